@@ -1,0 +1,121 @@
+#include "document/ani_cursor.h"
+
+#include "platform/errors.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace quillaby {
+
+AniReadError::AniReadError(const std::string& detail)
+    : Error(Format(texts::kAniReadError, detail.c_str()))
+{
+}
+
+void TKAniCur::AddFrame(std::unique_ptr<TKExIcon> frame)
+{
+    Rates.push_back(frame->Rate);
+    frame->Rate = 0;
+    Frames.push_back(std::move(frame));
+    Sequence.push_back(static_cast<std::uint32_t>(Sequence.size()));
+}
+
+TKExIcon& TKAniCur::StepFrame(std::int64_t step) const
+{
+    std::int64_t index = step;
+    if (!Sequence.empty()) {
+        if (step < 0 || step >= static_cast<std::int64_t>(Sequence.size()))
+            throw ListIndexError();
+        index = Sequence[static_cast<std::size_t>(step)];
+        if (index >= static_cast<std::int64_t>(Frames.size()))
+            throw ListIndexError(index);
+    }
+    else if (step < 0 || step >= static_cast<std::int64_t>(Frames.size())) {
+        throw ListIndexError();
+    }
+    return *Frames[static_cast<std::size_t>(index)];
+}
+
+std::uint32_t TKAniCur::StepRate(std::int64_t step) const
+{
+    if (Rates.empty())
+        return Header.DisplayRate;
+    if (step < 0 || step >= static_cast<std::int64_t>(Rates.size()))
+        throw ListIndexError();
+    return Rates[static_cast<std::size_t>(step)];
+}
+
+std::int64_t TKAniCur::StepFrameIndex(std::int64_t step) const
+{
+    if (Sequence.empty())
+        return step;
+    if (step < 0 || step >= static_cast<std::int64_t>(Sequence.size()))
+        throw ListIndexError();
+    return Sequence[static_cast<std::size_t>(step)];
+}
+
+void TKAniCur::Pack(std::uint16_t hotspotX, std::uint16_t hotspotY)
+{
+    const auto count = static_cast<std::uint32_t>(Frames.size());
+    Header.NumSteps = count;
+    Header.NumFrames = count;
+    if (Rates.empty())
+        throw ListIndexError(0);
+
+    // Every frame is encoded once, up front, so an encoding error changes nothing, and each
+    // frame learns the lowest earlier frame with the same bytes from one hash lookup instead
+    // of being encoded again for every pair.
+    std::vector<int> firstEqual(count, -1);
+    if (count > 1) {
+        std::vector<std::vector<std::uint8_t>> encodings(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            encodings[i] = Frames[i]->Encode();
+        std::unordered_map<std::string_view, int> firstOf;
+        firstOf.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::string_view key(reinterpret_cast<const char*>(encodings[i].data()), encodings[i].size());
+            const auto [it, inserted] = firstOf.emplace(key, static_cast<int>(i));
+            if (!inserted)
+                firstEqual[i] = it->second;
+        }
+    }
+
+    const std::uint32_t first = Rates[0];
+    bool uniform = true;
+    for (std::size_t i = 1; i < Rates.size() && uniform; ++i)
+        uniform = Rates[i] == first;
+    if (uniform) {
+        Rates.clear();
+        Header.DisplayRate = first;
+    }
+
+    // Walk down from the last frame as the merging is defined: positions below i never move,
+    // so the lowest equal earlier frame found above is the one the pairwise search would find.
+    bool found = false;
+    for (std::int64_t i = static_cast<std::int64_t>(count) - 1; i >= 1; --i) {
+        const int j = firstEqual[static_cast<std::size_t>(i)];
+        if (j < 0)
+            continue;
+        if (i >= static_cast<std::int64_t>(Sequence.size()))
+            throw ListIndexError(i);
+        Sequence[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(j);
+        for (std::size_t k = static_cast<std::size_t>(i) + 1; k < Sequence.size(); ++k)
+            if (Sequence[k] > static_cast<std::uint32_t>(i))
+                --Sequence[k];
+        Frames.erase(Frames.begin() + i);
+        --Header.NumFrames;
+        found = true;
+    }
+    if (found)
+        Header.Flags |= kAniFlagSequence;
+    else
+        Sequence.clear();
+
+    for (auto& frame : Frames) {
+        frame->HotspotX = hotspotX;
+        frame->HotspotY = hotspotY;
+        frame->CursorMode = true;
+    }
+}
+
+} // namespace quillaby

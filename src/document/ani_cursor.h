@@ -1,0 +1,88 @@
+#pragma once
+
+#include "document/ex_icon.h"
+#include "platform/errors.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillaby {
+
+class Stream;
+
+// The "anih" chunk payload: nine little-endian 32-bit fields, read and written raw.
+struct AniHeader
+{
+    std::uint32_t HeaderSize = 36;
+    std::uint32_t NumFrames = 0;
+    std::uint32_t NumSteps = 0;
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    std::uint32_t BitCount = 0;
+    std::uint32_t Planes = 1;
+    std::uint32_t DisplayRate = 10;
+    std::uint32_t Flags = 1;
+
+    friend bool operator==(const AniHeader&, const AniHeader&) = default;
+};
+
+inline constexpr std::uint32_t kAniFlagIcon = 1;
+inline constexpr std::uint32_t kAniFlagSequence = 2;
+
+namespace texts {
+inline constexpr const char* kAniReadError = "Error while reading .ANI file: \"%s\"";
+inline constexpr const char* kAniWriteError = "Error writing .ANI file";
+} // namespace texts
+
+// An error the animated-cursor reader found in the file itself; the text names the detail.
+class AniReadError : public Error
+{
+public:
+    explicit AniReadError(const std::string& detail);
+};
+
+// One animated cursor: the header, title and author, the stored frames, and the per-step
+// lengths and frame numbers that say how the frames are played. Documents are never edited in
+// place: a change builds a new one with AddFrame and Pack.
+class TKAniCur
+{
+public:
+    TKAniCur() = default;
+    TKAniCur(const TKAniCur&) = delete;
+    TKAniCur& operator=(const TKAniCur&) = delete;
+
+    AniHeader Header;
+    std::string Author;
+    std::string Title;
+    std::vector<std::uint32_t> Rates;
+    std::vector<std::uint32_t> Sequence;
+    std::vector<std::unique_ptr<TKExIcon>> Frames;
+
+    // Reads one .ani file from the stream's position to its end.
+    void LoadFromStream(Stream& stream);
+    void SaveToStream(Stream& stream) const;
+    void LoadFromFile(const std::string& name);
+    // Writes through a temporary file renamed over the target, so a failure keeps the old file.
+    void SaveToFile(const std::string& name) const;
+
+    // Takes ownership; the frame's Rate becomes the step's length.
+    void AddFrame(std::unique_ptr<TKExIcon> frame);
+    // Merges identical frames into a sequence, collapses equal lengths, stamps the hotspot.
+    void Pack(std::uint16_t hotspotX, std::uint16_t hotspotY);
+
+    int FrameCount() const { return static_cast<int>(Frames.size()); }
+    int StepCount() const { return static_cast<int>(Header.NumSteps); }
+    std::uint16_t HotspotX() const { return Frames.empty() ? 0 : Frames[0]->HotspotX; }
+    std::uint16_t HotspotY() const { return Frames.empty() ? 0 : Frames[0]->HotspotY; }
+
+    TKExIcon& StepFrame(std::int64_t step) const;
+    std::uint32_t StepRate(std::int64_t step) const;
+    std::int64_t StepFrameIndex(std::int64_t step) const;
+
+private:
+    void ReadChunks(Stream& stream);
+};
+
+} // namespace quillaby

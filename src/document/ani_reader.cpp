@@ -1,0 +1,196 @@
+// Reading a RIFF "ACON" animated cursor. Chunks may come in any order; unknown ones are
+// skipped. Every size taken from the file is checked against the stream before it is used to
+// allocate.
+#include "document/ani_cursor.h"
+#include "document/error_frame.h"
+#include "platform/byte_order.h"
+#include "platform/errors.h"
+#include "platform/stream.h"
+
+#include <cstring>
+
+namespace quillaby {
+namespace {
+
+using FourCC = std::uint32_t;
+
+constexpr FourCC MakeFourCC(const char (&s)[5])
+{
+    return static_cast<FourCC>(static_cast<std::uint8_t>(s[0])) |
+           (static_cast<FourCC>(static_cast<std::uint8_t>(s[1])) << 8) |
+           (static_cast<FourCC>(static_cast<std::uint8_t>(s[2])) << 16) |
+           (static_cast<FourCC>(static_cast<std::uint8_t>(s[3])) << 24);
+}
+
+constexpr FourCC kRiff = MakeFourCC("RIFF");
+constexpr FourCC kAcon = MakeFourCC("ACON");
+constexpr FourCC kAnih = MakeFourCC("anih");
+constexpr FourCC kRate = MakeFourCC("rate");
+constexpr FourCC kSeq = MakeFourCC("seq ");
+constexpr FourCC kList = MakeFourCC("LIST");
+constexpr FourCC kFram = MakeFourCC("fram");
+constexpr FourCC kInfo = MakeFourCC("INFO");
+constexpr FourCC kIcon = MakeFourCC("icon");
+constexpr FourCC kInam = MakeFourCC("INAM");
+constexpr FourCC kIart = MakeFourCC("IART");
+
+constexpr std::int64_t Even(std::uint32_t size) { return (static_cast<std::int64_t>(size) + 1) & ~std::int64_t{1}; }
+
+struct ChunkHeader
+{
+    FourCC id = 0;
+    std::uint32_t size = 0;
+};
+
+// False when the 8 bytes are not all there; the position has then moved past what was read.
+bool TryReadChunkHeader(Stream& stream, ChunkHeader& chunk)
+{
+    std::uint8_t b[8];
+    if (stream.Read(b, 8) != 8)
+        return false;
+    chunk.id = GetU32(b);
+    chunk.size = GetU32(b + 4);
+    return true;
+}
+
+// Runs a read whose failure is reported with the stream's own text as the detail.
+template <typename F>
+void WithStreamDetail(F&& read)
+{
+    try {
+        read();
+    }
+    catch (const StreamReadError& e) {
+        throw AniReadError(e.what());
+    }
+}
+
+void ReadEntries(Stream& stream, std::uint32_t count, std::vector<std::uint32_t>& into)
+{
+    WithStreamDetail([&] {
+        // Never reserve more than the stream can hold.
+        const std::int64_t available = stream.Remaining() / 4;
+        into.reserve(into.size() + static_cast<std::size_t>(std::min<std::int64_t>(count, available)));
+        for (std::uint32_t i = 0; i < count; ++i)
+            into.push_back(stream.ReadU32());
+    });
+}
+
+std::string ReadText(Stream& stream, std::uint32_t size, const char* failure)
+{
+    if (static_cast<std::int64_t>(size) > stream.Remaining())
+        throw AniReadError(failure);
+    std::string bytes(size, '\0');
+    if (stream.Read(bytes.data(), size) != size)
+        throw AniReadError(failure);
+    bytes.resize(std::strlen(bytes.c_str()));
+    if (size & 1)
+        stream.Seek(1, SeekOrigin::Current);
+    return bytes;
+}
+
+} // namespace
+
+void TKAniCur::LoadFromStream(Stream& stream)
+{
+    Rates.clear();
+    Sequence.clear();
+    Frames.clear();
+    Title.clear();
+    Author.clear();
+    ReadChunks(stream);
+}
+
+void TKAniCur::ReadChunks(Stream& stream)
+{
+    const std::int64_t streamSize = stream.Size();
+    ChunkHeader riff;
+    if (!TryReadChunkHeader(stream, riff))
+        throw AniReadError("Error reading header data");
+    if (riff.id != kRiff)
+        throw AniReadError("Invalid animated cursor file");
+    if (static_cast<std::int32_t>(riff.size) > streamSize)
+        throw AniReadError("This ANI file appears to be truncated");
+    FourCC form = 0;
+    WithStreamDetail([&] { form = stream.ReadU32(); });
+    if (form != kAcon)
+        throw AniReadError("Missing required ACON chunk");
+
+    while (stream.Position() < streamSize) {
+        ChunkHeader chunk;
+        if (!TryReadChunkHeader(stream, chunk))
+            throw AniReadError("Error reading RIFF chunk at " + std::to_string(stream.Position()));
+        if (chunk.id == kSeq || chunk.id == kRate) {
+            const bool seq = chunk.id == kSeq;
+            if (chunk.size / 4 != Header.NumSteps)
+                throw AniReadError(seq ? "This ANI file contains a truncated SEQ chunk"
+                                       : "This ANI file contains a truncated RATE chunk");
+            const std::int64_t end = stream.Position() + Even(chunk.size);
+            ReadEntries(stream, Header.NumSteps, seq ? Sequence : Rates);
+            // A size that is not a multiple of 4 leaves bytes the entries did not use.
+            stream.SetPosition(end);
+        }
+        else if (chunk.id == kAnih) {
+            if (chunk.size != 36)
+                throw AniReadError("This ANI file contains a truncated ANIH chunk");
+            std::uint8_t b[36];
+            if (stream.Read(b, 36) != 36)
+                throw AniReadError("Cannot read ANIH chunk");
+            std::uint32_t* fields[9] = {&Header.HeaderSize, &Header.NumFrames, &Header.NumSteps,
+                                        &Header.Width,      &Header.Height,    &Header.BitCount,
+                                        &Header.Planes,     &Header.DisplayRate, &Header.Flags};
+            for (int i = 0; i < 9; ++i)
+                *fields[i] = GetU32(b + 4 * i);
+            if ((Header.Flags & kAniFlagIcon) == 0 || Header.NumFrames == 0)
+                throw AniReadError("This ANI file does not contain any icon frame (ANIH)");
+        }
+        else if (chunk.id == kList) {
+            FourCC listType = 0;
+            WithStreamDetail([&] { listType = stream.ReadU32(); });
+            std::uint32_t remaining = static_cast<std::uint32_t>(Even(chunk.size)) - 4;
+            if (listType == kFram || listType == kInfo) {
+                const bool fram = listType == kFram;
+                while (remaining >= 8) {
+                    ChunkHeader sub;
+                    if (!TryReadChunkHeader(stream, sub))
+                        throw AniReadError(fram ? "Cannot read LIST chunk" : "Cannot read INFO chunk");
+                    remaining -= 8;
+                    const std::int64_t start = stream.Position();
+                    if (fram && sub.id == kIcon) {
+                        std::unique_ptr<TKExIcon> frame = TKExIcon::CreateFromStream(stream);
+                        if (frame->BadFormat) {
+                            frame->ReplaceWithImage(ErrorFrameRecord());
+                            frame->CursorMode = true;
+                        }
+                        Frames.push_back(std::move(frame));
+                        stream.SetPosition(start + Even(sub.size));
+                    }
+                    else if (!fram && sub.id == kInam) {
+                        Title = ReadText(stream, sub.size, "Cannot read INAM chunk");
+                    }
+                    else if (!fram && sub.id == kIart) {
+                        Author = ReadText(stream, sub.size, "Cannot read IART chunk");
+                    }
+                    else {
+                        stream.Seek(Even(sub.size), SeekOrigin::Current);
+                    }
+                    remaining -= static_cast<std::uint32_t>(Even(sub.size));
+                }
+            }
+            else {
+                stream.Seek(remaining, SeekOrigin::Current);
+            }
+        }
+        else {
+            stream.Seek(Even(chunk.size), SeekOrigin::Current);
+        }
+    }
+}
+
+void TKAniCur::LoadFromFile(const std::string& name)
+{
+    FileStream file(name, FileMode::Read);
+    LoadFromStream(file);
+}
+
+} // namespace quillaby

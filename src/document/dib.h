@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/bitmap.h"
+#include "platform/pixel_format.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quillaby {
+
+// Where the parts of an image's bytes lie, after checking that every part the header announces
+// is present. Nothing reads an image's pixels without one of these.
+struct DibLayout
+{
+    std::size_t header = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;  // the picture's height: half the header's height field
+    int bitCount = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t masks[3] = {0, 0, 0};
+    std::size_t table = 0;
+    std::uint32_t tableEntries = 0;
+    std::size_t colorRows = 0;
+    std::size_t rowSize = 0;
+    std::size_t maskRows = 0;
+    std::size_t maskRowSize = 0;
+    bool hasMask = false;
+};
+
+inline constexpr std::uint32_t kBiRgb = 0;
+inline constexpr std::uint32_t kBiBitFields = 3;
+inline constexpr std::size_t kBitmapHeaderSize = 40;
+
+// `requireMask` is false only for pictures decoded from PNG, which carry alpha instead.
+std::optional<DibLayout> ParseDib(const std::vector<std::uint8_t>& data, std::size_t header,
+                                  bool requireMask);
+
+// The pixel-format code of a header's bit count and compression; raises the pixel format error
+// for 16 bits with a compression other than none or bit fields.
+PixelFormat PixelFormatOfHeader(int bitCount, std::uint32_t compression);
+
+std::size_t RowSize(std::int64_t width, int bitCount);
+
+Palette ColorTable(const std::vector<std::uint8_t>& data, const DibLayout& dib);
+// Palette index (paletted), or packed colour with the alpha byte on top (32 bits), or the
+// colour (16, 24 bits) of one pixel; (0, 0) is the top-left pixel.
+TColor DibPixelColor(const std::vector<std::uint8_t>& data, const DibLayout& dib,
+                     const Palette& table, int x, int y);
+int DibAlpha(const std::vector<std::uint8_t>& data, const DibLayout& dib, int x, int y);
+bool DibMaskBit(const std::vector<std::uint8_t>& data, const DibLayout& dib, int x, int y);
+
+} // namespace quillaby

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "platform/bitmap.h"
+#include "platform/bitmap32.h"
+#include "platform/color.h"
+#include "platform/palette.h"
+#include "platform/pixel_format.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillaby {
+
+class Stream;
+
+// One picture in icon-file byte form: an optional 4-byte hotspot, a bitmap header, a colour
+// table, the colour rows and the AND mask rows. Shared between frame images and never changed
+// once shared: every change builds a new record.
+struct TKExIconImage
+{
+    bool IsIcon = true;
+    std::optional<::quillaby::Palette> Palette;
+    std::vector<std::uint8_t> Data;
+    bool PaletteReady = false;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    ::quillaby::PixelFormat PixelFormat = pfDevice;
+    bool IsPng = false;
+};
+using ImagePtr = std::shared_ptr<TKExIconImage>;
+
+inline constexpr TColor kDefaultTransparentColor = 0x00F8E6FE;
+
+namespace texts {
+inline constexpr const char* kPixelFormatNotValid = "Pixel Format Not Valid for Icons or Cursors";
+inline constexpr const char* kInvalidIcon = "Invalid Icon or Cursor";
+inline constexpr const char* kInvalidCursor = "Invalid cursor";
+inline constexpr const char* kInvalidPngData = "Invalid data for saving icon with PNG compression";
+inline constexpr const char* kPngCursorsNotSupported = "PNG compressed cursors are not supported.";
+} // namespace texts
+
+// The icon and cursor picture; every frame of an animation is one. All operations act on the
+// current image (`ImageIndex`).
+class TKExIconCursor
+{
+public:
+    virtual ~TKExIconCursor() = default;
+    TKExIconCursor(const TKExIconCursor&) = delete;
+    TKExIconCursor& operator=(const TKExIconCursor&) = delete;
+
+    virtual const char* ClassName() const = 0;
+
+    std::uint32_t Rate = 0;
+    TColor TransparentColor = kDefaultTransparentColor;
+    std::uint16_t HotspotX = 0;
+    std::uint16_t HotspotY = 0;
+    bool CursorMode = false;
+    bool BadFormat = false;
+    // Called after every change of the current picture or of the image index.
+    std::function<void()> OnChange;
+
+    // --- state ---
+    int ImageCount() const { return static_cast<int>(m_images.size()); }
+    int ImageIndex() const { return m_imageIndex; }
+    void SetImageIndex(int index);
+    void ClearImages();
+    // Makes the record the frame's one image.
+    void ReplaceWithImage(ImagePtr record);
+    const TKExIconImage& Image() const { return *Current(); }
+    const std::vector<ImagePtr>& Images() const { return m_images; }
+
+    int GetWidth();
+    int GetHeight() const;
+    PixelFormat GetPixelFormat() const;
+    bool GetEmpty() const;
+    bool GetTransparent() const { return true; }
+    std::optional<Palette> GetPalette() const;
+
+    void SetWidth(int width);
+    void SetHeight(int height);
+    void SetPixelFormat(PixelFormat code);
+    void SetPalette(const Palette& palette);
+
+    // Shares the source's image records; hotspot, cursor mode, rate and bad format stay.
+    void Assign(const TKExIconCursor& source);
+    void Assign(const Bitmap& source) { FromGraphic(source); }
+    // Empties the current image, keeping its size and format.
+    void AssignNothing();
+    // Renders into a 24-bit bitmap of the frame's size, transparent areas in TransparentColor.
+    void AssignTo(Bitmap& target) const;
+    void Draw(Bitmap& canvas, const Rect& rect) const;
+
+    // --- building a picture ---
+    void FromGraphic(const Bitmap& source);
+    void FromGraphic(const TKExIconCursor& source);
+    // A decoded picture of another kind (PNG, JPEG, GIF, PSD): its black pixels are the mask.
+    void FromOtherGraphic(const Bitmap& rendered);
+    void FromGraphicWithPalette(const Bitmap& source, const Palette& palette);
+    void FromGraphicWithPalette(const TKExIconCursor& source, const Palette& palette);
+    void FromBitmapWithPalette(const Bitmap& source, const Palette& palette);
+    void FromColorMask(const Bitmap& color, const Bitmap& mask);
+    void FromColorMaskPalette(const Bitmap& color, const Bitmap& mask, const Palette& palette);
+    void FromBitmap32(const Bitmap32& source, const Bitmap* mask = nullptr);
+    void FromColorAlpha(const Bitmap& color, const Bitmap& alpha);
+
+    // --- reading a picture out ---
+    Bitmap ColorBitmap() const;
+    Bitmap MaskBitmap() const;
+    Bitmap AlphaBitmap() const;
+    std::optional<Bitmap> AlphaBitmap8(bool invert) const;
+    Bitmap FlatBitmap() const;
+    void ToBitmap32(Bitmap32& target) const;
+
+    // --- file forms ---
+    // Writes every image as one icon file (a cursor file for a cursor or in cursor mode).
+    void SaveToStream(Stream& stream);
+    std::vector<std::uint8_t> Encode();
+    // Reads an icon file (type 1) that starts at position 0 of the stream.
+    void LoadFromStream(Stream& stream);
+    virtual void LoadFromFile(const std::string& name);
+    virtual void SaveToFile(const std::string& name);
+    // The current 32-bit image as an RGBA PNG; the stream is rewound afterwards.
+    void SaveAsPng(Stream& stream);
+    // Reads the first image of the icon or cursor file at the stream's position (the frame
+    // decoder of animated cursors).
+    void LoadFrameFromStream(Stream& stream);
+
+protected:
+    explicit TKExIconCursor(bool isIcon);
+
+    const ImagePtr& Current() const;
+    ImagePtr NewRecord() const;
+    void ReplaceCurrent(ImagePtr record);
+    void Changed();
+    std::size_t HotspotBytes() const { return m_isIcon ? 0 : 4; }
+    bool IsIconClass() const { return m_isIcon; }
+    std::vector<ImagePtr>& MutableImages() { return m_images; }
+    void ResetIndex() { m_imageIndex = 0; }
+    std::vector<std::uint8_t> EncodePng(const ImagePtr& record) const;
+
+private:
+    struct BuildRequest;
+    void Build(const BuildRequest& request);
+    void Rerender(int width, int height, PixelFormat code, const Palette* supplied);
+    void PaletteNeeded() const;
+
+    bool m_isIcon;
+    std::vector<ImagePtr> m_images;
+    int m_imageIndex = 0;
+};
+
+class TKExIcon : public TKExIconCursor
+{
+public:
+    TKExIcon();
+    // Constructs and reads the first image of the icon or cursor file at the stream's position.
+    static std::unique_ptr<TKExIcon> CreateFromStream(Stream& stream);
+    const char* ClassName() const override { return "TKExIcon"; }
+};
+
+class TKExCursor : public TKExIconCursor
+{
+public:
+    TKExCursor();
+    const char* ClassName() const override { return "TKExCursor"; }
+    // Reads a cursor file (type 2) with all its images, each keeping its hotspot.
+    void LoadFromFile(const std::string& name) override;
+    void SaveToFile(const std::string& name) override;
+    void LoadFromCursorStream(Stream& stream);
+    void SaveToCursorStream(Stream& stream);
+};
+
+// True when the two frames' icon-file encodings are the same bytes.
+bool SameIcon(TKExIconCursor& a, TKExIconCursor& b);
+
+// Renders a picture for a palette; returns the picture and the key colour actually used.
+struct PaletteRendering
+{
+    Bitmap bitmap;
+    TColor key;
+};
+PaletteRendering RenderToPalette(const Bitmap& source, const Palette* palette, PixelFormat format,
+                                 int mode, TColor key, int width, int height);
+
+} // namespace quillaby

@@ -1,0 +1,81 @@
+// The decoder of one animated-cursor frame: the first image of the icon or cursor file at the
+// stream's position.
+#include "document/dib.h"
+#include "document/ex_icon.h"
+#include "platform/byte_order.h"
+#include "platform/errors.h"
+#include "platform/stream.h"
+
+namespace quillaby {
+
+void TKExIconCursor::LoadFrameFromStream(Stream& stream)
+{
+    const std::int64_t start = stream.Position();
+    std::uint8_t head[6];
+    stream.ReadBuffer(head, 6);
+    CursorMode = true;
+    BadFormat = false;
+
+    ClearImages();
+    auto record = NewRecord();
+    m_images.push_back(record);
+    m_imageIndex = 0;
+
+    std::uint8_t entry[16];
+    stream.ReadBuffer(entry, 16);
+    record->Width = entry[0];
+    record->Height = entry[1];
+    HotspotX = GetU16(entry + 4);
+    HotspotY = GetU16(entry + 6);
+    const std::uint32_t size = GetU32(entry + 8);
+    const std::uint32_t offset = GetU32(entry + 12);
+    if (offset != 22)
+        stream.SetPosition(start + offset);
+
+    if (static_cast<std::int64_t>(size) > stream.Remaining())
+        throw StreamReadError();
+    std::vector<std::uint8_t>& data = record->Data;
+    data.resize(size);
+    stream.ReadBuffer(data.data(), data.size());
+
+    const std::size_t at = HotspotBytes();
+    std::vector<std::uint8_t> prefixed;
+    if (at) {
+        // Cursor-class images carry the hotspot ahead of the header.
+        prefixed.resize(4);
+        PutU16(prefixed.data(), HotspotX);
+        PutU16(prefixed.data() + 2, HotspotY);
+        prefixed.insert(prefixed.end(), data.begin(), data.end());
+        data = std::move(prefixed);
+    }
+    if (data.size() >= at + 4 && GetU32(data.data() + at) != kBitmapHeaderSize)
+        throw Error(texts::kPngCursorsNotSupported);
+    if (data.size() < at + kBitmapHeaderSize) {
+        BadFormat = true;
+        Changed();
+        return;
+    }
+    std::uint8_t* h = data.data() + at;
+    PutU32(h + 20, 0);
+    record->PixelFormat = PixelFormatOfHeader(GetU16(h + 14), GetU32(h + 16));
+    // The picture follows its bitmap header: a 256-pixel side is stored as 0 in the entry, and
+    // an entry that disagrees with the header must not make anything read past the bytes.
+    const auto dib = ParseDib(data, at, true);
+    if (record->PixelFormat == pfCustom || !dib) {
+        BadFormat = true;
+    }
+    else {
+        record->Width = dib->width;
+        record->Height = dib->height;
+    }
+    Changed();
+}
+
+std::unique_ptr<TKExIcon> TKExIcon::CreateFromStream(Stream& stream)
+{
+    auto frame = std::make_unique<TKExIcon>();
+    frame->LoadFrameFromStream(stream);
+    return frame;
+}
+
+} // namespace quillaby

@@ -1,0 +1,370 @@
+// The icon and cursor file forms of a frame image, and PNG-compressed images inside them.
+#include "document/dib.h"
+#include "document/ex_icon.h"
+#include "document/icon_png.h"
+#include "platform/byte_order.h"
+#include "platform/errors.h"
+#include "platform/png_codec.h"
+#include "platform/stream.h"
+
+#include <cstring>
+
+namespace quillaby {
+namespace {
+
+constexpr std::uint16_t kTypeIcon = 1;
+constexpr std::uint16_t kTypeCursor = 2;
+
+struct DirEntry
+{
+    std::uint8_t width = 0;
+    std::uint8_t height = 0;
+    std::uint8_t colorCount = 0;
+    std::uint16_t planes = 0;    // cursor: hotspot x
+    std::uint16_t bitCount = 0;  // cursor: hotspot y
+    std::uint32_t size = 0;
+    std::uint32_t offset = 0;
+};
+
+DirEntry ReadEntry(Stream& stream)
+{
+    std::uint8_t b[16];
+    stream.ReadBuffer(b, 16);
+    DirEntry e;
+    e.width = b[0];
+    e.height = b[1];
+    e.colorCount = b[2];
+    e.planes = GetU16(b + 4);
+    e.bitCount = GetU16(b + 6);
+    e.size = GetU32(b + 8);
+    e.offset = GetU32(b + 12);
+    return e;
+}
+
+void WriteEntry(Stream& stream, const DirEntry& e)
+{
+    std::uint8_t b[16] = {};
+    b[0] = e.width;
+    b[1] = e.height;
+    b[2] = e.colorCount;
+    PutU16(b + 4, e.planes);
+    PutU16(b + 6, e.bitCount);
+    PutU32(b + 8, e.size);
+    PutU32(b + 12, e.offset);
+    stream.WriteBuffer(b, 16);
+}
+
+// Copies an image's bytes, refusing a count the stream cannot hold before allocating for it.
+std::vector<std::uint8_t> ReadImageBytes(Stream& stream, std::uint32_t count)
+{
+    if (static_cast<std::int64_t>(count) > stream.Remaining())
+        throw StreamReadError();
+    std::vector<std::uint8_t> bytes(count);
+    stream.ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+bool StartsLikePng(const std::vector<std::uint8_t>& data, std::size_t at)
+{
+    if (data.size() <= at + 8)
+        return false;
+    return GetU32(data.data() + at) != kBitmapHeaderSize && HasPngSignature(data.data() + at, data.size() - at);
+}
+
+// Sets the image's size and format from its bitmap header and checks that every part the
+// header announces is there.
+void TakeHeader(TKExIconImage& image, const char* invalidText)
+{
+    const std::size_t at = image.IsIcon ? 0 : 4;
+    if (image.Data.size() < at + kBitmapHeaderSize)
+        throw Error(invalidText);
+    std::uint8_t* h = image.Data.data() + at;
+    PutU32(h + 20, 0);
+    image.PixelFormat = PixelFormatOfHeader(GetU16(h + 14), GetU32(h + 16));
+    const auto dib = ParseDib(image.Data, at, true);
+    if (!dib)
+        throw Error(invalidText);
+    image.Width = dib->width;
+    image.Height = dib->height;
+}
+
+void TakePng(TKExIconImage& image, std::uint16_t entryBitCount)
+{
+    image.IsPng = true;
+    image.PixelFormat = PixelFormatOfBits(entryBitCount);
+    DecodePngImage(image);
+}
+
+std::uint8_t SizeByte(std::int32_t v) { return v < 256 ? static_cast<std::uint8_t>(v) : 0; }
+
+} // namespace
+
+void DecodePngImage(TKExIconImage& image)
+{
+    const std::size_t at = image.IsIcon ? 0 : 4;
+    if (!image.IsPng || !StartsLikePng(image.Data, at))
+        return;
+    const PngPicture png = DecodePng(image.Data.data() + at, image.Data.size() - at);
+    const int w = png.pixels.Width(), h = png.pixels.Height();
+    std::vector<std::uint8_t> data(at + kBitmapHeaderSize + 4 * static_cast<std::size_t>(w) * h, 0);
+    std::memcpy(data.data(), image.Data.data(), at);
+    std::uint8_t* header = data.data() + at;
+    PutU32(header, kBitmapHeaderSize);
+    PutU32(header + 4, static_cast<std::uint32_t>(w));
+    PutU32(header + 8, static_cast<std::uint32_t>(2 * h));
+    PutU16(header + 12, 1);
+    PutU16(header + 14, 32);
+    std::uint8_t* rows = header + kBitmapHeaderSize;
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = rows + 4 * static_cast<std::size_t>(w) * (h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            const Color32 c = png.pixels.Pixel(x, y);
+            row[4 * x] = static_cast<std::uint8_t>(BlueOf32(c));
+            row[4 * x + 1] = static_cast<std::uint8_t>(GreenOf32(c));
+            row[4 * x + 2] = static_cast<std::uint8_t>(RedOf32(c));
+            row[4 * x + 3] = static_cast<std::uint8_t>(AlphaOf32(c));
+        }
+    }
+    image.Data = std::move(data);
+    image.Width = w;
+    image.Height = h;
+    if (image.PixelFormat < pf24bit) {
+        if (png.colorType == kPngPalette) {
+            image.Palette = png.palette;
+            image.PaletteReady = true;
+        }
+        else {
+            image.PaletteReady = false;
+        }
+    }
+}
+
+std::vector<std::uint8_t> TKExIconCursor::EncodePng(const ImagePtr& record) const
+{
+    const auto dib = ParseDib(record->Data, record->IsIcon ? 0 : 4, false);
+    if (!dib || dib->bitCount != 32)
+        throw Error(texts::kInvalidPngData);
+    Bitmap32 picture(dib->width, dib->height);
+    for (int y = 0; y < dib->height; ++y)
+        for (int x = 0; x < dib->width; ++x)
+            picture.SetPixel(x, y, Color32Of(DibPixelColor(record->Data, *dib, {}, x, y),
+                                             DibAlpha(record->Data, *dib, x, y)));
+    return EncodePngRgba(picture);
+}
+
+void TKExIconCursor::SaveAsPng(Stream& stream)
+{
+    const std::vector<std::uint8_t> png = EncodePng(Current());
+    stream.WriteBytes(png);
+    stream.SetPosition(0);
+}
+
+std::vector<std::uint8_t> TKExIconCursor::Encode()
+{
+    MemoryStream out;
+    SaveToStream(out);
+    return out.TakeBytes();
+}
+
+void TKExIconCursor::SaveToStream(Stream& stream)
+{
+    const std::uint16_t type = (!m_isIcon || CursorMode) ? kTypeCursor : kTypeIcon;
+    const auto n = static_cast<std::uint16_t>(ImageCount());
+
+    // Everything that can fail runs before the first byte is written.
+    std::vector<DirEntry> entries(n);
+    std::vector<std::vector<std::uint8_t>> pngs(n);
+    std::uint32_t offset = 6 + 16u * n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const ImagePtr& image = m_images[i];
+        DirEntry& e = entries[i];
+        e.width = SizeByte(image->Width);
+        e.height = SizeByte(image->Height);
+        switch (image->PixelFormat) {
+        case pf1bit: e.colorCount = 2; break;
+        case pf4bit: e.colorCount = 16; break;
+        case pf8bit: e.bitCount = 8; break;
+        case pf16bit: e.bitCount = 16; break;
+        case pf24bit: e.bitCount = 24; break;
+        case pf32bit: e.bitCount = 32; break;
+        default: throw Error(texts::kInvalidIcon);
+        }
+        if (image->IsPng)
+            e.bitCount = static_cast<std::uint16_t>(BitsPerPixel(image->PixelFormat));
+        e.planes = 1;
+        if (CursorMode) {
+            e.planes = HotspotX;
+            e.bitCount = HotspotY;
+        }
+        if (image->IsPng) {
+            pngs[i] = EncodePng(image);
+            e.size = static_cast<std::uint32_t>(pngs[i].size());
+        }
+        else {
+            e.size = static_cast<std::uint32_t>(image->Data.size());
+        }
+        e.offset = offset;
+        offset += e.size;
+    }
+
+    std::uint8_t head[6] = {};
+    PutU16(head + 2, type);
+    PutU16(head + 4, n);
+    stream.WriteBuffer(head, 6);
+    for (const DirEntry& e : entries)
+        WriteEntry(stream, e);
+    for (std::size_t i = 0; i < n; ++i)
+        stream.WriteBytes(m_images[i]->IsPng ? pngs[i] : m_images[i]->Data);
+}
+
+void TKExIconCursor::LoadFromStream(Stream& stream)
+{
+    std::uint8_t head[6];
+    stream.ReadBuffer(head, 6);
+    if (GetU16(head + 2) != kTypeIcon)
+        throw Error(texts::kInvalidIcon);
+    const std::uint16_t n = GetU16(head + 4);
+    m_images.clear();
+    std::vector<DirEntry> entries;
+    for (std::uint16_t i = 0; i < n; ++i) {
+        entries.push_back(ReadEntry(stream));
+        auto record = NewRecord();
+        record->Width = entries.back().width;
+        record->Height = entries.back().height;
+        m_images.push_back(record);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        TKExIconImage& image = *m_images[i];
+        stream.SetPosition(entries[i].offset);
+        image.Data = ReadImageBytes(stream, entries[i].size);
+        image.IsPng = false;
+        if (StartsLikePng(image.Data, 0)) {
+            TakePng(image, entries[i].bitCount);
+        }
+        else {
+            if (image.Width == 0)
+                image.Width = 256;
+            if (image.Height == 0)
+                image.Height = 256;
+            TakeHeader(image, texts::kInvalidIcon);
+        }
+    }
+    m_imageIndex = 0;
+    Changed();
+}
+
+void TKExIconCursor::LoadFromFile(const std::string& name)
+{
+    FileStream file(name, FileMode::Read);
+    LoadFromStream(file);
+}
+
+void TKExIconCursor::SaveToFile(const std::string& name)
+{
+    SafeFileWriter writer(name);
+    SaveToStream(writer.Out());
+    writer.Commit();
+}
+
+void TKExCursor::LoadFromFile(const std::string& name)
+{
+    FileStream file(name, FileMode::Read);
+    LoadFromCursorStream(file);
+}
+
+void TKExCursor::LoadFromCursorStream(Stream& stream)
+{
+    std::uint8_t head[6];
+    stream.ReadBuffer(head, 6);
+    if (GetU16(head + 2) != kTypeCursor)
+        throw Error(texts::kInvalidCursor);
+    const std::uint16_t n = GetU16(head + 4);
+    auto& images = MutableImages();
+    images.clear();
+    std::vector<DirEntry> entries;
+    for (std::uint16_t i = 0; i < n; ++i) {
+        entries.push_back(ReadEntry(stream));
+        auto record = NewRecord();
+        record->Width = entries.back().width;
+        record->Height = entries.back().height;
+        images.push_back(record);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        TKExIconImage& image = *images[i];
+        if (static_cast<std::int32_t>(entries[i].offset) < 0)
+            throw RangeError();
+        stream.SetPosition(entries[i].offset);
+        std::vector<std::uint8_t> bytes = ReadImageBytes(stream, entries[i].size);
+        image.Data.resize(4);
+        PutU16(image.Data.data(), entries[i].planes);
+        PutU16(image.Data.data() + 2, entries[i].bitCount);
+        image.Data.insert(image.Data.end(), bytes.begin(), bytes.end());
+        // PNG-compressed cursor images are decoded like icon ones; read as a bitmap header
+        // they would be nonsense.
+        if (StartsLikePng(image.Data, 4))
+            TakePng(image, 32);
+        else
+            TakeHeader(image, texts::kInvalidCursor);
+    }
+    ResetIndex();
+    Changed();
+}
+
+void TKExCursor::SaveToFile(const std::string& name)
+{
+    SafeFileWriter writer(name);
+    SaveToCursorStream(writer.Out());
+    writer.Commit();
+}
+
+void TKExCursor::SaveToCursorStream(Stream& stream)
+{
+    const auto& images = Images();
+    const auto n = static_cast<std::uint16_t>(images.size());
+    std::vector<DirEntry> entries(n);
+    std::vector<std::vector<std::uint8_t>> bodies(n);
+    std::uint32_t offset = 6 + 16u * n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TKExIconImage& image = *images[i];
+        DirEntry& e = entries[i];
+        e.width = static_cast<std::uint8_t>(image.Width);
+        e.height = static_cast<std::uint8_t>(image.Height);
+        switch (image.PixelFormat) {
+        case pf1bit: e.colorCount = 2; break;
+        case pf4bit: e.colorCount = 16; break;
+        case pf8bit:
+        case pf16bit:
+        case pf24bit:
+        case pf32bit: break;
+        default: throw Error(texts::kInvalidIcon);
+        }
+        if (image.Data.size() < 4)
+            throw Error(texts::kInvalidIcon);
+        e.planes = GetU16(image.Data.data());
+        e.bitCount = GetU16(image.Data.data() + 2);
+        if (image.IsPng) {
+            bodies[i] = EncodePng(images[i]);
+        }
+        else {
+            bodies[i].assign(image.Data.begin() + 4, image.Data.end());
+        }
+        e.size = static_cast<std::uint32_t>(bodies[i].size());
+        e.offset = offset;
+        offset += e.size;
+    }
+    std::uint8_t head[6] = {};
+    PutU16(head + 2, kTypeCursor);
+    PutU16(head + 4, n);
+    stream.WriteBuffer(head, 6);
+    for (const DirEntry& e : entries)
+        WriteEntry(stream, e);
+    for (const auto& body : bodies)
+        stream.WriteBytes(body);
+}
+
+bool SameIcon(TKExIconCursor& a, TKExIconCursor& b)
+{
+    return a.Encode() == b.Encode();
+}
+
+} // namespace quillaby

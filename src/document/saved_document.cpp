@@ -1,0 +1,32 @@
+#include "document/saved_document.h"
+
+#include "platform/stream.h"
+
+namespace quillaby {
+
+std::unique_ptr<TKAniCur> BuildSavedDocument(const TKAniCur& document, const std::string& title,
+                                             const std::string& author, std::uint16_t hotspotX,
+                                             std::uint16_t hotspotY, const ProgressFn& progress)
+{
+    auto saved = std::make_unique<TKAniCur>();
+    saved->Title = title;
+    saved->Author = author;
+    const int steps = document.StepCount();
+    for (int step = 0; step < steps; ++step) {
+        if (progress)
+            progress(step, steps);
+        MemoryStream encoding;
+        document.StepFrame(step).SaveToStream(encoding);
+        encoding.SetPosition(0);
+        auto frame = std::make_unique<TKExIcon>();
+        frame->LoadFrameFromStream(encoding);
+        frame->Rate = document.StepRate(step);
+        saved->AddFrame(std::move(frame));
+    }
+    saved->Pack(hotspotX, hotspotY);
+    if (progress)
+        progress(steps, steps);
+    return saved;
+}
+
+} // namespace quillaby

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "document/ani_cursor.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace quillaby {
+
+// Called with the step being worked on and the number of steps.
+using ProgressFn = std::function<void(int done, int total)>;
+
+// The document as saving writes it: every step copied through its icon-file encoding into a
+// new frame with the step's length, then packed with the given hotspot, so identical frames
+// merge again and the texts and hotspot are applied.
+std::unique_ptr<TKAniCur> BuildSavedDocument(const TKAniCur& document, const std::string& title,
+                                             const std::string& author, std::uint16_t hotspotX,
+                                             std::uint16_t hotspotY,
+                                             const ProgressFn& progress = nullptr);
+
+} // namespace quillaby

@@ -1,0 +1,271 @@
+#include "platform/stream.h"
+
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#if defined(_WIN32)
+#define QUILLABY_FSEEK _fseeki64
+#define QUILLABY_FTELL _ftelli64
+#else
+#define QUILLABY_FSEEK fseeko
+#define QUILLABY_FTELL ftello
+#endif
+
+namespace quillaby {
+
+std::int64_t Stream::Remaining()
+{
+    const std::int64_t size = Size();
+    const std::int64_t position = Position();
+    return position < size ? size - position : 0;
+}
+
+void Stream::ReadBuffer(void* buffer, std::size_t count)
+{
+    if (count != 0 && Read(buffer, count) != count)
+        throw StreamReadError();
+}
+
+void Stream::WriteBuffer(const void* buffer, std::size_t count)
+{
+    if (count != 0 && Write(buffer, count) != count)
+        throw StreamWriteError();
+}
+
+std::uint8_t Stream::ReadU8()
+{
+    std::uint8_t b = 0;
+    ReadBuffer(&b, 1);
+    return b;
+}
+
+std::uint16_t Stream::ReadU16()
+{
+    std::uint8_t b[2];
+    ReadBuffer(b, 2);
+    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+}
+
+std::uint32_t Stream::ReadU32()
+{
+    std::uint8_t b[4];
+    ReadBuffer(b, 4);
+    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+void Stream::WriteU16(std::uint16_t value)
+{
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+    WriteBuffer(b, 2);
+}
+
+void Stream::WriteU32(std::uint32_t value)
+{
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                               static_cast<std::uint8_t>(value >> 16),
+                               static_cast<std::uint8_t>(value >> 24)};
+    WriteBuffer(b, 4);
+}
+
+void Stream::CopyFrom(Stream& source, std::int64_t count)
+{
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 16)));
+    while (count > 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 16));
+        source.ReadBuffer(chunk.data(), n);
+        WriteBuffer(chunk.data(), n);
+        count -= static_cast<std::int64_t>(n);
+    }
+}
+
+MemoryStream::MemoryStream(const void* bytes, std::size_t count)
+    : m_data(static_cast<const std::uint8_t*>(bytes), static_cast<const std::uint8_t*>(bytes) + count)
+{
+}
+
+std::size_t MemoryStream::Read(void* buffer, std::size_t count)
+{
+    const std::int64_t size = Size();
+    if (m_position >= size || count == 0)
+        return 0;
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size - m_position,
+                                                                   static_cast<std::int64_t>(count)));
+    std::memcpy(buffer, m_data.data() + m_position, n);
+    m_position += static_cast<std::int64_t>(n);
+    return n;
+}
+
+std::size_t MemoryStream::Write(const void* buffer, std::size_t count)
+{
+    if (count == 0)
+        return 0;
+    const auto end = static_cast<std::size_t>(m_position) + count;
+    if (end > m_data.size())
+        m_data.resize(end);
+    std::memcpy(m_data.data() + m_position, buffer, count);
+    m_position = static_cast<std::int64_t>(end);
+    return count;
+}
+
+std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin)
+{
+    std::int64_t base = 0;
+    if (origin == SeekOrigin::Current)
+        base = m_position;
+    else if (origin == SeekOrigin::End)
+        base = Size();
+    const std::int64_t target = base + offset;
+    m_position = target < 0 ? 0 : target;
+    return m_position;
+}
+
+void MemoryStream::Clear()
+{
+    m_data.clear();
+    m_position = 0;
+}
+
+void MemoryStream::SetSize(std::int64_t size)
+{
+    m_data.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    m_position = std::min(m_position, Size());
+}
+
+std::vector<std::uint8_t> MemoryStream::TakeBytes()
+{
+    m_position = 0;
+    return std::move(m_data);
+}
+
+FileStream::FileStream(const std::string& path, FileMode mode)
+{
+    m_file = std::fopen(path.c_str(), mode == FileMode::Read ? "rb" : "wb");
+    if (!m_file) {
+        const char* pattern = mode == FileMode::Read ? texts::kFileOpenError : texts::kFileCreateError;
+        throw FileError(Format(pattern, path.c_str(), std::strerror(errno)));
+    }
+    // Opening a folder succeeds on some systems; reading it does not.
+    std::error_code ec;
+    if (mode == FileMode::Read && std::filesystem::is_directory(path, ec)) {
+        std::fclose(m_file);
+        m_file = nullptr;
+        throw FileError(Format(texts::kFileOpenError, path.c_str(), std::strerror(EISDIR)));
+    }
+}
+
+FileStream::~FileStream()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+std::size_t FileStream::Read(void* buffer, std::size_t count)
+{
+    if (count == 0)
+        return 0;
+    const std::size_t n = std::fread(buffer, 1, count, m_file);
+    m_position += static_cast<std::int64_t>(n);
+    return n;
+}
+
+std::size_t FileStream::Write(const void* buffer, std::size_t count)
+{
+    if (count == 0)
+        return 0;
+    const std::size_t n = std::fwrite(buffer, 1, count, m_file);
+    m_position += static_cast<std::int64_t>(n);
+    return n;
+}
+
+std::int64_t FileStream::Seek(std::int64_t offset, SeekOrigin origin)
+{
+    if (origin == SeekOrigin::Current && offset == 0)
+        return m_position;
+    const int whence = origin == SeekOrigin::Begin ? SEEK_SET
+                       : origin == SeekOrigin::Current ? SEEK_CUR
+                                                       : SEEK_END;
+    if (QUILLABY_FSEEK(m_file, offset, whence) == 0)
+        m_position = QUILLABY_FTELL(m_file);
+    return m_position;
+}
+
+std::int64_t FileStream::Size()
+{
+    const std::int64_t here = m_position;
+    QUILLABY_FSEEK(m_file, 0, SEEK_END);
+    const std::int64_t size = QUILLABY_FTELL(m_file);
+    QUILLABY_FSEEK(m_file, here, SEEK_SET);
+    return size;
+}
+
+void FileStream::Close()
+{
+    if (!m_file)
+        return;
+    const bool ok = std::fflush(m_file) == 0 && !std::ferror(m_file);
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (!ok || !closed)
+        throw StreamWriteError();
+}
+
+SafeFileWriter::SafeFileWriter(const std::string& path) : m_path(path)
+{
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    std::random_device random;
+    for (int attempt = 0; attempt < 16 && !m_stream; ++attempt) {
+        const fs::path candidate =
+            target.parent_path() /
+            (std::string(".") + target.filename().string() + "." + std::to_string(random() % 1000000) + ".tmp");
+        std::error_code ec;
+        if (fs::exists(candidate, ec))
+            continue;
+        try {
+            m_stream = new FileStream(candidate.string(), FileMode::Create);
+            m_temporary = candidate.string();
+        }
+        catch (const FileError&) {
+            // The folder itself refuses us: report the target, which is what the user named.
+            throw FileError(Format(texts::kFileCreateError, path.c_str(), std::strerror(errno)));
+        }
+    }
+    if (!m_stream)
+        throw FileError(Format(texts::kFileCreateError, path.c_str(), "No temporary name is free"));
+}
+
+SafeFileWriter::~SafeFileWriter()
+{
+    delete m_stream;
+    if (!m_committed && !m_temporary.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(m_temporary, ec);
+    }
+}
+
+void SafeFileWriter::Commit()
+{
+    m_stream->Close();
+    std::error_code ec;
+    std::filesystem::rename(m_temporary, m_path, ec);
+    if (ec)
+        throw FileError(Format(texts::kFileCreateError, m_path.c_str(), ec.message().c_str()));
+    m_committed = true;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
+{
+    FileStream file(path, FileMode::Read);
+    const std::int64_t size = file.Size();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    file.ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+} // namespace quillaby
