@@ -1,5 +1,9 @@
 #pragma once
 
+#include "document/ani_cursor.h"
+#include "document/saved_document.h"
+
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,7 +17,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+using Args = std::vector<std::string>;
+
 const char* UsageText();
-int Run(const std::vector<std::string>& args);
+int Run(const Args& args);
+
+// One function per command, each in its own cmd_*.cpp; the table in commands.cpp names them.
+int RunInfo(const Args& args);
+int RunConvert(const Args& args);
+
+// --- helpers shared by the commands ---
+std::string LowerExtension(const std::string& path);
+// A progress bar on stderr when stderr is a terminal; nothing otherwise.
+ProgressFn TerminalProgress(const char* label);
+// Reads an .ani file; a file without frames is the open command's error.
+std::unique_ptr<TKAniCur> OpenAnimatedCursor(const std::string& path);
+// Writes the document as saving does: every step re-encoded, packed with its own texts and
+// hotspot.
+void SaveAnimatedCursorAs(const TKAniCur& document, const std::string& path);
 
 } // namespace quillaby::cli
