@@ -1,15 +1,12 @@
 #pragma once
 
 #include "document/ani_cursor.h"
+#include "platform/progress.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace quillaby {
-
-// Called with the step being worked on and the number of steps.
-using ProgressFn = std::function<void(int done, int total)>;
 
 // The document as saving writes it: every step copied through its icon-file encoding into a
 // new frame with the step's length, then packed with the given hotspot, so identical frames
