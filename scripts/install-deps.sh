@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     clang libclang-rt-14-dev
-    zlib1g-dev libpng-dev
+    zlib1g-dev libpng-dev libxxhash-dev
+    libgif-dev libimagequant-dev libjpeg62-turbo-dev
+    ffmpeg python3-pil giflib-tools icoutils
     libgtest-dev libgmock-dev libbenchmark-dev
     python3
 )

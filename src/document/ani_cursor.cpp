@@ -2,7 +2,6 @@
 
 #include "platform/errors.h"
 
-#include <string_view>
 #include <unordered_map>
 
 namespace quillaby {
@@ -67,16 +66,21 @@ void TKAniCur::Pack(std::uint16_t hotspotX, std::uint16_t hotspotY)
     // of being encoded again for every pair.
     std::vector<int> firstEqual(count, -1);
     if (count > 1) {
-        std::vector<std::vector<std::uint8_t>> encodings(count);
+        std::vector<IconEncoding> encodings;
+        encodings.reserve(count);
         for (std::uint32_t i = 0; i < count; ++i)
-            encodings[i] = Frames[i]->Encode();
-        std::unordered_map<std::string_view, int> firstOf;
+            encodings.push_back(Frames[i]->EncodeParts());
+        // hash -> the first frames seen with it, one per distinct encoding
+        std::unordered_multimap<std::uint64_t, std::uint32_t> firstOf;
         firstOf.reserve(count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            const std::string_view key(reinterpret_cast<const char*>(encodings[i].data()), encodings[i].size());
-            const auto [it, inserted] = firstOf.emplace(key, static_cast<int>(i));
-            if (!inserted)
-                firstEqual[i] = it->second;
+            const std::uint64_t hash = encodings[i].Hash();
+            const auto [begin, end] = firstOf.equal_range(hash);
+            for (auto it = begin; it != end && firstEqual[i] < 0; ++it)
+                if (encodings[it->second].SameBytes(encodings[i]))
+                    firstEqual[i] = static_cast<int>(it->second);
+            if (firstEqual[i] < 0)
+                firstOf.emplace(hash, i);
         }
     }
 

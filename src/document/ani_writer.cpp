@@ -65,12 +65,12 @@ void TKAniCur::SaveToStream(Stream& stream) const
 {
     // Every frame is encoded before anything is written, so an encoding error leaves the
     // stream untouched; the encodings are then written as they are.
-    std::vector<std::vector<std::uint8_t>> encodings;
+    std::vector<IconEncoding> encodings;
     encodings.reserve(Frames.size());
     std::uint32_t framBytes = 0;
     for (const auto& frame : Frames) {
-        encodings.push_back(frame->Encode());
-        framBytes += 8 + Even(static_cast<std::uint32_t>(encodings.back().size()));
+        encodings.push_back(frame->EncodeParts());
+        framBytes += 8 + Even(static_cast<std::uint32_t>(encodings.back().Size()));
     }
 
     const std::uint32_t infoBytes = TextChunkSize(Title) + TextChunkSize(Author);
@@ -109,9 +109,10 @@ void TKAniCur::SaveToStream(Stream& stream) const
     out.Header("LIST", 4 + framBytes);
     out.FourCC("fram");
     for (const auto& encoding : encodings) {
-        out.Header("icon", static_cast<std::uint32_t>(encoding.size()));
-        stream.WriteBytes(encoding);
-        if (encoding.size() & 1) {
+        const auto size = static_cast<std::uint32_t>(encoding.Size());
+        out.Header("icon", size);
+        encoding.WriteTo(stream);
+        if (size & 1) {
             const std::uint8_t pad = 0;
             out.Bytes(&pad, 1);
         }

@@ -35,6 +35,23 @@ using ImagePtr = std::shared_ptr<TKExIconImage>;
 
 inline constexpr TColor kDefaultTransparentColor = 0x00F8E6FE;
 
+// An icon-file encoding kept in parts: the directory, then each image's bytes, which point into
+// the images themselves instead of being copied. Valid while the frame it came from is unchanged.
+struct IconEncoding
+{
+    std::vector<std::uint8_t> directory;
+    std::vector<std::vector<std::uint8_t>> pngs;  // images written back as PNG
+    std::vector<const std::vector<std::uint8_t>*> images;
+
+    std::size_t Size() const;
+    void WriteTo(Stream& stream) const;
+    std::vector<std::uint8_t> Bytes() const;
+    // Equal hashes for equal bytes; the parts follow from the bytes, so comparing part by part is
+    // the same as comparing the whole.
+    std::uint64_t Hash() const;
+    bool SameBytes(const IconEncoding& other) const;
+};
+
 namespace texts {
 inline constexpr const char* kPixelFormatNotValid = "Pixel Format Not Valid for Icons or Cursors";
 inline constexpr const char* kInvalidIcon = "Invalid Icon or Cursor";
@@ -119,6 +136,8 @@ public:
     // Writes every image as one icon file (a cursor file for a cursor or in cursor mode).
     void SaveToStream(Stream& stream);
     std::vector<std::uint8_t> Encode();
+    // What SaveToStream writes, without copying the image bytes.
+    IconEncoding EncodeParts();
     // Reads an icon file (type 1) that starts at position 0 of the stream.
     void LoadFromStream(Stream& stream);
     virtual void LoadFromFile(const std::string& name);

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include <xxhash.h>
+
 namespace quillaby {
 namespace {
 
@@ -41,9 +43,8 @@ DirEntry ReadEntry(Stream& stream)
     return e;
 }
 
-void WriteEntry(Stream& stream, const DirEntry& e)
+void PutEntry(std::uint8_t* b, const DirEntry& e)
 {
-    std::uint8_t b[16] = {};
     b[0] = e.width;
     b[1] = e.height;
     b[2] = e.colorCount;
@@ -51,7 +52,20 @@ void WriteEntry(Stream& stream, const DirEntry& e)
     PutU16(b + 6, e.bitCount);
     PutU32(b + 8, e.size);
     PutU32(b + 12, e.offset);
+}
+
+void WriteEntry(Stream& stream, const DirEntry& e)
+{
+    std::uint8_t b[16] = {};
+    PutEntry(b, e);
     stream.WriteBuffer(b, 16);
+}
+
+// Encodings are hashed only to sort them into candidates; equal hashes are confirmed byte by
+// byte. XXH3 runs faster than the copy that encoding itself costs.
+std::uint64_t HashBytes(const std::uint8_t* p, std::size_t n)
+{
+    return XXH3_64bits(p, n);
 }
 
 // Copies an image's bytes, refusing a count the stream cannot hold before allocating for it.
@@ -161,23 +175,29 @@ void TKExIconCursor::SaveAsPng(Stream& stream)
 
 std::vector<std::uint8_t> TKExIconCursor::Encode()
 {
-    MemoryStream out;
-    SaveToStream(out);
-    return out.TakeBytes();
+    return EncodeParts().Bytes();
 }
 
 void TKExIconCursor::SaveToStream(Stream& stream)
 {
+    EncodeParts().WriteTo(stream);
+}
+
+IconEncoding TKExIconCursor::EncodeParts()
+{
     const std::uint16_t type = (!m_isIcon || CursorMode) ? kTypeCursor : kTypeIcon;
     const auto n = static_cast<std::uint16_t>(ImageCount());
 
-    // Everything that can fail runs before the first byte is written.
-    std::vector<DirEntry> entries(n);
-    std::vector<std::vector<std::uint8_t>> pngs(n);
+    // Everything that can fail runs before anything is written.
+    IconEncoding encoding;
+    encoding.pngs.resize(n);
+    encoding.directory.resize(6 + 16u * n, 0);
+    PutU16(encoding.directory.data() + 2, type);
+    PutU16(encoding.directory.data() + 4, n);
     std::uint32_t offset = 6 + 16u * n;
     for (std::size_t i = 0; i < n; ++i) {
         const ImagePtr& image = m_images[i];
-        DirEntry& e = entries[i];
+        DirEntry e;
         e.width = SizeByte(image->Width);
         e.height = SizeByte(image->Height);
         switch (image->PixelFormat) {
@@ -196,25 +216,59 @@ void TKExIconCursor::SaveToStream(Stream& stream)
             e.planes = HotspotX;
             e.bitCount = HotspotY;
         }
-        if (image->IsPng) {
-            pngs[i] = EncodePng(image);
-            e.size = static_cast<std::uint32_t>(pngs[i].size());
-        }
-        else {
-            e.size = static_cast<std::uint32_t>(image->Data.size());
-        }
+        if (image->IsPng)
+            encoding.pngs[i] = EncodePng(image);
+        const std::vector<std::uint8_t>& body = image->IsPng ? encoding.pngs[i] : image->Data;
+        encoding.images.push_back(&body);
+        e.size = static_cast<std::uint32_t>(body.size());
         e.offset = offset;
         offset += e.size;
+        PutEntry(encoding.directory.data() + 6 + 16 * i, e);
     }
+    return encoding;
+}
 
-    std::uint8_t head[6] = {};
-    PutU16(head + 2, type);
-    PutU16(head + 4, n);
-    stream.WriteBuffer(head, 6);
-    for (const DirEntry& e : entries)
-        WriteEntry(stream, e);
-    for (std::size_t i = 0; i < n; ++i)
-        stream.WriteBytes(m_images[i]->IsPng ? pngs[i] : m_images[i]->Data);
+std::size_t IconEncoding::Size() const
+{
+    std::size_t size = directory.size();
+    for (const auto* image : images)
+        size += image->size();
+    return size;
+}
+
+void IconEncoding::WriteTo(Stream& stream) const
+{
+    stream.WriteBytes(directory);
+    for (const auto* image : images)
+        stream.WriteBytes(*image);
+}
+
+std::vector<std::uint8_t> IconEncoding::Bytes() const
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(Size());
+    bytes.insert(bytes.end(), directory.begin(), directory.end());
+    for (const auto* image : images)
+        bytes.insert(bytes.end(), image->begin(), image->end());
+    return bytes;
+}
+
+std::uint64_t IconEncoding::Hash() const
+{
+    std::uint64_t h = HashBytes(directory.data(), directory.size());
+    for (const auto* image : images)
+        h = (h * 0x100000001B3ull) ^ HashBytes(image->data(), image->size());
+    return h;
+}
+
+bool IconEncoding::SameBytes(const IconEncoding& other) const
+{
+    if (directory != other.directory || images.size() != other.images.size())
+        return false;
+    for (std::size_t i = 0; i < images.size(); ++i)
+        if (images[i] != other.images[i] && *images[i] != *other.images[i])
+            return false;
+    return true;
 }
 
 void TKExIconCursor::LoadFromStream(Stream& stream)
@@ -364,7 +418,7 @@ void TKExCursor::SaveToCursorStream(Stream& stream)
 
 bool SameIcon(TKExIconCursor& a, TKExIconCursor& b)
 {
-    return a.Encode() == b.Encode();
+    return a.EncodeParts().SameBytes(b.EncodeParts());
 }
 
 } // namespace quillaby

@@ -1,0 +1,133 @@
+#include "cli_runner.h"
+
+#include "document/ani_cursor.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quillaby::test {
+namespace {
+
+std::string Key(const std::string& name, const std::string& value)
+{
+    return "\"" + name + "\": " + value;
+}
+
+bool PythonAvailable() { return std::system("python3 -c 'import json' >/dev/null 2>&1") == 0; }
+
+TEST(CliInfo, PrintsValidJsonMatchingTheFile)
+{
+    const std::string file = CorpusFile("ani/w93-coin.ani");
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "corpus not present";
+    const CliResult r = RunCli({"info", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(Key("title", "\"Spinning Coin\"")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(Key("steps", "9")), std::string::npos);
+    EXPECT_NE(r.out.find(Key("frames", "8")), std::string::npos);
+    EXPECT_NE(r.out.find(Key("hotspot", "[16, 16]")), std::string::npos);
+    EXPECT_NE(r.out.find(Key("rates", "[]")), std::string::npos);
+    EXPECT_NE(r.out.find(Key("display_rate", "3")), std::string::npos);
+
+    TKAniCur doc;
+    doc.LoadFromFile(file);
+    std::string sequence = "[";
+    for (std::size_t i = 0; i < doc.Sequence.size(); ++i)
+        sequence += (i ? ", " : "") + std::to_string(doc.Sequence[i]);
+    EXPECT_NE(r.out.find(Key("sequence", sequence + "]")), std::string::npos);
+
+    if (PythonAvailable()) {
+        TempDir dir;
+        std::ofstream(dir / "info.json") << r.out;
+        const std::string check = "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
+                                  "assert len(d['step_rates'])==d['steps']==len(d['step_frames'])\" " +
+                                  (dir / "info.json").string();
+        EXPECT_EQ(std::system(check.c_str()), 0);
+    }
+}
+
+TEST(CliConvert, AniToAniKeepsStepsTimingAndHotspot)
+{
+    const std::string file = CorpusFile("ani/w93-handwait.ani");
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "corpus not present";
+    TempDir dir;
+    const std::string out = (dir / "copy.ani").string();
+    const CliResult r = RunCli({"convert", file, out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    TKAniCur before, after;
+    before.LoadFromFile(file);
+    after.LoadFromFile(out);
+    ASSERT_EQ(after.StepCount(), before.StepCount());
+    EXPECT_EQ(after.Title, before.Title);
+    EXPECT_EQ(after.HotspotX(), before.HotspotX());
+    for (int s = 0; s < before.StepCount(); ++s)
+        EXPECT_EQ(after.StepRate(s), before.StepRate(s)) << s;
+}
+
+TEST(CliErrors, ExitCodesAndMessages)
+{
+    TempDir dir;
+    std::ofstream(dir / "junk.ani") << "RIFX0000ACON";
+    const struct
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {{}, 2, "no command given"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"info"}, 2, "info takes one file"},
+        {{"info", (dir / "missing.ani").string()}, 1, "Cannot open file"},
+        {{"info", (dir / "junk.ani").string()}, 1,
+         "Error while reading .ANI file: \"Invalid animated cursor file\""},
+        {{"convert", (dir / "junk.ani").string()}, 2, "convert takes an input and an output file"},
+        {{"convert", (dir / "junk.ani").string(), (dir / "out.ani").string()}, 1,
+         "Invalid animated cursor file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.ani"));
+}
+
+TEST(CliErrors, AFileWithoutFramesIsRefusedAndNothingIsWritten)
+{
+    // RIFF ACON with a valid anih but no frame list.
+    std::string bytes = "RIFF";
+    const auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>(v >> (8 * i));
+    };
+    u32(4 + 44);
+    bytes += "ACONanih";
+    u32(36);
+    for (std::uint32_t v : {36u, 1u, 1u, 0u, 0u, 0u, 1u, 10u, 1u})
+        u32(v);
+    TempDir dir;
+    std::ofstream(dir / "empty.ani", std::ios::binary) << bytes;
+    const CliResult r = RunCli({"convert", (dir / "empty.ani").string(), (dir / "out.ani").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("No frame was found in this animated cursor or this is not a valid one."),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.ani"));
+}
+
+TEST(CliErrors, AMissingOutputFolderKeepsEverythingAsItWas)
+{
+    const std::string file = CorpusFile("ani/w93-drum.ani");
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "corpus not present";
+    TempDir dir;
+    const CliResult r = RunCli({"convert", file, (dir / "nope" / "out.ani").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Cannot create file"), std::string::npos) << r.err;
+}
+
+} // namespace
+} // namespace quillaby::test
