@@ -1,0 +1,210 @@
+#include "import/conversions.h"
+
+#include "imaging/median_cut.h"
+#include "import/import_model.h"
+#include "platform/bmp_codec.h"
+#include "platform/errors.h"
+#include "platform/stream.h"
+
+#include <cfenv>
+#include <cmath>
+#include <filesystem>
+
+namespace quillaby {
+namespace {
+
+std::uint32_t RoundHalfEven(double value)
+{
+    const int previous = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(previous);
+    return rounded <= 0 ? 0 : static_cast<std::uint32_t>(rounded);
+}
+
+// The strip rule: a strip is a row or column of squares.
+std::vector<Bitmap> CutStrip(const Bitmap& strip)
+{
+    const int w = strip.Width(), h = strip.Height();
+    const bool horizontal = w > h && h > 0 && w % h == 0;
+    const bool vertical = h > w && w > 0 && h % w == 0;
+    if (!horizontal && !vertical)
+        throw Error(texts::kNotAStrip);
+    const int side = std::min(w, h);
+    const int count = std::max(w, h) / side;
+    std::vector<Bitmap> frames;
+    for (int i = 0; i < count; ++i) {
+        Bitmap frame(side, side, strip.Format());
+        frame.SetPalette(strip.GetPalette());
+        const int ox = horizontal ? i * side : 0, oy = horizontal ? 0 : i * side;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                frame.SetRaw(x, y, strip.Raw(ox + x, oy + y));
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+// The palette a cut GIF frame is built with: its own, unless composing brought in colours it
+// lacks; then the colours the cut really shows (reduced only if there are too many).
+Palette GifFramePalette(const Bitmap& cut, const Palette& own, const Bitmap& mask)
+{
+    std::vector<TColor> shown;
+    for (int y = 0; y < cut.Height(); ++y)
+        for (int x = 0; x < cut.Width(); ++x)
+            if (!mask.Raw(x, y))
+                shown.push_back(cut.Pixel(x, y));
+    shown = SortedDistinctColors(std::move(shown));
+    const Palette sorted = SortedDistinctColors(own);
+    bool covered = true;
+    for (TColor c : shown)
+        if (!std::binary_search(sorted.begin(), sorted.end(), c, [](TColor a, TColor b) {
+                return std::make_tuple(RedOf(a), GreenOf(a), BlueOf(a)) <
+                       std::make_tuple(RedOf(b), GreenOf(b), BlueOf(b));
+            })) {
+            covered = false;
+            break;
+        }
+    if (covered && !own.empty())
+        return own;
+    if (!shown.empty() && shown.size() <= 256)
+        return Palette(shown.begin(), shown.end());
+    return ReduceBitmapColors(cut, 8, mask).GetPalette();
+}
+
+enum class Source
+{
+    Strip,
+    Gif,
+    Avi
+};
+
+std::unique_ptr<TKAniCur> Run(ImportModel& model, Source source, const std::string& path,
+                              const ImportCallbacks& callbacks)
+{
+    model.SelectEntry(0);
+    model.SelectAll();
+    if (callbacks.runDialog && !callbacks.runDialog(model))
+        return nullptr;
+    model.StoreSelection();
+
+    auto document = std::make_unique<TKAniCur>();
+    const int n = model.SourceFrameCount();
+    const std::uint32_t aviRate =
+        source == Source::Avi ? AviDurationToJiffies(model.aviReader->FrameDuration()) : 0;
+    for (int i = 0; i < n; ++i) {
+        model.SelectEntry(i);
+        if (callbacks.progress)
+            callbacks.progress(i + 1, n);
+        const Bitmap cut = model.CutSelection();
+        const Bitmap mask = model.CutMask();
+
+        auto frame = std::make_unique<TKExIcon>();
+        frame->CursorMode = true;
+        frame->SetPixelFormat(model.targetFormat);
+        frame->SetHeight(cut.Height());
+        frame->SetWidth(cut.Width());
+        if (model.makeTransparent)
+            frame->TransparentColor = model.transparencyColor;
+
+        // The mask comes from the settings alone: without "Set the color as transparent" no
+        // colour of the picture turns into a hole.
+        if (model.targetFormat == pf32bit && model.keepAlpha && cut.Format() == pf32bit) {
+            Bitmap32 argb(cut.Width(), cut.Height());
+            for (int y = 0; y < cut.Height(); ++y)
+                for (int x = 0; x < cut.Width(); ++x)
+                    argb.SetPixel(x, y, Color32Of(cut.Pixel(x, y), cut.Alpha(x, y)));
+            frame->FromBitmap32(argb);
+        }
+        else if (source == Source::Gif) {
+            const GifFrame& gifFrame = model.gif->frames[static_cast<std::size_t>(i)];
+            frame->FromColorMaskPalette(cut, mask, GifFramePalette(cut, gifFrame.palette, mask));
+        }
+        else if (IsPaletted(model.targetFormat) && IsPaletted(cut.Format())) {
+            frame->FromColorMaskPalette(cut, mask, cut.GetPalette());
+        }
+        else {
+            frame->FromColorMask(cut, mask);
+        }
+
+        switch (source) {
+        case Source::Strip: frame->Rate = 10; break;
+        case Source::Gif: {
+            const GifFrame& gifFrame = model.gif->frames[static_cast<std::size_t>(i)];
+            frame->Rate = gifFrame.hasControl ? GifDelayToJiffies(gifFrame.delay) : 10;
+            break;
+        }
+        case Source::Avi: frame->Rate = aviRate; break;
+        }
+        document->AddFrame(std::move(frame));
+    }
+    document->Title = texts::kConvertedFrom + std::filesystem::path(path).filename().string();
+    document->Author = texts::kBuiltWith;
+    document->Pack(0, 0);
+    return document;
+}
+
+} // namespace
+
+std::uint32_t GifDelayToJiffies(std::uint16_t delay)
+{
+    return RoundHalfEven(delay / 1.6667);
+}
+
+std::uint32_t AviDurationToJiffies(int duration)
+{
+    return RoundHalfEven(duration / 1.6666);
+}
+
+std::unique_ptr<TKAniCur> ConvertBitmapStrip(const std::string& path, const ImportCallbacks& callbacks)
+{
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    const Bitmap strip = DecodeBmp(bytes.data(), bytes.size());
+    ImportModel model;
+    model.stripFrames = CutStrip(strip);
+    model.caption = "Convert Bitmap Strip";
+    model.sourceKind = SourceKind::Strip;
+    model.targetFormat = strip.Format();
+    const bool alpha = strip.Format() == pf32bit;
+    model.makeTransparent = !alpha;
+    model.transparencyColor = strip.Pixel(0, 0);
+    model.keepAlphaEnabled = model.keepAlpha = alpha;
+    for (std::size_t k = 1; k <= model.stripFrames.size(); ++k)
+        model.entries.push_back("Frame " + std::to_string(k));
+    model.listEnabled = true;
+    return Run(model, Source::Strip, path, callbacks);
+}
+
+std::unique_ptr<TKAniCur> ConvertAnimatedGif(const std::string& path, const ImportCallbacks& callbacks)
+{
+    ImportModel model;
+    model.gif = LoadGifFile(path);
+    model.caption = "Convert Animated GIF";
+    model.sourceKind = SourceKind::Gif;
+    model.targetFormat = pf8bit;
+    model.makeTransparent = true;
+    model.transparencyColor = FindUnusedColor(GifColorsBitmap(*model.gif));
+    model.keepAlphaEnabled = model.keepAlpha = false;
+    for (std::size_t k = 1; k <= model.gif->frames.size(); ++k)
+        model.entries.push_back("Frame " + std::to_string(k));
+    model.listEnabled = true;
+    return Run(model, Source::Gif, path, callbacks);
+}
+
+std::unique_ptr<TKAniCur> ConvertAviClip(const std::string& path, const ImportCallbacks& callbacks)
+{
+    ImportModel model;
+    model.aviReader = std::make_unique<TKAVIReader>();
+    model.aviReader->Open(path);
+    model.caption = "Convert AVI (Video for Windows)";
+    model.sourceKind = SourceKind::Avi;
+    model.targetFormat = pf24bit;
+    model.makeTransparent = false;
+    model.keepAlphaEnabled = model.keepAlpha = false;
+    for (int k = model.aviReader->FirstFrame() + 1; k <= model.aviReader->LastFrame() + 1; ++k)
+        model.entries.push_back("Frame " + std::to_string(k));
+    model.listEnabled = true;
+    return Run(model, Source::Avi, path, callbacks);
+}
+
+} // namespace quillaby

@@ -1,0 +1,300 @@
+// GIF reading on giflib's record interface: images are read line by line into buffers whose size
+// has been checked first (the whole-file helper would allocate whatever a header claims).
+#include "import/gif_reader.h"
+
+#include "platform/errors.h"
+#include "platform/stream.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace quillaby {
+namespace {
+
+struct MemorySource
+{
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* out, int count)
+{
+    auto* source = static_cast<MemorySource*>(gif->UserData);
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)),
+                                                source->size - source->position);
+    std::memcpy(out, source->data + source->position, n);
+    source->position += n;
+    return static_cast<int>(n);
+}
+
+[[noreturn]] void Fail(const char* reason)
+{
+    throw Error(Format(texts::kGifReadError, reason));
+}
+
+[[noreturn]] void Fail(int giflibError)
+{
+    const char* reason = GifErrorString(giflibError);
+    Fail(reason ? reason : "unknown error");
+}
+
+// Owns the giflib handle.
+class GifHandle
+{
+public:
+    explicit GifHandle(MemorySource& source)
+    {
+        int error = 0;
+        m_gif = DGifOpen(&source, ReadFromMemory, &error);
+        if (!m_gif)
+            Fail(error);
+    }
+    ~GifHandle()
+    {
+        int error = 0;
+        DGifCloseFile(m_gif, &error);
+    }
+    GifHandle(const GifHandle&) = delete;
+    GifHandle& operator=(const GifHandle&) = delete;
+    GifFileType* operator->() const { return m_gif; }
+    GifFileType* get() const { return m_gif; }
+    void Check(int result) const
+    {
+        if (result == GIF_ERROR)
+            Fail(m_gif->Error);
+    }
+
+private:
+    GifFileType* m_gif = nullptr;
+};
+
+Palette PaletteOf(const ColorMapObject* map)
+{
+    Palette palette;
+    if (!map || !map->Colors)
+        return palette;
+    for (int i = 0; i < map->ColorCount; ++i)
+        palette.push_back(MakeColor(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
+    return palette;
+}
+
+struct Control
+{
+    bool present = false;
+    std::uint16_t delay = 0;
+    int transparent = -1;
+    GifDisposal disposal = GifDisposal::None;
+};
+
+void ReadImage(GifHandle& gif, const MemorySource& source, const Control& control,
+               GifAnimation& out)
+{
+    gif.Check(DGifGetImageDesc(gif.get()));
+    const GifImageDesc& desc = gif->Image;
+    GifFrame frame;
+    frame.left = desc.Left;
+    frame.top = desc.Top;
+    frame.width = desc.Width;
+    frame.height = desc.Height;
+    if (frame.width <= 0 || frame.height <= 0)
+        Fail("an image has no pixels");
+    // LZW packs at most about 4096 pixels per 12-bit code... generously, a pixel per bit of input.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(frame.width) * frame.height;
+    if (pixels > 8 * static_cast<std::uint64_t>(source.size) + 65536)
+        Fail("an image is larger than the file can hold");
+    frame.palette = desc.ColorMap ? PaletteOf(desc.ColorMap) : out.globalPalette;
+    frame.hasControl = control.present;
+    frame.delay = control.delay;
+    frame.transparentIndex = control.transparent;
+    frame.disposal = control.disposal;
+    frame.indices.resize(static_cast<std::size_t>(pixels));
+
+    std::vector<int> rows;
+    if (desc.Interlace) {
+        for (int pass = 0; pass < 4; ++pass) {
+            static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+            for (int y = start[pass]; y < frame.height; y += step[pass])
+                rows.push_back(y);
+        }
+    }
+    else {
+        for (int y = 0; y < frame.height; ++y)
+            rows.push_back(y);
+    }
+    for (int y : rows)
+        gif.Check(DGifGetLine(gif.get(), frame.indices.data() + static_cast<std::size_t>(y) * frame.width,
+                              frame.width));
+    out.frames.push_back(std::move(frame));
+}
+
+GifAnimation Decode(GifHandle& gif, const MemorySource& source)
+{
+    GifAnimation out;
+    out.width = gif->SWidth;
+    out.height = gif->SHeight;
+    out.globalPalette = PaletteOf(gif->SColorMap);
+    Control control;
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    do {
+        gif.Check(DGifGetRecordType(gif.get(), &type));
+        switch (type) {
+        case IMAGE_DESC_RECORD_TYPE:
+            ReadImage(gif, source, control, out);
+            control = Control{};
+            break;
+        case EXTENSION_RECORD_TYPE: {
+            int code = 0;
+            GifByteType* block = nullptr;
+            gif.Check(DGifGetExtension(gif.get(), &code, &block));
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+                GraphicsControlBlock gcb;
+                DGifExtensionToGCB(block[0], block + 1, &gcb);
+                control.present = true;
+                control.delay = static_cast<std::uint16_t>(gcb.DelayTime);
+                control.transparent = gcb.TransparentColor;
+                control.disposal = static_cast<GifDisposal>(std::clamp(gcb.DisposalMode, 0, 3));
+            }
+            while (block) {
+                gif.Check(DGifGetExtensionNext(gif.get(), &block));
+            }
+            break;
+        }
+        default: break;
+        }
+    } while (type != TERMINATE_RECORD_TYPE);
+    if (out.frames.empty())
+        Fail("it holds no image");
+    // Some writers leave the screen smaller than their frames; the screen must hold them.
+    for (const GifFrame& f : out.frames) {
+        out.width = std::max(out.width, f.left + f.width);
+        out.height = std::max(out.height, f.top + f.height);
+    }
+    return out;
+}
+
+void Paint(const GifFrame& frame, Bitmap& canvas)
+{
+    for (int y = 0; y < frame.height; ++y) {
+        const int cy = frame.top + y;
+        if (cy >= canvas.Height())
+            break;
+        for (int x = 0; x < frame.width; ++x) {
+            const int cx = frame.left + x;
+            if (cx >= canvas.Width())
+                break;
+            const int index = frame.indices[static_cast<std::size_t>(y) * frame.width + x];
+            if (index == frame.transparentIndex)
+                continue;
+            canvas.SetRaw(cx, cy, index < static_cast<int>(frame.palette.size())
+                                      ? frame.palette[static_cast<std::size_t>(index)]
+                                      : clBlack);
+        }
+    }
+}
+
+void FillRect(Bitmap& canvas, const GifFrame& frame, TColor fill)
+{
+    for (int y = frame.top; y < std::min(frame.top + frame.height, canvas.Height()); ++y)
+        for (int x = frame.left; x < std::min(frame.left + frame.width, canvas.Width()); ++x)
+            canvas.SetRaw(x, y, fill);
+}
+
+} // namespace
+
+bool GifAnimation::HasTransparency() const
+{
+    return std::any_of(frames.begin(), frames.end(),
+                       [](const GifFrame& f) { return f.transparentIndex >= 0; });
+}
+
+GifAnimation DecodeGif(const std::uint8_t* data, std::size_t size)
+{
+    MemorySource source{data, size, 0};
+    GifHandle gif(source);
+    return Decode(gif, source);
+}
+
+GifAnimation LoadGifFile(const std::string& path)
+{
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    return DecodeGif(bytes.data(), bytes.size());
+}
+
+Bitmap RenderGifFrame(const GifAnimation& gif, int index, TColor fill)
+{
+    Bitmap canvas(gif.width, gif.height, pf24bit);
+    canvas.Fill(fill);
+    Paint(gif.frames.at(static_cast<std::size_t>(index)), canvas);
+    return canvas;
+}
+
+namespace {
+
+// Steps through the animation as a viewer does.
+class Composer
+{
+public:
+    Composer(const GifAnimation& gif, TColor fill) : m_fill(fill), m_canvas(gif.width, gif.height, pf24bit)
+    {
+        m_canvas.Fill(fill);
+    }
+    // Paints the frame; the canvas then shows it. Its disposal happens on the next call.
+    const Bitmap& Show(const GifFrame& frame)
+    {
+        if (m_last) {
+            if (m_last->disposal == GifDisposal::Background)
+                FillRect(m_canvas, *m_last, m_fill);
+            else if (m_before)
+                m_canvas = std::move(*m_before);
+        }
+        m_before.reset();
+        if (frame.disposal == GifDisposal::Previous)
+            m_before = m_canvas;
+        Paint(frame, m_canvas);
+        m_last = &frame;
+        return m_canvas;
+    }
+
+private:
+    TColor m_fill;
+    Bitmap m_canvas;
+    std::optional<Bitmap> m_before;
+    const GifFrame* m_last = nullptr;
+};
+
+} // namespace
+
+std::vector<Bitmap> ComposeGifFrames(const GifAnimation& gif, TColor fill)
+{
+    std::vector<Bitmap> composed;
+    Composer composer(gif, fill);
+    for (const GifFrame& frame : gif.frames)
+        composed.push_back(composer.Show(frame));
+    return composed;
+}
+
+Bitmap ComposeGifFrame(const GifAnimation& gif, int index, TColor fill)
+{
+    Composer composer(gif, fill);
+    for (int i = 0; i < index; ++i)
+        composer.Show(gif.frames.at(static_cast<std::size_t>(i)));
+    return composer.Show(gif.frames.at(static_cast<std::size_t>(index)));
+}
+
+Bitmap GifColorsBitmap(const GifAnimation& gif)
+{
+    std::vector<TColor> colors(gif.globalPalette.begin(), gif.globalPalette.end());
+    for (const GifFrame& frame : gif.frames)
+        colors.insert(colors.end(), frame.palette.begin(), frame.palette.end());
+    colors = SortedDistinctColors(std::move(colors));
+    Bitmap out(std::max<int>(static_cast<int>(colors.size()), 1), 1, pf24bit);
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        out.SetRaw(static_cast<int>(i), 0, colors[i]);
+    return out;
+}
+
+} // namespace quillaby

@@ -1,0 +1,288 @@
+#include "import/import_model.h"
+
+#include "imaging/median_cut.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace quillaby {
+namespace {
+
+// A 32-bit picture dropped to its colours, so 24-bit work can key and reduce it.
+Bitmap DropAlpha(const Bitmap& source)
+{
+    Bitmap out(source.Width(), source.Height(), pf24bit);
+    for (int y = 0; y < source.Height(); ++y)
+        for (int x = 0; x < source.Width(); ++x)
+            out.SetRaw(x, y, source.Pixel(x, y));
+    return out;
+}
+
+Bitmap PngOverColor(const PngPicture& png, TColor fill)
+{
+    const Bitmap32& p = png.pixels;
+    Bitmap out(p.Width(), p.Height(), pf24bit);
+    for (int y = 0; y < p.Height(); ++y)
+        for (int x = 0; x < p.Width(); ++x) {
+            const Color32 c = p.Pixel(x, y);
+            const int a = AlphaOf32(c);
+            auto mix = [a](int src, int dst) { return (src * a + dst * (255 - a) + 127) / 255; };
+            out.SetRaw(x, y, MakeColor(mix(RedOf32(c), RedOf(fill)), mix(GreenOf32(c), GreenOf(fill)),
+                                       mix(BlueOf32(c), BlueOf(fill))));
+        }
+    return out;
+}
+
+Bitmap PngWithAlpha(const PngPicture& png)
+{
+    const Bitmap32& p = png.pixels;
+    Bitmap out(p.Width(), p.Height(), pf32bit);
+    for (int y = 0; y < p.Height(); ++y)
+        for (int x = 0; x < p.Width(); ++x) {
+            const Color32 c = p.Pixel(x, y);
+            out.SetRaw(x, y, ColorOf32(c) | (static_cast<std::uint32_t>(AlphaOf32(c)) << 24));
+        }
+    return out;
+}
+
+Bitmap FromArgb(const Bitmap32& argb)
+{
+    Bitmap out(argb.Width(), argb.Height(), pf32bit);
+    for (int y = 0; y < argb.Height(); ++y)
+        for (int x = 0; x < argb.Width(); ++x) {
+            const Color32 c = argb.Pixel(x, y);
+            out.SetRaw(x, y, ColorOf32(c) | (static_cast<std::uint32_t>(AlphaOf32(c)) << 24));
+        }
+    return out;
+}
+
+} // namespace
+
+ImportModel::ImportModel() = default;
+
+ImportModel::~ImportModel()
+{
+    if (aviReader) {
+        try {
+            aviReader->Close();
+        }
+        catch (const Error&) {
+            // Closing a clip that failed to open has nothing left to report.
+        }
+    }
+}
+
+void ImportModel::SelectEntry(int index)
+{
+    selectedEntry = index;
+    Render();
+}
+
+void ImportModel::SetTransparencyColor(TColor color)
+{
+    transparencyColor = RgbOnly(color);
+    Render();
+}
+
+void ImportModel::SetMakeTransparent(bool on)
+{
+    makeTransparent = on;
+    Render();
+}
+
+void ImportModel::SetKeepAlpha(bool on)
+{
+    keepAlpha = on && keepAlphaEnabled;
+    Render();
+}
+
+void ImportModel::ApplyTransparentColor(Bitmap& bitmap) const
+{
+    if (makeTransparent) {
+        bitmap.SetTransparent(true);
+        bitmap.SetTransparentColor(transparencyColor);
+    }
+    else {
+        bitmap.SetTransparent(false);
+        bitmap.ClearTransparentColor();
+    }
+}
+
+Bitmap ImportModel::RenderFrameImage(TKExIconCursor& frame, int index)
+{
+    frame.SetImageIndex(index < 0 || frame.ImageCount() < 2 ? 0 : std::min(index, frame.ImageCount() - 1));
+    frame.TransparentColor = transparencyColor;
+    if (keepAlpha) {
+        Bitmap32 argb;
+        frame.ToBitmap32(argb);
+        return FromArgb(argb);
+    }
+    Bitmap rendering;
+    frame.AssignTo(rendering);
+    ApplyTransparentColor(rendering);
+    return rendering;
+}
+
+void ImportModel::Render()
+{
+    const int i = selectedEntry;
+    if (i < 0)
+        return;
+    switch (sourceKind) {
+    case SourceKind::Picture: return;
+    case SourceKind::Gif: {
+        if (!gif || i >= static_cast<int>(gif->frames.size()))
+            return;
+        // Frames that build on earlier ones are shown composed, as a viewer shows them.
+        if (m_composedGif.empty() || m_composedFill != transparencyColor) {
+            m_composedGif = ComposeGifFrames(*gif, transparencyColor);
+            m_composedFill = transparencyColor;
+        }
+        workImage = m_composedGif[static_cast<std::size_t>(i)];
+        ApplyTransparentColor(workImage);
+        return;
+    }
+    case SourceKind::Avi: {
+        // Entry i is the i-th frame of the clip, whatever position the stream starts at.
+        const int position = aviReader ? aviReader->FirstFrame() + i : 0;
+        if (!aviReader || position > aviReader->LastFrame())
+            return;
+        Bitmap frame = aviReader->GetFrame(position);
+        // The target is 24 bits for clips; a clip with alpha keeps its colours.
+        if (frame.Format() == pf32bit)
+            frame = DropAlpha(frame);
+        if (IsPaletted(targetFormat) && BitsPerPixel(frame.Format()) > BitsPerPixel(targetFormat))
+            frame = ReduceBitmapColors(frame, BitsPerPixel(targetFormat));
+        workImage = std::move(frame);
+        ApplyTransparentColor(workImage);
+        return;
+    }
+    case SourceKind::Png:
+        if (!png)
+            return;
+        if (keepAlpha) {
+            workImage = PngWithAlpha(*png);
+        }
+        else {
+            workImage = PngOverColor(*png, transparencyColor);
+            ApplyTransparentColor(workImage);
+        }
+        return;
+    case SourceKind::Strip:
+        if (i >= static_cast<int>(stripFrames.size()))
+            return;
+        workImage = stripFrames[static_cast<std::size_t>(i)];
+        ApplyTransparentColor(workImage);
+        return;
+    case SourceKind::Cursor:
+        if (cursorFile)
+            workImage = RenderFrameImage(*cursorFile, i);
+        return;
+    case SourceKind::Icon:
+        if (iconFile)
+            workImage = RenderFrameImage(*iconFile, i);
+        return;
+    case SourceKind::Psd:
+        if (psdImage)
+            workImage = RenderFrameImage(*psdImage, i);
+        return;
+    case SourceKind::Ani:
+        if (aniSource && aniSource->FrameCount() > 0 && i < aniSource->StepCount())
+            workImage = RenderFrameImage(aniSource->StepFrame(i), 0);
+        return;
+    }
+}
+
+void ImportModel::SelectAll()
+{
+    selectionEdits = Rect{0, 0, workImage.Width(), workImage.Height()};
+}
+
+void ImportModel::StoreSelection()
+{
+    selection = selectionEdits;
+}
+
+int ImportModel::SelectionWidth() const { return std::abs(selection.right - selection.left); }
+int ImportModel::SelectionHeight() const { return std::abs(selection.bottom - selection.top); }
+
+Bitmap ImportModel::CutSelection() const
+{
+    const int w = SelectionWidth(), h = SelectionHeight();
+    const int left = std::min(selection.left, selection.right);
+    const int top = std::min(selection.top, selection.bottom);
+    Bitmap cut(w, h, workImage.Format());
+    cut.SetPalette(workImage.GetPalette());
+    // Outside the picture the cut shows the transparency colour, as the empty view does.
+    cut.Fill(transparencyColor);
+    if (workImage.Format() == pf32bit)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                cut.SetAlpha(x, y, 0);
+    for (int y = 0; y < h; ++y) {
+        const int sy = top + y;
+        if (sy < 0 || sy >= workImage.Height())
+            continue;
+        for (int x = 0; x < w; ++x) {
+            const int sx = left + x;
+            if (sx >= 0 && sx < workImage.Width())
+                cut.SetRaw(x, y, workImage.Raw(sx, sy));
+        }
+    }
+    if (workImage.HasTransparentColor())
+        cut.SetTransparentColor(workImage.TransparentColor());
+    cut.SetTransparent(workImage.Transparent());
+    return cut;
+}
+
+Bitmap ImportModel::CutMask() const
+{
+    const Bitmap cut = CutSelection();
+    Bitmap mask(cut.Width(), cut.Height(), pf1bit);
+    const bool alpha = keepAlpha && cut.Format() == pf32bit;
+    for (int y = 0; y < cut.Height(); ++y)
+        for (int x = 0; x < cut.Width(); ++x) {
+            const bool transparent = alpha ? cut.Alpha(x, y) <= 1
+                                           : makeTransparent && cut.Pixel(x, y) == transparencyColor;
+            mask.SetRaw(x, y, transparent ? 1 : 0);
+        }
+    return mask;
+}
+
+Bitmap ImportModel::CutAlpha() const
+{
+    const Bitmap cut = CutSelection();
+    Bitmap alpha(cut.Width(), cut.Height(), pf24bit);
+    const bool fromAlpha = keepAlpha && cut.Format() == pf32bit;
+    for (int y = 0; y < cut.Height(); ++y)
+        for (int x = 0; x < cut.Width(); ++x) {
+            int a = 255;
+            if (fromAlpha)
+                a = cut.Alpha(x, y);
+            else if (makeTransparent && cut.Pixel(x, y) == transparencyColor)
+                a = 0;
+            alpha.SetRaw(x, y, MakeColor(a, a, a));
+        }
+    return alpha;
+}
+
+Bitmap32 ImportModel::DisplayImage() const
+{
+    Bitmap32 out(workImage.Width(), workImage.Height());
+    for (int y = 0; y < workImage.Height(); ++y)
+        for (int x = 0; x < workImage.Width(); ++x) {
+            const TColor c = workImage.Pixel(x, y);
+            int a = 255;
+            if (workImage.Format() == pf32bit && keepAlpha)
+                a = workImage.Alpha(x, y);
+            else if (makeTransparent && c == transparencyColor)
+                a = 0;
+            const bool light = (((x >> 3) ^ (y >> 3)) & 1) == 0;
+            const int back = light ? 0xFF : 0xB0;
+            auto mix = [a, back](int v) { return (v * a + back * (255 - a) + 127) / 255; };
+            out.SetPixel(x, y, MakeColor32(255, mix(RedOf(c)), mix(GreenOf(c)), mix(BlueOf(c))));
+        }
+    return out;
+}
+
+} // namespace quillaby

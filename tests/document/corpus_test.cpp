@@ -1,0 +1,195 @@
+// Real cursor files that nobody on this project wrote, several damaged: each loads or is refused
+// with one of the readers' own messages, and every animated cursor that loads survives saving.
+#include "byte_fixtures.h"
+
+#include "document/ani_cursor.h"
+#include "document/saved_document.h"
+#include "platform/stream.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace quillaby {
+namespace {
+
+using namespace fixtures;
+namespace fs = std::filesystem;
+
+// The files of one corpus folder in name order; none when the folder is missing.
+std::vector<fs::path> CorpusFiles(const char* folder)
+{
+    std::vector<fs::path> files;
+    const fs::path dir = fs::path(QUILLABY_CORPUS_DIR) / folder;
+    std::error_code error;
+    if (!fs::is_directory(dir, error))
+        return files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The messages each reader gives for damaged or unsupported files: exact texts, and texts that
+// end in a detail (a position, the PNG library's reason).
+struct Messages
+{
+    std::vector<std::string> exact;
+    std::vector<std::string> prefixes;
+
+    bool Contains(const std::string& message) const
+    {
+        return std::find(exact.begin(), exact.end(), message) != exact.end() ||
+               std::any_of(prefixes.begin(), prefixes.end(),
+                           [&](const std::string& p) { return message.rfind(p, 0) == 0; });
+    }
+};
+
+const Messages& AniMessages()
+{
+    static const Messages messages = [] {
+        Messages m;
+        for (const char* detail :
+             {"Error reading header data", "Invalid animated cursor file",
+              "This ANI file appears to be truncated", "Missing required ACON chunk",
+              "This ANI file contains a truncated SEQ chunk",
+              "This ANI file contains a truncated RATE chunk",
+              "This ANI file contains a truncated ANIH chunk", "Cannot read ANIH chunk",
+              "This ANI file does not contain any icon frame (ANIH)", "Cannot read LIST chunk",
+              "Cannot read INFO chunk", "Cannot read INAM chunk", "Cannot read IART chunk",
+              "Stream read error"})
+            m.exact.push_back(AniReadText(detail));
+        // Frame decoding errors pass through unwrapped.
+        m.exact.insert(m.exact.end(),
+                       {"PNG compressed cursors are not supported.",
+                        "Pixel Format Not Valid for Icons or Cursors", "Stream read error"});
+        m.prefixes.push_back("Error while reading .ANI file: \"Error reading RIFF chunk at ");
+        return m;
+    }();
+    return messages;
+}
+
+Messages IconMessages(const char* wrongType)
+{
+    return {{wrongType, "Stream read error", "Pixel Format Not Valid for Icons or Cursors",
+             "Range check error"},
+            {"The PNG picture cannot be read: "}};
+}
+
+// Loads every file with `load`; a refusal must carry one of `messages`. Returns how many loaded.
+int LoadEach(const std::vector<fs::path>& files, const Messages& messages,
+             const std::function<void(const fs::path&)>& load)
+{
+    int loaded = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        try {
+            load(file);
+        }
+        catch (const Error& e) {
+            EXPECT_TRUE(messages.Contains(e.what())) << e.what();
+            continue;
+        }
+        ++loaded;
+    }
+    return loaded;
+}
+
+void ExpectSameSteps(const TKAniCur& original, const TKAniCur& saved)
+{
+    ASSERT_EQ(saved.StepCount(), original.StepCount());
+    EXPECT_EQ(saved.HotspotX(), original.HotspotX());
+    EXPECT_EQ(saved.HotspotY(), original.HotspotY());
+    for (int step = 0; step < original.StepCount(); ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        EXPECT_EQ(saved.StepRate(step), original.StepRate(step));
+        Bitmap32 before, after;
+        original.StepFrame(step).ToBitmap32(before);
+        saved.StepFrame(step).ToBitmap32(after);
+        EXPECT_EQ(after.Width(), before.Width());
+        EXPECT_EQ(after.Height(), before.Height());
+        EXPECT_TRUE(after.Pixels() == before.Pixels());
+    }
+}
+
+// Saving as the application does, then reading back, gives the same animation; a document that
+// loaded must not fail here.
+void ExpectSavePathKeepsTheSteps(const TKAniCur& doc)
+{
+    try {
+        auto saved = BuildSavedDocument(doc, doc.Title, doc.Author, doc.HotspotX(), doc.HotspotY());
+        MemoryStream stream;
+        saved->SaveToStream(stream);
+        stream.SetPosition(0);
+        TKAniCur back;
+        back.LoadFromStream(stream);
+        EXPECT_EQ(back.Title, doc.Title);
+        EXPECT_EQ(back.Author, doc.Author);
+        ExpectSameSteps(doc, back);
+    }
+    catch (const Error& e) {
+        ADD_FAILURE() << "the save path failed: " << e.what();
+    }
+}
+
+TEST(Corpus, AnimatedCursorsLoadAndSurviveTheSavePath)
+{
+    const std::vector<fs::path> files = CorpusFiles("ani");
+    if (files.empty())
+        GTEST_SKIP() << "no corpus at " << QUILLABY_CORPUS_DIR;
+    const int loaded = LoadEach(files, AniMessages(), [](const fs::path& path) {
+        MemoryStream in(ReadWholeFile(path.string()));
+        TKAniCur doc;
+        doc.LoadFromStream(in);
+        EXPECT_GT(doc.FrameCount(), 0);
+        ExpectSavePathKeepsTheSteps(doc);
+    });
+    EXPECT_GT(loaded, 0);
+}
+
+// Every image of a loaded icon or cursor can be shown.
+void ShowEveryImage(TKExIconCursor& picture)
+{
+    for (int i = 0; i < picture.ImageCount(); ++i) {
+        picture.SetImageIndex(i);
+        Bitmap32 shown;
+        picture.ToBitmap32(shown);
+        EXPECT_EQ(shown.Width(), picture.GetWidth());
+    }
+}
+
+TEST(Corpus, CursorFilesLoadOrAreRefused)
+{
+    const std::vector<fs::path> files = CorpusFiles("cur");
+    if (files.empty())
+        GTEST_SKIP() << "no corpus at " << QUILLABY_CORPUS_DIR;
+    const int loaded = LoadEach(files, IconMessages("Invalid cursor"), [](const fs::path& path) {
+        TKExCursor cursor;
+        cursor.LoadFromFile(path.string());
+        ShowEveryImage(cursor);
+    });
+    EXPECT_GT(loaded, 0);
+}
+
+TEST(Corpus, IconFilesLoadOrAreRefused)
+{
+    const std::vector<fs::path> files = CorpusFiles("ico");
+    if (files.empty())
+        GTEST_SKIP() << "no corpus at " << QUILLABY_CORPUS_DIR;
+    const int loaded =
+        LoadEach(files, IconMessages("Invalid Icon or Cursor"), [](const fs::path& path) {
+            MemoryStream in(ReadWholeFile(path.string()));
+            TKExIcon icon;
+            icon.LoadFromStream(in);
+            ShowEveryImage(icon);
+        });
+    EXPECT_GT(loaded, 0);
+}
+
+} // namespace
+} // namespace quillaby
