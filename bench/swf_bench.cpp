@@ -31,7 +31,8 @@ Bitmap32 CursorPicture(int step)
             const int alpha = std::clamp(static_cast<int>((20.0 - d) * 128), 0, 255);
             if (alpha == 0)
                 continue;
-            argb.SetPixel(x, y, MakeColor32(alpha, 255 - 4 * x, 60 + 3 * y, (step * 5 + x + y) & 0xFF));
+            argb.SetPixel(x, y,
+                          MakeColor32(alpha, 255 - 4 * x, 60 + 3 * y, (step * 5 + x + y) & 0xFF));
         }
     return argb;
 }
