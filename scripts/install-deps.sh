@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     clang libclang-rt-14-dev
-    zlib1g-dev libpng-dev libxxhash-dev
+    zlib1g-dev libpng-dev libxxhash-dev libstb-dev
     libgif-dev libimagequant-dev libjpeg62-turbo-dev
     ffmpeg python3-pil giflib-tools icoutils
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     python3
 )

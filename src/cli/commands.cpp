@@ -31,6 +31,10 @@ struct Command
 constexpr Command kCommands[] = {
     {"info", RunInfo},
     {"convert", RunConvert},
+    {"depth", RunDepth},
+    {"resize", RunResize},
+    {"edit", RunEdit},
+    {"export-frame", RunExportFrame},
 };
 
 } // namespace
@@ -39,7 +43,20 @@ const char* UsageText()
 {
     return "usage:\n"
            "  quillaby-cli info FILE\n"
-           "  quillaby-cli convert INPUT.ani OUTPUT.ani\n";
+           "  quillaby-cli convert INPUT.ani|INPUT.qbd OUTPUT.ani|.gif|.swf|.avi|.bmp|.qbd [options]\n"
+           "      --background COLOR  export background: clWhite, clFuchsia..., #RRGGBB or $00BBGGRR\n"
+           "      --opaque            GIF: non-transparent animation\n"
+           "      --same-timing N     use N jiffies for every frame\n"
+           "      --vertical          bitmap strip: build a vertical bitmap\n"
+           "  quillaby-cli depth INPUT.ani OUTPUT.ani --bits 1|4|8|24|32 [--shadow]\n"
+           "      [--keep-transparency]\n"
+           "  quillaby-cli resize INPUT.ani OUTPUT.ani --size WxH [--method fit|center|crop]\n"
+           "      the method defaults to center; W and H are 1 to 255\n"
+           "  quillaby-cli edit INPUT.ani OUTPUT.ani EDIT... (applied in order)\n"
+           "      --hflip STEPS  --vflip STEPS  --rotate-left STEPS  --rotate-right STEPS\n"
+           "      --rotate DEG@STEPS   STEPS: numbers from 0 such as 0,2,5-7, or all\n"
+           "  quillaby-cli export-frame INPUT STEP OUTPUT.bmp|.jpg|.jpeg|.png|.gif|.psd|.ico|.cur\n"
+           "      [--background COLOR]  STEP counts from 0\n";
 }
 
 int Run(const Args& args)

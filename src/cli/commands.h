@@ -25,6 +25,10 @@ int Run(const Args& args);
 // One function per command, each in its own cmd_*.cpp; the table in commands.cpp names them.
 int RunInfo(const Args& args);
 int RunConvert(const Args& args);
+int RunDepth(const Args& args);
+int RunResize(const Args& args);
+int RunEdit(const Args& args);
+int RunExportFrame(const Args& args);
 
 // --- helpers shared by the commands ---
 std::string LowerExtension(const std::string& path);
@@ -35,5 +39,9 @@ std::unique_ptr<TKAniCur> OpenAnimatedCursor(const std::string& path);
 // Writes the document as saving does: every step re-encoded, packed with its own texts and
 // hotspot.
 void SaveAnimatedCursorAs(const TKAniCur& document, const std::string& path);
+// Reads an .ani file or builds the document a .qbd disassembly describes.
+std::unique_ptr<TKAniCur> OpenDocument(const std::string& path);
+// A colour name (clWhite, clFuchsia, …), #RRGGBB, or $00BBGGRR; system colours resolved.
+TColor ParseColorOption(const std::string& text);
 
 } // namespace quillaby::cli

@@ -24,6 +24,20 @@ int Widen6(std::uint32_t v) { return static_cast<int>((v << 2) | (v >> 4)); }
 
 } // namespace
 
+int NearestColorCache::Lookup(const Palette& palette, TColor color)
+{
+    constexpr std::size_t kSize = 4096;
+    if (m_entries.empty())
+        m_entries.assign(kSize, 0);
+    const std::uint64_t key = static_cast<std::uint64_t>(color) + 1;
+    std::uint64_t& slot = m_entries[(color * 2654435761u >> 20) & (kSize - 1)];
+    if ((slot >> 32) == key)
+        return static_cast<int>(slot & 0xFFFFFFFFu);
+    const int index = NearestPaletteIndex(palette, color);
+    slot = (key << 32) | static_cast<std::uint32_t>(index);
+    return index;
+}
+
 Bitmap::Bitmap(int width, int height, PixelFormat format) : m_format(format)
 {
     m_palette = DefaultPaletteOf(format);
@@ -54,6 +68,7 @@ void Bitmap::SetFormat(PixelFormat format)
         }
     m_format = format;
     m_palette = std::move(converted.m_palette);
+    m_nearest.Clear();
     m_pixels = std::move(converted.m_pixels);
 }
 
@@ -77,7 +92,7 @@ std::uint32_t Bitmap::RawOf(TColor color) const
     switch (m_format) {
     case pf1bit:
     case pf4bit:
-    case pf8bit: return static_cast<std::uint32_t>(NearestPaletteIndex(m_palette, color));
+    case pf8bit: return static_cast<std::uint32_t>(m_nearest.Lookup(m_palette, color));
     case pf15bit: return Pack555(color);
     case pf16bit: return Pack565(color);
     // A colour drawn on a 32-bit picture is opaque.

@@ -10,6 +10,25 @@
 
 namespace quillaby {
 
+// Remembers recent nearest-palette answers; a copy starts empty, so bitmaps copy cheaply.
+class NearestColorCache
+{
+public:
+    NearestColorCache() = default;
+    NearestColorCache(const NearestColorCache&) {}
+    NearestColorCache& operator=(const NearestColorCache&)
+    {
+        m_entries.clear();
+        return *this;
+    }
+    void Clear() { m_entries.clear(); }
+    int Lookup(const Palette& palette, TColor color);
+
+private:
+    // Each entry: colour + 1 in the high half (0 = empty), index in the low half.
+    std::vector<std::uint64_t> m_entries;
+};
+
 struct Rect
 {
     int left = 0;
@@ -42,7 +61,11 @@ public:
 
     const Palette& GetPalette() const { return m_palette; }
     // Sets the palette entries without touching the stored indices.
-    void SetPalette(Palette palette) { m_palette = std::move(palette); }
+    void SetPalette(Palette palette)
+    {
+        m_palette = std::move(palette);
+        m_nearest.Clear();
+    }
 
     TColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
@@ -79,6 +102,7 @@ private:
     int m_height = 0;
     PixelFormat m_format = pf24bit;
     Palette m_palette;
+    mutable NearestColorCache m_nearest;
     std::vector<std::uint32_t> m_pixels;
     bool m_transparent = false;
     std::optional<TColor> m_transparentColor;

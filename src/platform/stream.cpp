@@ -219,6 +219,12 @@ SafeFileWriter::SafeFileWriter(const std::string& path) : m_path(path)
 {
     namespace fs = std::filesystem;
     const fs::path target(path);
+    // Renaming over a file ignores its own permissions: a read-only target is refused here, as
+    // opening it for writing would be.
+    std::error_code statusError;
+    const fs::file_status status = fs::status(target, statusError);
+    if (fs::is_regular_file(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
+        throw FileError(Format(texts::kFileCreateError, path.c_str(), std::strerror(EACCES)));
     std::random_device random;
     for (int attempt = 0; attempt < 16 && !m_stream; ++attempt) {
         const fs::path candidate =

@@ -1,0 +1,333 @@
+#include "app/document_session.h"
+
+#include "document/saved_document.h"
+#include "import/conversions.h"
+#include "import/disassembly.h"
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace quillaby {
+namespace {
+
+// History is bounded both ways, so long sessions with large cursors stay small.
+constexpr std::size_t kMaxUndoSteps = 100;
+constexpr std::size_t kMaxUndoBytes = 256u << 20;
+
+std::string LowerExtension(const std::string& path)
+{
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+std::vector<std::uint8_t> Encode(const TKAniCur& document)
+{
+    MemoryStream out;
+    document.SaveToStream(out);
+    return out.TakeBytes();
+}
+
+} // namespace
+
+std::uint16_t RoundHotspot(double value)
+{
+    const double rounded = std::nearbyint(value);
+    return static_cast<std::uint16_t>(std::clamp(rounded, 0.0, 65535.0));
+}
+
+DocumentSession::DocumentSession(Prompts& prompts)
+    : m_prompts(prompts), m_document(std::make_unique<TKAniCur>())
+{
+}
+
+ImportCallbacks DocumentSession::Callbacks()
+{
+    ImportCallbacks callbacks;
+    callbacks.runDialog = [this](ImportModel& model) { return m_prompts.RunImportDialog(model); };
+    callbacks.askResize = [this](int pw, int ph, int fw, int fh) {
+        return m_prompts.AskResizeMethod(pw, ph, fw, fh);
+    };
+    callbacks.progress = [this](int done, int total) { m_prompts.Progress(done, total); };
+    return callbacks;
+}
+
+void DocumentSession::Refresh(bool full)
+{
+    if (onRefresh)
+        onRefresh(full);
+}
+
+void DocumentSession::Adopt(std::vector<std::uint8_t> bytes, bool takeEditingCopy)
+{
+    MemoryStream stream(std::move(bytes));
+    auto document = std::make_unique<TKAniCur>();
+    document->LoadFromStream(stream);
+    if (document->FrameCount() == 0)
+        throw Error(texts::kNoFrameFound);
+    // Nothing changes before this point, so a failure keeps the previous document whole.
+    m_document = std::move(document);
+    m_stream = std::move(stream);
+    m_stream.SetPosition(0);
+    if (takeEditingCopy) {
+        editing.title = m_document->Title;
+        editing.author = m_document->Author;
+        editing.hotspotX = m_document->HotspotX();
+        editing.hotspotY = m_document->HotspotY();
+    }
+}
+
+DocumentSession::Snapshot DocumentSession::Current(const std::string& label) const
+{
+    return Snapshot{label, m_stream.Bytes(), editing};
+}
+
+void DocumentSession::Record(const std::string& label)
+{
+    if (!m_loaded)
+        return;
+    m_undo.push_back(Current(label));
+    m_redo.clear();
+    std::size_t bytes = 0;
+    for (const auto& s : m_undo)
+        bytes += s.stream.size();
+    while (!m_undo.empty() && (m_undo.size() > kMaxUndoSteps || bytes > kMaxUndoBytes)) {
+        bytes -= m_undo.front().stream.size();
+        m_undo.erase(m_undo.begin());
+    }
+}
+
+void DocumentSession::Restore(const Snapshot& snapshot)
+{
+    Adopt(snapshot.stream, false);
+    editing = snapshot.editing;
+    Refresh(true);
+}
+
+void DocumentSession::Undo()
+{
+    if (m_undo.empty())
+        return;
+    Snapshot previous = std::move(m_undo.back());
+    m_undo.pop_back();
+    m_redo.push_back(Current(previous.label));
+    Restore(previous);
+}
+
+void DocumentSession::Redo()
+{
+    if (m_redo.empty())
+        return;
+    Snapshot next = std::move(m_redo.back());
+    m_redo.pop_back();
+    m_undo.push_back(Current(next.label));
+    Restore(next);
+}
+
+bool DocumentSession::Modified() const
+{
+    return m_loaded && (m_stream.Bytes() != m_savedStream || editing != m_savedEditing);
+}
+
+bool DocumentSession::Open(OpenSender sender)
+{
+    try {
+        return RunOpen(sender);
+    }
+    catch (const std::exception& e) {
+        m_prompts.Progress(0, 0);
+        m_prompts.ShowError(e.what());
+        return false;
+    }
+}
+
+bool DocumentSession::OpenNamedFile(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return false;
+    openFileName = path;
+    return Open(OpenSender::Named);
+}
+
+bool DocumentSession::ReopenDocument()
+{
+    openFileName = texts::kOpenPattern;
+    return Open(OpenSender::Self);
+}
+
+bool DocumentSession::RunOpen(OpenSender sender)
+{
+    if (sender == OpenSender::Dialog) {
+        const auto chosen = m_prompts.ChooseFileToOpen(openFileName);
+        if (!chosen)
+            return false;
+        openFileName = *chosen;
+    }
+    if (openFileName == texts::kOpenPattern)
+        openFileName = ".ani";
+    const std::string path = openFileName;
+    std::error_code ec;
+    if (sender != OpenSender::Self && std::filesystem::exists(path, ec))
+        recent.Add(path);
+
+    const std::string ext = LowerExtension(path);
+    std::unique_ptr<TKAniCur> converted;
+    if (ext == ".ani") {
+        try {
+            OpenAnimatedCursor(sender, path);
+        }
+        catch (...) {
+            openFileName = texts::kOpenPattern;
+            throw;
+        }
+        openFileName = texts::kOpenPattern;
+        return true;
+    }
+    if (ext == ".bmp")
+        converted = ConvertBitmapStrip(path, Callbacks());
+    else if (ext == ".gif")
+        converted = ConvertAnimatedGif(path, Callbacks());
+    else if (ext == ".avi")
+        converted = ConvertAviClip(path, Callbacks());
+    else if (ext == ".qbd")
+        converted = ImportDisassembly(path);
+    else {
+        openFileName = texts::kOpenPattern;
+        return false;
+    }
+    m_prompts.Progress(0, 0);
+    if (!converted)
+        return false;  // cancelled: nothing changes
+    ReplaceDocument(*converted, "Open " + std::filesystem::path(path).filename().string());
+    return true;
+}
+
+void DocumentSession::OpenAnimatedCursor(OpenSender sender, const std::string& path)
+{
+    const bool reopen = sender == OpenSender::Self;
+    std::vector<std::uint8_t> bytes = reopen ? m_stream.Bytes() : ReadWholeFile(path);
+    if (!reopen)
+        Record("Open " + std::filesystem::path(path).filename().string());
+    try {
+        Adopt(std::move(bytes), true);
+    }
+    catch (...) {
+        if (!reopen && !m_undo.empty())
+            m_undo.pop_back();
+        throw;
+    }
+    m_loaded = true;
+    if (!reopen) {
+        // A file just opened is unmodified; a reopened conversion is not saved anywhere yet.
+        m_savedStream = m_stream.Bytes();
+        m_savedEditing = editing;
+    }
+    saveFileName = path;
+    Refresh(true);
+}
+
+void DocumentSession::ReplaceDocument(const TKAniCur& document, const std::string& label)
+{
+    std::vector<std::uint8_t> bytes = Encode(document);
+    Record(label);
+    try {
+        Adopt(std::move(bytes), true);
+    }
+    catch (...) {
+        if (!m_undo.empty())
+            m_undo.pop_back();
+        throw;
+    }
+    m_loaded = true;
+    saveFileName = ".ani";
+    openFileName = texts::kOpenPattern;
+    Refresh(true);
+}
+
+void DocumentSession::CommitDocument(std::vector<std::unique_ptr<TKExIcon>> frames,
+                                     const std::string& label)
+{
+    TKAniCur document;
+    document.Title = editing.title;
+    document.Author = editing.author;
+    for (auto& frame : frames)
+        document.AddFrame(std::move(frame));
+    document.Pack(RoundHotspot(editing.hotspotX), RoundHotspot(editing.hotspotY));
+    std::vector<std::uint8_t> bytes = Encode(document);
+    Record(label);
+    try {
+        Adopt(std::move(bytes), false);
+    }
+    catch (...) {
+        if (!m_undo.empty())
+            m_undo.pop_back();
+        throw;
+    }
+    Refresh(true);
+}
+
+std::vector<std::unique_ptr<TKExIcon>> DocumentSession::StepFrames() const
+{
+    std::vector<std::unique_ptr<TKExIcon>> frames;
+    for (int s = 0; s < m_document->StepCount(); ++s) {
+        auto frame = std::make_unique<TKExIcon>();
+        frame->Assign(m_document->StepFrame(s));
+        frame->CursorMode = true;
+        frame->Rate = m_document->StepRate(s);
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+void DocumentSession::NewCursor()
+{
+    try {
+        TKAniCur document;
+        document.Title = "New animated cursor";
+        document.Author = "Generated with Quillaby";
+        auto frame = std::make_unique<TKExIcon>();
+        frame->SetPixelFormat(pf24bit);
+        Bitmap magenta(32, 32, pf24bit);
+        magenta.Fill(clFuchsia);
+        magenta.SetTransparentColor(clFuchsia);
+        frame->TransparentColor = clFuchsia;
+        frame->FromGraphic(magenta);
+        frame->CursorMode = true;
+        frame->Rate = 10;
+        document.AddFrame(std::move(frame));
+        document.Pack(0, 0);
+        ReplaceDocument(document, "New cursor");
+    }
+    catch (const std::exception& e) {
+        m_prompts.ShowError(e.what());
+    }
+}
+
+bool DocumentSession::SaveAnimatedCursor(const std::string& path)
+{
+    try {
+        const auto saved = BuildSavedDocument(*m_document, editing.title, editing.author,
+                                              RoundHotspot(editing.hotspotX),
+                                              RoundHotspot(editing.hotspotY),
+                                              [this](int done, int total) { m_prompts.Progress(done, total + 1); });
+        saved->SaveToFile(path);
+        m_prompts.Progress(0, 0);
+        m_savedStream = m_stream.Bytes();
+        m_savedEditing = editing;
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec))
+            m_prompts.ShowStatus(texts::kSavedAs + path);
+        return true;
+    }
+    catch (const std::exception& e) {
+        m_prompts.Progress(0, 0);
+        m_prompts.ShowError(e.what());
+        return false;
+    }
+}
+
+} // namespace quillaby

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/prompts.h"
+#include "app/recent_files.h"
+#include "document/ani_cursor.h"
+#include "import/import_callbacks.h"
+#include "platform/stream.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillaby {
+
+// The Properties page's title, author and hotspot: what every commit and save writes.
+struct EditingCopy
+{
+    std::string title;
+    std::string author;
+    double hotspotX = 0;
+    double hotspotY = 0;
+
+    friend bool operator==(const EditingCopy&, const EditingCopy&) = default;
+};
+
+namespace texts {
+inline constexpr const char* kOpenPattern = "*.ani;*.avi;*.gif;*.qbd;*.bmp";
+inline constexpr const char* kNoFrameFound =
+    "No frame was found in this animated cursor or this is not a valid one.";
+inline constexpr const char* kSavedAs = "Successfully saved animated cursor as ";
+} // namespace texts
+
+// Where an open command got its file name.
+enum class OpenSender
+{
+    Dialog,  // the open button: the open dialog runs
+    Named,   // OpenNamedFile: the name is given
+    Self     // ReopenDocument: the bytes are already in DocumentStream
+};
+
+// The one current document and its encoded stream. Nothing edits the document in place: every
+// change builds a new one, writes it into the stream and reads it back, so what is shown is
+// always what a saved file would hold. A command that fails leaves document, stream, editing
+// copy and history exactly as they were.
+class DocumentSession
+{
+public:
+    explicit DocumentSession(Prompts& prompts);
+
+    const TKAniCur& Document() const { return *m_document; }
+    const MemoryStream& DocumentStream() const { return m_stream; }
+    // A document has been opened, created or converted.
+    bool Loaded() const { return m_loaded; }
+
+    EditingCopy editing;
+    RecentFiles recent;
+    ResizeSetting resize;
+    // The open dialog's file name and the name the save dialog proposes.
+    std::string openFileName = texts::kOpenPattern;
+    std::string saveFileName;
+
+    // Called after the document changed; `full` rebuilds every page.
+    std::function<void(bool full)> onRefresh;
+
+    // --- commands: each catches its errors and shows them through the prompts ---
+    // The open command; false when nothing was opened (cancelled, failed or not a known kind).
+    bool Open(OpenSender sender);
+    bool OpenNamedFile(const std::string& path);
+    bool ReopenDocument();
+    void NewCursor();
+    // Saves through a temporary file; false (and the error shown) when it failed.
+    bool SaveAnimatedCursor(const std::string& path);
+
+    // --- operations for commands that build frames; they raise their errors ---
+    // The program's one way of changing the document: the frames (each with its length in
+    // Rate) become a new packed document with the editing copy's texts and hotspot.
+    void CommitDocument(std::vector<std::unique_ptr<TKExIcon>> frames, const std::string& label);
+    // Replaces the document by an already built one (conversions, whole-document changes).
+    void ReplaceDocument(const TKAniCur& document, const std::string& label);
+    // Copies of every step's frame with its length, the usual start of a frame command.
+    std::vector<std::unique_ptr<TKExIcon>> StepFrames() const;
+
+    ImportCallbacks Callbacks();
+
+    // --- history ---
+    bool CanUndo() const { return !m_undo.empty(); }
+    bool CanRedo() const { return !m_redo.empty(); }
+    std::string UndoLabel() const { return m_undo.empty() ? std::string() : m_undo.back().label; }
+    std::string RedoLabel() const { return m_redo.empty() ? std::string() : m_redo.back().label; }
+    void Undo();
+    void Redo();
+    // Changes since the last save or open.
+    bool Modified() const;
+
+private:
+    struct Snapshot
+    {
+        std::string label;
+        std::vector<std::uint8_t> stream;
+        EditingCopy editing;
+    };
+
+    bool RunOpen(OpenSender sender);
+    void OpenAnimatedCursor(OpenSender sender, const std::string& path);
+    // Reads the bytes; only when they hold a document with frames do they become current.
+    void Adopt(std::vector<std::uint8_t> bytes, bool takeEditingCopy);
+    void Record(const std::string& label);
+    void Refresh(bool full);
+    Snapshot Current(const std::string& label) const;
+    void Restore(const Snapshot& snapshot);
+
+    Prompts& m_prompts;
+    std::unique_ptr<TKAniCur> m_document;
+    MemoryStream m_stream;
+    bool m_loaded = false;
+    std::vector<Snapshot> m_undo;
+    std::vector<Snapshot> m_redo;
+    std::vector<std::uint8_t> m_savedStream;
+    EditingCopy m_savedEditing;
+};
+
+std::uint16_t RoundHotspot(double value);
+
+} // namespace quillaby

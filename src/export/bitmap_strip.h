@@ -1,0 +1,20 @@
+#pragma once
+
+#include "document/ani_cursor.h"
+#include "platform/bitmap.h"
+#include "platform/bitmap32.h"
+#include "platform/color.h"
+
+#include <vector>
+
+namespace quillaby {
+
+// Every listed step side by side (or top to bottom) on the background colour at alpha 0, each
+// blended in with its own alpha. No step list gives an empty bitmap.
+Bitmap32 BuildBitmapStrip(const TKAniCur& document, TColor background,
+                          const std::vector<int>& steps, bool vertical);
+
+// The 32-bit platform bitmap that holds the ARGB picture, alpha included, for the BMP writer.
+Bitmap ToBitmap32bit(const Bitmap32& argb);
+
+} // namespace quillaby

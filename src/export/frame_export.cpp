@@ -1,0 +1,184 @@
+#include "export/frame_export.h"
+
+#include "export/bitmap_strip.h"
+#include "export/gif_encoder.h"
+#include "export/gif_export.h"
+#include "export/psd_writer.h"
+#include "import/png_frame.h"
+#include "platform/bmp_codec.h"
+#include "platform/jpeg_codec.h"
+#include "platform/png_codec.h"
+#include "platform/stream.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace quillaby {
+namespace {
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    SafeFileWriter writer(path);
+    writer.Out().WriteBytes(bytes);
+    writer.Commit();
+}
+
+std::string LowerExtension(const std::string& path)
+{
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+std::unique_ptr<TKExIcon> CopyWithKey(const TKExIconCursor& frame, TColor key)
+{
+    auto copy = std::make_unique<TKExIcon>();
+    copy->Assign(frame);
+    copy->TransparentColor = key;
+    return copy;
+}
+
+Bitmap32 OpaqueArgb(const Bitmap& bitmap)
+{
+    Bitmap32 argb(bitmap.Width(), bitmap.Height());
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            argb.SetPixel(x, y, Color32Of(bitmap.Pixel(x, y), 255));
+    return argb;
+}
+
+// One GIF picture keyed with the background: pixels a GIF shows as transparent take the
+// background's own entry.
+std::vector<std::uint8_t> EncodeSingleGif(const TKExIconCursor& frame, TColor background)
+{
+    const auto copy = CopyWithKey(frame, background);
+    Bitmap picture;
+    if (copy->GetPixelFormat() == pf32bit) {
+        Bitmap32 argb;
+        copy->ToBitmap32(argb);
+        picture = Bitmap(argb.Width(), argb.Height(), pf24bit);
+        for (int y = 0; y < argb.Height(); ++y)
+            for (int x = 0; x < argb.Width(); ++x)
+                picture.SetRaw(x, y, ColorOf32(argb.Pixel(x, y)));
+    } else {
+        copy->AssignTo(picture);
+    }
+    const TransparencyMap map = GifTransparency(*copy);
+    const bool transparent = std::find(map.begin(), map.end(), 1) != map.end();
+    GifImage gif;
+    GifFrame out = QuantizeForGif(picture, transparent ? &map : nullptr, background);
+    out.disposal = 0;
+    out.hasControl = transparent;
+    gif.width = out.width;
+    gif.height = out.height;
+    gif.frames.push_back(std::move(out));
+    OptimizeColorMaps(gif);
+    MemoryStream stream;
+    SaveGif(gif, stream);
+    return stream.TakeBytes();
+}
+
+// The frame's own image in a cursor file: pixels, palette and mask as they are; the hotspot 0.
+void SaveAsCursorFile(const TKExIconCursor& frame, const std::string& path)
+{
+    TKExCursor cursor;
+    const TKExIconImage& image = frame.Image();
+    if (image.IsPng) {
+        // A decoded PNG image has no mask; the cursor is built from its colours and alpha.
+        Bitmap32 argb;
+        frame.ToBitmap32(argb);
+        cursor.SetPixelFormat(pf32bit);
+        cursor.SetWidth(argb.Width());
+        cursor.SetHeight(argb.Height());
+        cursor.FromBitmap32(argb);
+    } else {
+        auto record = std::make_shared<TKExIconImage>(image);
+        record->IsIcon = false;
+        const std::size_t hotspotBytes = image.IsIcon ? 0 : 4;
+        record->Data.assign(4, 0);
+        record->Data.insert(record->Data.end(),
+                            image.Data.begin() + static_cast<std::ptrdiff_t>(hotspotBytes),
+                            image.Data.end());
+        cursor.ReplaceWithImage(std::move(record));
+    }
+    cursor.SaveToFile(path);
+}
+
+void SaveAsIconFile(const TKExIconCursor& frame, const std::string& path)
+{
+    TKExIcon icon;
+    icon.Assign(frame);
+    icon.CursorMode = false;
+    icon.SaveToFile(path);
+}
+
+} // namespace
+
+Bitmap EditedFrameBitmap(const TKExIconCursor& frame, TColor background)
+{
+    const auto copy = CopyWithKey(frame, background);
+    if (copy->GetPixelFormat() == pf32bit) {
+        Bitmap32 argb;
+        copy->ToBitmap32(argb);
+        return ToBitmap32bit(argb);
+    }
+    Bitmap rendering;
+    copy->AssignTo(rendering);
+    return rendering;
+}
+
+void SaveEditedFrameAsPng(const TKExIconCursor& frame, const EditedFrameSettings& settings,
+                          const std::string& path)
+{
+    std::vector<std::uint8_t> png;
+    if (settings.includeAlpha && frame.GetPixelFormat() == pf32bit) {
+        const auto copy = CopyWithKey(frame, settings.background);
+        const Bitmap color = copy->FlatBitmap();
+        const Bitmap alpha = copy->AlphaBitmap();
+        Bitmap32 picture(color.Width(), color.Height());
+        for (int y = 0; y < color.Height(); ++y)
+            for (int x = 0; x < color.Width(); ++x)
+                picture.SetPixel(x, y, Color32Of(color.Pixel(x, y), RedOf(alpha.Pixel(x, y))));
+        png = EncodePngRgba(picture);
+    } else {
+        const Bitmap rendering = EditedFrameBitmap(frame, settings.background);
+        png = EncodePngRgb(OpaqueArgb(rendering), RgbOnly(settings.background));
+    }
+    WriteFile(path, png);
+}
+
+void LoadEditedFrameFromPng(TKExIconCursor& frame, const std::string& path)
+{
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    const PngPicture png = DecodePng(bytes.data(), bytes.size());
+    FrameFromPng(frame, png);
+}
+
+bool ExportFrameImage(const TKExIconCursor& frame, const EditedFrameSettings& settings,
+                      const std::string& path)
+{
+    const std::string ext = LowerExtension(path);
+    if (ext == ".bmp") {
+        WriteFile(path, EncodeBmp(EditedFrameBitmap(frame, settings.background)));
+    } else if (ext == ".jpg" || ext == ".jpeg") {
+        WriteFile(path,
+                  EncodeJpeg(EditedFrameBitmap(frame, settings.background), kJpegExportQuality));
+    } else if (ext == ".gif") {
+        WriteFile(path, EncodeSingleGif(frame, settings.background));
+    } else if (ext == ".png") {
+        SaveEditedFrameAsPng(frame, settings, path);
+    } else if (ext == ".psd") {
+        SaveFrameAsPsd(*CopyWithKey(frame, settings.background), path);
+    } else if (ext == ".ico") {
+        SaveAsIconFile(frame, path);
+    } else if (ext == ".cur") {
+        SaveAsCursorFile(frame, path);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace quillaby

@@ -1,0 +1,208 @@
+#include "export/gif_export.h"
+
+#include "imaging/median_cut.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace quillaby {
+namespace {
+
+Bitmap RenderOver(const TKExIconCursor& frame, TColor key)
+{
+    TKExIcon copy;
+    copy.Assign(frame);
+    copy.TransparentColor = key;
+    Bitmap rendering;
+    copy.AssignTo(rendering);
+    return rendering;
+}
+
+int PaletteIndexOf(const Palette& palette, TColor color)
+{
+    const auto it = std::find(palette.begin(), palette.end(), RgbOnly(color));
+    return it == palette.end() ? -1 : static_cast<int>(it - palette.begin());
+}
+
+Bitmap ToPalette(const Bitmap& source, const Palette& palette)
+{
+    Bitmap out(source.Width(), source.Height(), pf8bit);
+    out.SetPalette(palette);
+    for (int y = 0; y < source.Height(); ++y)
+        for (int x = 0; x < source.Width(); ++x)
+            out.SetPixel(x, y, source.Pixel(x, y));
+    return out;
+}
+
+GifBitmap Keyed(Bitmap bitmap, TColor key, int keyIndex)
+{
+    bitmap.SetTransparent(true);
+    bitmap.SetTransparentColor(key);
+    return GifBitmap{std::move(bitmap), RgbOnly(key), keyIndex};
+}
+
+bool HasTransparentPixel(const TKExIconCursor& frame)
+{
+    const TransparencyMap map = GifTransparency(frame);
+    return std::find(map.begin(), map.end(), 1) != map.end();
+}
+
+GifFrame EncoderFrame(const GifBitmap& rendered, const TransparencyMap* transparent)
+{
+    if (rendered.bitmap.Format() == pf24bit)
+        return QuantizeForGif(rendered.bitmap, transparent, rendered.key);
+    GifFrame frame = FrameOfPalettedBitmap(rendered.bitmap);
+    if (transparent)
+        SeparateKeyEntry(frame, *transparent, rendered.key, rendered.keyIndex);
+    return frame;
+}
+
+} // namespace
+
+void TGlobalColorMap::ImportPalette(const Palette& palette)
+{
+    m_colors.assign(palette.begin(),
+                    palette.begin() +
+                        static_cast<std::ptrdiff_t>(std::min<std::size_t>(palette.size(), 256)));
+    for (TColor& c : m_colors)
+        c = RgbOnly(c);
+}
+
+int TGlobalColorMap::Add(TColor color)
+{
+    const int index = IndexOf(color);
+    if (index >= 0)
+        return index;
+    if (m_colors.size() >= 256)
+        return -1;
+    m_colors.push_back(RgbOnly(color));
+    return Count() - 1;
+}
+
+int TGlobalColorMap::IndexOf(TColor color) const
+{
+    return PaletteIndexOf(m_colors, color);
+}
+
+TransparencyMap GifTransparency(const TKExIconCursor& frame)
+{
+    Bitmap32 argb;
+    frame.ToBitmap32(argb);
+    TransparencyMap map(argb.Pixels().size());
+    for (std::size_t i = 0; i < map.size(); ++i)
+        map[i] = AlphaOf32(argb.Pixels()[i]) < kGifAlphaThreshold ? 1 : 0;
+    return map;
+}
+
+GifBitmap ReduceArgbForGif(const Bitmap32& argb, TColor key, bool useAlpha, PixelFormat target)
+{
+    const int w = argb.Width(), h = argb.Height();
+    // Two extra rows whose first pixel is the key put the key into the reduced palette.
+    Bitmap widened(w, h + 2, pf24bit);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            widened.SetRaw(x, y, ColorOf32(argb.Pixel(x, y)));
+    widened.SetRaw(0, h + 1, RgbOnly(key));
+    const int bits = BitsPerPixel(target);
+    const Bitmap reduced = ReduceBitmapColors(widened, bits == 0 ? 8 : bits);
+    const auto keyIndex = reduced.Raw(0, h + 1);
+    const TColor reducedKey = reduced.Pixel(0, h + 1);
+
+    Bitmap out(w, h, pf8bit);
+    out.SetPalette(reduced.GetPalette());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool clear = useAlpha && AlphaOf32(argb.Pixel(x, y)) < kGifAlphaThreshold;
+            out.SetRaw(x, y, clear ? keyIndex : reduced.Raw(x, y));
+        }
+    return Keyed(std::move(out), reducedKey, static_cast<int>(keyIndex));
+}
+
+GifBitmap RenderFrameForGif(const TKExIconCursor& frame, PixelFormat target, bool opaque,
+                            TColor key)
+{
+    key = RgbOnly(key);
+    const PixelFormat format = frame.GetPixelFormat();
+    Bitmap rendering = RenderOver(frame, key);
+    const int w = rendering.Width(), h = rendering.Height();
+
+    if (format < pf8bit) {
+        TGlobalColorMap map;
+        map.ImportPalette(StandardPalette16());
+        const int keyIndex = map.Add(key);
+        return Keyed(ToPalette(rendering, map.ExportPalette()), key, keyIndex);
+    }
+    if (format == pf8bit)
+        return Keyed(std::move(rendering), key, -1);
+    if (format == pf15bit || format == pf16bit || opaque) {
+        const std::optional<Palette> palette = frame.GetPalette();
+        if (palette && !palette->empty()) {
+            PaletteRendering placed = RenderToPalette(rendering, &*palette, target, 1, key, w, h);
+            const int keyIndex = PaletteIndexOf(placed.bitmap.GetPalette(), placed.key);
+            return Keyed(std::move(placed.bitmap), placed.key, keyIndex);
+        }
+        Bitmap reduced = ReduceBitmapColors(rendering, 8);
+        const int keyIndex = PaletteIndexOf(reduced.GetPalette(), key);
+        return Keyed(std::move(reduced), key, keyIndex);
+    }
+    // Frames of 24 bits are keyed by their mask as 32-bit ones are by their alpha, so their
+    // transparent pixels do not show the colour stored under the mask.
+    Bitmap32 argb;
+    frame.ToBitmap32(argb);
+    return ReduceArgbForGif(argb, key, true, target);
+}
+
+int GifDelay(std::int64_t jiffies)
+{
+    // Rounds half to even, as every jiffy conversion does.
+    const double delay = std::nearbyint(static_cast<double>(jiffies) * 1.6667);
+    return static_cast<int>(std::clamp(delay, 0.0, 65535.0));
+}
+
+GifImage BuildAnimatedGif(const TKAniCur& document, const GifExportOptions& options,
+                          const ProgressFn& progress)
+{
+    const int steps = document.StepCount();
+    GifImage gif;
+    gif.loopForever = true;
+
+    TColor key = RgbOnly(options.background);
+    bool transparent = options.transparent;
+    if (transparent && steps > 0) {
+        key = FindUnusedColor(RenderOver(document.StepFrame(0), clWhite));
+        const bool any = std::any_of(document.Frames.begin(), document.Frames.end(),
+                                     [](const auto& f) { return HasTransparentPixel(*f); });
+        // Without any transparent pixel the export is an opaque one, on the background colour
+        // the user chose rather than on a key colour nobody sees.
+        if (!any) {
+            transparent = false;
+            key = RgbOnly(options.background);
+        }
+    }
+
+    for (int step = 0; step < steps; ++step) {
+        const TKExIcon& frame = document.StepFrame(step);
+        const GifBitmap rendered = RenderFrameForGif(frame, pf8bit, !transparent, key);
+        TransparencyMap map;
+        if (transparent)
+            map = GifTransparency(frame);
+        GifFrame out = EncoderFrame(rendered, transparent ? &map : nullptr);
+        out.disposal = 2;
+        out.delay = GifDelay(options.useCommonTiming ? std::llabs(options.commonTiming)
+                                                     : document.StepRate(step));
+        if (!transparent)
+            out.transparentIndex = -1;
+        gif.width = std::max(gif.width, out.width);
+        gif.height = std::max(gif.height, out.height);
+        gif.frames.push_back(std::move(out));
+        if (progress)
+            progress(step + 1, steps);
+    }
+    OptimizeColorMaps(gif);
+    if (options.applyToScreen && !gif.globalPalette.empty())
+        gif.backgroundIndex = NearestPaletteIndex(gif.globalPalette, options.background);
+    return gif;
+}
+
+} // namespace quillaby

@@ -1,0 +1,78 @@
+#include "imaging/frame_access.h"
+
+namespace quillaby {
+
+Bitmap AndMaskBitmap(const TKExIconCursor& frame)
+{
+    if (frame.Image().IsPng) {
+        const Bitmap color = frame.ColorBitmap();
+        return Bitmap(color.Width(), color.Height(), pf1bit);
+    }
+    return frame.MaskBitmap();
+}
+
+Bitmap StoredArgb(const TKExIconCursor& frame)
+{
+    Bitmap32 argb;
+    frame.ToBitmap32(argb);
+    return FromBitmap32(argb);
+}
+
+Bitmap32 VisibleArgb(const TKExIconCursor& frame)
+{
+    Bitmap32 argb;
+    frame.ToBitmap32(argb);
+    if (frame.GetPixelFormat() != pf32bit || frame.Image().IsPng)
+        return argb;
+    const Bitmap mask = frame.MaskBitmap();
+    if (mask.Width() != argb.Width() || mask.Height() != argb.Height())
+        return argb;
+    for (int y = 0; y < argb.Height(); ++y)
+        for (int x = 0; x < argb.Width(); ++x) {
+            const Color32 c = argb.Pixel(x, y);
+            // Alpha 0 and 1 already read as transparent; leave those bytes as they are.
+            if (mask.Raw(x, y) != 0 && AlphaOf32(c) > 1)
+                argb.SetPixel(x, y, c & 0x00FFFFFFu);
+        }
+    return argb;
+}
+
+Bitmap32 ToBitmap32(const Bitmap& argb)
+{
+    Bitmap32 out(argb.Width(), argb.Height());
+    for (int y = 0; y < argb.Height(); ++y)
+        for (int x = 0; x < argb.Width(); ++x) {
+            const std::uint32_t raw = argb.Raw(x, y);
+            out.SetPixel(x, y, Color32Of(RgbOnly(raw), static_cast<int>(raw >> 24)));
+        }
+    return out;
+}
+
+Bitmap FromBitmap32(const Bitmap32& argb)
+{
+    Bitmap out(argb.Width(), argb.Height(), pf32bit);
+    for (int y = 0; y < argb.Height(); ++y)
+        for (int x = 0; x < argb.Width(); ++x) {
+            const Color32 c = argb.Pixel(x, y);
+            out.SetRaw(x, y, ColorOf32(c) | static_cast<std::uint32_t>(AlphaOf32(c)) << 24);
+        }
+    return out;
+}
+
+std::unique_ptr<TKExIcon> NewFrame(int width, int height, PixelFormat format)
+{
+    auto frame = std::make_unique<TKExIcon>();
+    frame->SetPixelFormat(format);
+    frame->SetWidth(width);
+    frame->SetHeight(height);
+    return frame;
+}
+
+std::unique_ptr<TKExIcon> CopyFrame(const TKExIconCursor& frame)
+{
+    auto copy = std::make_unique<TKExIcon>();
+    copy->Assign(frame);
+    return copy;
+}
+
+} // namespace quillaby

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "document/ex_icon.h"
+#include "platform/bitmap.h"
+#include "platform/bitmap32.h"
+
+#include <memory>
+
+namespace quillaby {
+
+// The frame's AND mask as a 1-bit bitmap (white = transparent); all black for an image decoded
+// from PNG, which has no mask.
+Bitmap AndMaskBitmap(const TKExIconCursor& frame);
+
+// Every pixel's stored colour and alpha as a 32-bit bitmap, masked pixels included.
+Bitmap StoredArgb(const TKExIconCursor& frame);
+
+// The frame as an ARGB picture whose alpha says what the frame shows: as `ToBitmap32`, but a
+// 32-bit pixel under the AND mask is transparent even when its alpha byte says opaque.
+Bitmap32 VisibleArgb(const TKExIconCursor& frame);
+
+Bitmap32 ToBitmap32(const Bitmap& argb);
+Bitmap FromBitmap32(const Bitmap32& argb);
+
+// An empty frame image of the size and format, ready to be assigned a picture.
+std::unique_ptr<TKExIcon> NewFrame(int width, int height, PixelFormat format);
+// A frame image sharing the frame's picture and key colour.
+std::unique_ptr<TKExIcon> CopyFrame(const TKExIconCursor& frame);
+
+} // namespace quillaby

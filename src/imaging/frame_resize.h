@@ -1,0 +1,55 @@
+#pragma once
+
+#include "document/ani_cursor.h"
+#include "document/ex_icon.h"
+#include "imaging/rescale.h"
+#include "platform/bitmap.h"
+#include "platform/progress.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quillaby {
+
+enum class FrameSizeChoice
+{
+    Size16x16,
+    Size32x32,
+    Size48x48,
+    Custom,
+    None // nothing selected: 32 × 32
+};
+
+// The choices of the Resize tab; the defaults are the tab's as the size command opens it.
+struct FrameSizeOptions
+{
+    FrameSizeChoice size = FrameSizeChoice::Size32x32;
+    int customWidth = 32; // 1..255
+    int customHeight = 32;
+    // Keeps the custom width equal to the height, as ticking the box does.
+    bool squareFormat = true;
+    ResizeOption option = ResizeOption::Center;
+
+    int TargetWidth() const;
+    int TargetHeight() const;
+};
+
+// A new frame image of the target size in the source's format; a copy when the size is already
+// right. The frame is rendered over its key colour (`TransparentColor`); the source is not
+// changed.
+std::unique_ptr<TKExIcon> ResizeFrame(const TKExIconCursor& frame, const FrameSizeOptions& options);
+
+// Reduces a grey picture to black and white by Floyd-Steinberg error diffusion (rows top to
+// bottom, left to right; 128 and above become white).
+Bitmap FloydSteinbergBlackWhite(const Bitmap& grey);
+
+// A new packed document whose every step is resized, each frame keyed with `key`. The hotspot
+// is taken as given, not scaled.
+std::unique_ptr<TKAniCur> ChangeDocumentSize(const TKAniCur& document, const std::string& title,
+                                             const std::string& author, std::uint16_t hotspotX,
+                                             std::uint16_t hotspotY,
+                                             const FrameSizeOptions& options, TColor key,
+                                             const ProgressFn& progress = nullptr);
+
+} // namespace quillaby

@@ -1,0 +1,214 @@
+#include "app/document_session.h"
+
+#include "platform/bmp_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace quillaby {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptedPrompts : public DefaultPrompts
+{
+public:
+    std::optional<std::string> fileToOpen;
+    bool acceptImport = true;
+    int errors = 0;
+    std::optional<std::string> ChooseFileToOpen(const std::string&) override { return fileToOpen; }
+    bool RunImportDialog(ImportModel&) override { return acceptImport; }
+    void ShowError(const std::string& message) override
+    {
+        ++errors;
+        DefaultPrompts::ShowError(message);
+    }
+};
+
+class SessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        m_dir = fs::temp_directory_path() / ("quillaby-app-" + std::to_string(random()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+
+    // A horizontal strip of `count` squares of `side`, each its own colour.
+    std::string WriteStrip(const std::string& name, int width, int height)
+    {
+        Bitmap strip(width, height, pf24bit);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                strip.SetPixel(x, y, MakeColor((x / 32) * 60, (y / 32) * 60, 200));
+        const auto bytes = EncodeBmp(strip);
+        std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+        return Path(name);
+    }
+
+    fs::path m_dir;
+    ScriptedPrompts prompts;
+    DocumentSession session{prompts};
+};
+
+TEST_F(SessionTest, NewCursorIsOneMagentaFrameAndCanBeSaved)
+{
+    session.NewCursor();
+    ASSERT_TRUE(session.Loaded());
+    const TKAniCur& doc = session.Document();
+    EXPECT_EQ(doc.Title, "New animated cursor");
+    EXPECT_EQ(doc.Author, "Generated with Quillaby");
+    ASSERT_EQ(doc.StepCount(), 1);
+    EXPECT_EQ(doc.StepFrame(0).GetWidth(), 32);
+    EXPECT_EQ(doc.StepFrame(0).GetPixelFormat(), pf24bit);
+    EXPECT_EQ(doc.StepRate(0), 10u);
+    EXPECT_EQ(session.saveFileName, ".ani");
+
+    session.editing.title = "Mine";
+    session.editing.hotspotX = 4.6;
+    ASSERT_TRUE(session.SaveAnimatedCursor(Path("new.ani")));
+    EXPECT_EQ(prompts.lastStatus, "Successfully saved animated cursor as " + Path("new.ani"));
+    TKAniCur saved;
+    saved.LoadFromFile(Path("new.ani"));
+    EXPECT_EQ(saved.Title, "Mine");
+    EXPECT_EQ(saved.HotspotX(), 5);
+    EXPECT_FALSE(session.Modified());
+}
+
+TEST_F(SessionTest, AFailedOpenLeavesEverythingAsItWas)
+{
+    session.NewCursor();
+    const auto streamBefore = session.DocumentStream().Bytes();
+    const EditingCopy editingBefore = session.editing;
+
+    std::ofstream(Path("broken.ani"), std::ios::binary) << "RIFX....ACON";
+    EXPECT_FALSE(session.OpenNamedFile(Path("broken.ani")));
+    EXPECT_EQ(prompts.lastError, "Error while reading .ANI file: \"Invalid animated cursor file\"");
+
+    // A valid header without frames is refused with the open command's own message.
+    std::string empty = "RIFF";
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            empty += static_cast<char>(v >> (8 * i));
+    };
+    u32(48);
+    empty += "ACONanih";
+    u32(36);
+    for (std::uint32_t v : {36u, 1u, 1u, 0u, 0u, 0u, 1u, 10u, 1u})
+        u32(v);
+    std::ofstream(Path("empty.ani"), std::ios::binary) << empty;
+    EXPECT_FALSE(session.OpenNamedFile(Path("empty.ani")));
+    EXPECT_EQ(prompts.lastError, "No frame was found in this animated cursor or this is not a valid one.");
+
+    EXPECT_EQ(session.DocumentStream().Bytes(), streamBefore);
+    EXPECT_EQ(session.editing, editingBefore);
+    EXPECT_EQ(session.Document().Title, "New animated cursor");
+    // Both files exist, so both joined the recent list, newest first.
+    ASSERT_EQ(session.recent.Entries().size(), 2u);
+    EXPECT_EQ(session.recent.Entries()[0], Path("empty.ani"));
+}
+
+TEST_F(SessionTest, AnUnknownKindOnlyJoinsTheRecentList)
+{
+    std::ofstream(Path("notes.txt")) << "hello";
+    EXPECT_FALSE(session.OpenNamedFile(Path("notes.txt")));
+    EXPECT_FALSE(session.Loaded());
+    EXPECT_EQ(prompts.errors, 0);
+    EXPECT_EQ(session.recent.Entries(), std::vector<std::string>{Path("notes.txt")});
+    EXPECT_EQ(session.openFileName, "*.ani;*.avi;*.gif;*.qbd;*.bmp");
+}
+
+TEST_F(SessionTest, RecentFilesKeepTenNewestFirstWithoutDuplicates)
+{
+    RecentFiles recent;
+    for (int i = 0; i < 12; ++i)
+        recent.Add("f" + std::to_string(i));
+    recent.Add("f5");
+    ASSERT_EQ(recent.Entries().size(), 10u);
+    EXPECT_EQ(recent.Entries()[0], "f5");
+    EXPECT_EQ(recent.Entries()[1], "f11");
+    EXPECT_EQ(std::count(recent.Entries().begin(), recent.Entries().end(), "f5"), 1);
+}
+
+TEST_F(SessionTest, TheStripRule)
+{
+    const struct
+    {
+        int width, height;
+        int steps;  // 0: not a strip
+    } cases[] = {{96, 32, 3}, {32, 96, 3}, {32, 32, 0}, {100, 30, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        prompts.lastError.clear();
+        const std::string path = WriteStrip("strip.bmp", c.width, c.height);
+        const bool opened = session.OpenNamedFile(path);
+        if (c.steps == 0) {
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(prompts.lastError, "The selected bitmap file is not a bitmap strip. Unable to continue.");
+            continue;
+        }
+        ASSERT_TRUE(opened) << prompts.lastError;
+        const TKAniCur& doc = session.Document();
+        ASSERT_EQ(doc.StepCount(), c.steps);
+        EXPECT_EQ(doc.Title, "Converted from strip.bmp");
+        EXPECT_EQ(doc.Author, "Built with Quillaby");
+        EXPECT_EQ(doc.StepFrame(0).GetWidth(), 32);
+        // Frames are cut left to right, or top to bottom.
+        Bitmap second;
+        doc.StepFrame(1).AssignTo(second);
+        EXPECT_EQ(second.Pixel(5, 5), c.width > c.height ? MakeColor(60, 0, 200) : MakeColor(0, 60, 200));
+        EXPECT_EQ(session.saveFileName, ".ani");
+    }
+}
+
+TEST_F(SessionTest, CommitUndoRedoAndModified)
+{
+    session.NewCursor();
+    const auto original = session.DocumentStream().Bytes();
+    auto frames = session.StepFrames();
+    frames.push_back(std::make_unique<TKExIcon>());
+    frames.back()->Assign(*frames.front());
+    frames.back()->Rate = 20;
+    session.CommitDocument(std::move(frames), "Add frame");
+    EXPECT_EQ(session.Document().StepCount(), 2);
+    EXPECT_TRUE(session.CanUndo());
+    EXPECT_EQ(session.UndoLabel(), "Add frame");
+
+    session.Undo();
+    EXPECT_EQ(session.Document().StepCount(), 1);
+    EXPECT_EQ(session.DocumentStream().Bytes(), original);
+    ASSERT_TRUE(session.CanRedo());
+    session.Redo();
+    EXPECT_EQ(session.Document().StepCount(), 2);
+    EXPECT_EQ(session.Document().StepRate(1), 20u);
+
+    ASSERT_TRUE(session.SaveAnimatedCursor(Path("two.ani")));
+    EXPECT_FALSE(session.Modified());
+    session.Undo();
+    EXPECT_TRUE(session.Modified());
+    session.Redo();
+    EXPECT_FALSE(session.Modified());
+    session.editing.author = "someone";
+    EXPECT_TRUE(session.Modified());
+}
+
+TEST_F(SessionTest, ACancelledConversionChangesNothing)
+{
+    session.NewCursor();
+    const auto before = session.DocumentStream().Bytes();
+    prompts.acceptImport = false;
+    EXPECT_FALSE(session.OpenNamedFile(WriteStrip("strip.bmp", 64, 32)));
+    EXPECT_EQ(session.DocumentStream().Bytes(), before);
+    EXPECT_EQ(prompts.errors, 0);
+}
+
+} // namespace
+} // namespace quillaby
