@@ -2,7 +2,6 @@
 
 #include "export/export_driver.h"
 #include "import/color_names.h"
-#include "import/disassembly.h"
 #include "import/ini_file.h"
 
 #include <cstdio>
@@ -30,15 +29,6 @@ const std::string& ValueOf(const Args& args, std::size_t& i)
 
 } // namespace
 
-std::unique_ptr<TKAniCur> OpenDocument(const std::string& path)
-{
-    const std::string ext = LowerExtension(path);
-    if (ext == ".ani")
-        return OpenAnimatedCursor(path);
-    if (ext == ".qbd")
-        return ImportDisassembly(path);
-    throw UsageError("cannot open " + path + ": the input must be an .ani or .qbd file");
-}
 
 TColor ParseColorOption(const std::string& text)
 {

@@ -2,11 +2,13 @@
 
 #include "imaging/document_rebuild.h"
 #include "imaging/frame_operations.h"
+#include "import/image_import.h"
 
 #include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -105,6 +107,57 @@ Edit RotateBy(const std::string& option, const std::string& value)
     return Operation(option, FrameOperationKind::Rotate, value.substr(at + 1), options);
 }
 
+// Appends one frame imported from a picture file, fitted to the cursor without asking.
+Edit ImportFrame(const std::string& option, const std::string& value, ResizeOption method)
+{
+    std::string path = value;
+    std::optional<int> index;
+    const std::size_t at = value.rfind('@');
+    int parsed = 0;
+    if (at != std::string::npos && ParseNumber(value.substr(at + 1), parsed)) {
+        path = value.substr(0, at);
+        index = parsed;
+    }
+    return [=](const TKAniCur& doc) {
+        TKExIcon& first = doc.StepFrame(0);
+        ImportModel model;
+        PrepareImportSource(model, path, first.GetPixelFormat(), first.GetHeight());
+        if (index) {
+            if (*index < 0 || *index >= model.SourceFrameCount())
+                throw UsageError(option + ": " + path + " has " +
+                                 std::to_string(model.SourceFrameCount()) + " images, no " +
+                                 std::to_string(*index));
+            model.SelectEntry(*index);
+            model.SelectAll();
+        }
+        ResizeSetting resize{false, method};
+        auto frame = BuildImportedFrame(model, first.GetWidth(), first.GetHeight(), resize, {});
+        auto result = std::make_unique<TKAniCur>();
+        result->Title = doc.Title;
+        result->Author = doc.Author;
+        for (int s = 0; s < doc.StepCount(); ++s) {
+            auto copy = std::make_unique<TKExIcon>();
+            copy->Assign(doc.StepFrame(s));
+            copy->Rate = doc.StepRate(s);
+            result->AddFrame(std::move(copy));
+        }
+        result->AddFrame(std::move(frame));
+        result->Pack(doc.HotspotX(), doc.HotspotY());
+        return result;
+    };
+}
+
+ResizeOption ParseMethod(const std::string& text)
+{
+    if (text == "fit")
+        return ResizeOption::Stretch;
+    if (text == "center")
+        return ResizeOption::Center;
+    if (text == "crop")
+        return ResizeOption::Crop;
+    throw UsageError("--method takes fit, center or crop, not " + text);
+}
+
 // Every edit option takes one value; the parser turns it into the edit.
 struct EditOption
 {
@@ -136,9 +189,25 @@ int RunEdit(const Args& args)
 {
     if (args.size() < 2)
         throw UsageError("edit takes an input and an output file");
+    // The fitting method applies to every --import, wherever it stands.
+    ResizeOption method = ResizeOption::Stretch;
+    for (std::size_t i = 2; i + 1 < args.size(); ++i)
+        if (args[i] == "--method")
+            method = ParseMethod(args[i + 1]);
     std::vector<Edit> edits;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& option = args[i];
+        if (option == "--method") {
+            if (++i >= args.size())
+                throw UsageError("--method needs a value");
+            continue;
+        }
+        if (option == "--import") {
+            if (i + 1 >= args.size())
+                throw UsageError("--import needs a value");
+            edits.push_back(ImportFrame(option, args[++i], method));
+            continue;
+        }
         const auto& known = EditOptions();
         const auto found = std::find_if(known.begin(), known.end(),
                                         [&](const EditOption& e) { return option == e.name; });

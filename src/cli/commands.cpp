@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "app/document_session.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -43,7 +44,9 @@ const char* UsageText()
 {
     return "usage:\n"
            "  quillaby-cli info FILE\n"
-           "  quillaby-cli convert INPUT.ani|INPUT.qbd OUTPUT.ani|.gif|.swf|.avi|.bmp|.qbd [options]\n"
+           "  quillaby-cli convert INPUT OUTPUT [options]\n"
+           "      INPUT: .ani, .gif, .avi, .bmp strip or .qbd (whole first frame selected)\n"
+           "      OUTPUT: .ani, .gif, .swf, .avi, .bmp strip or .qbd\n"
            "      --background COLOR  export background: clWhite, clFuchsia..., #RRGGBB or $00BBGGRR\n"
            "      --opaque            GIF: non-transparent animation\n"
            "      --same-timing N     use N jiffies for every frame\n"
@@ -55,6 +58,8 @@ const char* UsageText()
            "  quillaby-cli edit INPUT.ani OUTPUT.ani EDIT... (applied in order)\n"
            "      --hflip STEPS  --vflip STEPS  --rotate-left STEPS  --rotate-right STEPS\n"
            "      --rotate DEG@STEPS   STEPS: numbers from 0 such as 0,2,5-7, or all\n"
+           "      --import FILE[@INDEX]  appends a frame from any picture (INDEX: which image of\n"
+           "      a multi-image file); --method fit|center|crop fits other sizes (default fit)\n"
            "  quillaby-cli export-frame INPUT STEP OUTPUT.bmp|.jpg|.jpeg|.png|.gif|.psd|.ico|.cur\n"
            "      [--background COLOR]  STEP counts from 0\n";
 }
@@ -104,6 +109,44 @@ std::unique_ptr<TKAniCur> OpenAnimatedCursor(const std::string& path)
     document->LoadFromFile(path);
     if (document->FrameCount() == 0)
         throw Error(kNoFrame);
+    return document;
+}
+
+namespace {
+
+// The dialogs' defaults, with errors handed back to the command and progress on the terminal.
+class CliPrompts : public DefaultPrompts
+{
+public:
+    explicit CliPrompts(ProgressFn progress) : m_progress(std::move(progress)) {}
+    void Progress(int done, int total) override
+    {
+        if (m_progress && total > 0)
+            m_progress(done, total);
+    }
+
+private:
+    ProgressFn m_progress;
+};
+
+} // namespace
+
+std::unique_ptr<TKAniCur> OpenDocument(const std::string& path)
+{
+    CliPrompts prompts(TerminalProgress("Opening"));
+    DocumentSession session(prompts);
+    if (!std::filesystem::exists(path))
+        throw FileError(Format(texts::kFileOpenError, path.c_str(), "No such file or directory"));
+    if (!session.OpenNamedFile(path)) {
+        if (!prompts.lastError.empty())
+            throw Error(prompts.lastError);
+        throw UsageError("cannot open " + path +
+                         ": the input must be an .ani, .gif, .avi, .bmp strip or .qbd file");
+    }
+    // The session's stream is exactly what a saved file would hold.
+    MemoryStream bytes(session.DocumentStream().Bytes());
+    auto document = std::make_unique<TKAniCur>();
+    document->LoadFromStream(bytes);
     return document;
 }
 

@@ -36,11 +36,12 @@ std::string LowerExtension(const std::string& path);
 ProgressFn TerminalProgress(const char* label);
 // Reads an .ani file; a file without frames is the open command's error.
 std::unique_ptr<TKAniCur> OpenAnimatedCursor(const std::string& path);
+// Opens any file the open command accepts (.ani, .gif, .avi, .bmp strip, .qbd) with the dialogs'
+// defaults, as the desktop's open command does.
+std::unique_ptr<TKAniCur> OpenDocument(const std::string& path);
 // Writes the document as saving does: every step re-encoded, packed with its own texts and
 // hotspot.
 void SaveAnimatedCursorAs(const TKAniCur& document, const std::string& path);
-// Reads an .ani file or builds the document a .qbd disassembly describes.
-std::unique_ptr<TKAniCur> OpenDocument(const std::string& path);
 // A colour name (clWhite, clFuchsia, …), #RRGGBB, or $00BBGGRR; system colours resolved.
 TColor ParseColorOption(const std::string& text);
 

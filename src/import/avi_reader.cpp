@@ -299,11 +299,6 @@ private:
     AVIOContext* m_io;
 };
 
-int ClampToInt(std::int64_t value)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
-
 bool SaneSize(std::int64_t width, std::int64_t height)
 {
     return width > 0 && height > 0 && width <= TKAVIReader::kMaxDimension &&
@@ -688,7 +683,10 @@ void TKAVIReader::OpenSource(const std::string& name, std::vector<std::uint8_t>*
     d.videoId = scan.videoIndex;
     d.SelectStream();
 
-    if (!scan.headerComplete)
+    // Positions run from the start to start + length - 1 and callers count one past the last:
+    // all of that has to be an int.
+    if (!scan.headerComplete ||
+        std::int64_t{scan.header.start} + scan.header.length > std::int64_t{INT_MAX})
         Fail(texts::kAviStreamInfo);
     m_streamInfo = scan.header;
     m_frameDuration = AviFrameDuration(m_streamInfo.scale, m_streamInfo.rate);
@@ -730,8 +728,8 @@ void TKAVIReader::OpenSource(const std::string& name, std::vector<std::uint8_t>*
     d.firstPts = m_streamInfo.start;
     d.lastOut = d.firstPts - 1;
 
-    m_firstFrame = ClampToInt(m_streamInfo.start);
-    m_lastFrame = ClampToInt(std::int64_t{m_streamInfo.start} + m_streamInfo.length - 1);
+    m_firstFrame = static_cast<int>(m_streamInfo.start);
+    m_lastFrame = static_cast<int>(std::int64_t{m_streamInfo.start} + m_streamInfo.length - 1);
 }
 
 Bitmap TKAVIReader::GetFrame(int position)

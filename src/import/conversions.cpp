@@ -117,7 +117,7 @@ std::unique_ptr<TKAniCur> Run(ImportModel& model, Source source, const std::stri
             frame->FromBitmap32(argb);
         }
         else if (source == Source::Gif) {
-            const GifFrame& gifFrame = model.gif->frames[static_cast<std::size_t>(i)];
+            const DecodedGifFrame& gifFrame = model.gif->frames[static_cast<std::size_t>(i)];
             frame->FromColorMaskPalette(cut, mask, GifFramePalette(cut, gifFrame.palette, mask));
         }
         else if (IsPaletted(model.targetFormat) && IsPaletted(cut.Format())) {
@@ -130,7 +130,7 @@ std::unique_ptr<TKAniCur> Run(ImportModel& model, Source source, const std::stri
         switch (source) {
         case Source::Strip: frame->Rate = 10; break;
         case Source::Gif: {
-            const GifFrame& gifFrame = model.gif->frames[static_cast<std::size_t>(i)];
+            const DecodedGifFrame& gifFrame = model.gif->frames[static_cast<std::size_t>(i)];
             frame->Rate = gifFrame.hasControl ? GifDelayToJiffies(gifFrame.delay) : 10;
             break;
         }

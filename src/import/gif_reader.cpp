@@ -95,7 +95,7 @@ void ReadImage(GifHandle& gif, const MemorySource& source, const Control& contro
 {
     gif.Check(DGifGetImageDesc(gif.get()));
     const GifImageDesc& desc = gif->Image;
-    GifFrame frame;
+    DecodedGifFrame frame;
     frame.left = desc.Left;
     frame.top = desc.Top;
     frame.width = desc.Width;
@@ -169,14 +169,14 @@ GifAnimation Decode(GifHandle& gif, const MemorySource& source)
     if (out.frames.empty())
         Fail("it holds no image");
     // Some writers leave the screen smaller than their frames; the screen must hold them.
-    for (const GifFrame& f : out.frames) {
+    for (const DecodedGifFrame& f : out.frames) {
         out.width = std::max(out.width, f.left + f.width);
         out.height = std::max(out.height, f.top + f.height);
     }
     return out;
 }
 
-void Paint(const GifFrame& frame, Bitmap& canvas)
+void Paint(const DecodedGifFrame& frame, Bitmap& canvas)
 {
     for (int y = 0; y < frame.height; ++y) {
         const int cy = frame.top + y;
@@ -196,7 +196,7 @@ void Paint(const GifFrame& frame, Bitmap& canvas)
     }
 }
 
-void FillRect(Bitmap& canvas, const GifFrame& frame, TColor fill)
+void FillRect(Bitmap& canvas, const DecodedGifFrame& frame, TColor fill)
 {
     for (int y = frame.top; y < std::min(frame.top + frame.height, canvas.Height()); ++y)
         for (int x = frame.left; x < std::min(frame.left + frame.width, canvas.Width()); ++x)
@@ -208,7 +208,7 @@ void FillRect(Bitmap& canvas, const GifFrame& frame, TColor fill)
 bool GifAnimation::HasTransparency() const
 {
     return std::any_of(frames.begin(), frames.end(),
-                       [](const GifFrame& f) { return f.transparentIndex >= 0; });
+                       [](const DecodedGifFrame& f) { return f.transparentIndex >= 0; });
 }
 
 GifAnimation DecodeGif(const std::uint8_t* data, std::size_t size)
@@ -243,7 +243,7 @@ public:
         m_canvas.Fill(fill);
     }
     // Paints the frame; the canvas then shows it. Its disposal happens on the next call.
-    const Bitmap& Show(const GifFrame& frame)
+    const Bitmap& Show(const DecodedGifFrame& frame)
     {
         if (m_last) {
             if (m_last->disposal == GifDisposal::Background)
@@ -263,7 +263,7 @@ private:
     TColor m_fill;
     Bitmap m_canvas;
     std::optional<Bitmap> m_before;
-    const GifFrame* m_last = nullptr;
+    const DecodedGifFrame* m_last = nullptr;
 };
 
 } // namespace
@@ -272,7 +272,7 @@ std::vector<Bitmap> ComposeGifFrames(const GifAnimation& gif, TColor fill)
 {
     std::vector<Bitmap> composed;
     Composer composer(gif, fill);
-    for (const GifFrame& frame : gif.frames)
+    for (const DecodedGifFrame& frame : gif.frames)
         composed.push_back(composer.Show(frame));
     return composed;
 }
@@ -288,7 +288,7 @@ Bitmap ComposeGifFrame(const GifAnimation& gif, int index, TColor fill)
 Bitmap GifColorsBitmap(const GifAnimation& gif)
 {
     std::vector<TColor> colors(gif.globalPalette.begin(), gif.globalPalette.end());
-    for (const GifFrame& frame : gif.frames)
+    for (const DecodedGifFrame& frame : gif.frames)
         colors.insert(colors.end(), frame.palette.begin(), frame.palette.end());
     colors = SortedDistinctColors(std::move(colors));
     Bitmap out(std::max<int>(static_cast<int>(colors.size()), 1), 1, pf24bit);

@@ -19,7 +19,7 @@ enum class GifDisposal
     Previous = 3     // the screen goes back to what it was before the frame
 };
 
-struct GifFrame
+struct DecodedGifFrame
 {
     int left = 0;
     int top = 0;
@@ -38,7 +38,7 @@ struct GifAnimation
     int width = 0;   // logical screen
     int height = 0;
     Palette globalPalette;
-    std::vector<GifFrame> frames;
+    std::vector<DecodedGifFrame> frames;
 
     bool HasTransparency() const;
 };

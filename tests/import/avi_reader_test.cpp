@@ -485,6 +485,14 @@ TEST(AviReader, FuzzFindingsStayFixed)
         }
     }
     EXPECT_GT(files, 0);
+
+    // Positions that would overflow an int in the callers' loops are refused at the header.
+    for (const char* name : {"length-past-int.avi", "start-at-int-max.avi"}) {
+        SCOPED_TRACE(name);
+        TKAVIReader reader;
+        ExpectAviError([&] { reader.OpenMemory(ReadAll(folder / name), name); },
+                       texts::kAviStreamInfo);
+    }
 }
 
 } // namespace
