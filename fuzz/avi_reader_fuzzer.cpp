@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             const Bitmap frame = reader.GetFrame(static_cast<int>(first + offset));
             if (frame.Empty())
-                __builtin_trap();  // a frame is never handed out without pixels
+                __builtin_trap(); // a frame is never handed out without pixels
         }
         catch (const AviError&) {
         }

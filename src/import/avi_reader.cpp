@@ -94,11 +94,19 @@ struct MemorySource
         const auto total = static_cast<std::int64_t>(self->bytes.size());
         std::int64_t base = 0;
         switch (whence & ~AVSEEK_FORCE) {
-        case AVSEEK_SIZE: return total;
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = self->position; break;
-        case SEEK_END: base = total; break;
-        default: return AVERROR(EINVAL);
+        case AVSEEK_SIZE:
+            return total;
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = self->position;
+            break;
+        case SEEK_END:
+            base = total;
+            break;
+        default:
+            return AVERROR(EINVAL);
         }
         if ((offset < 0 && -offset > base) || (offset > 0 && offset > INT64_MAX - base))
             return AVERROR(EINVAL);
@@ -152,10 +160,9 @@ public:
         if (!m_io)
             return;
         if (m_custom) {
-            av_freep(&m_io->buffer);  // FFmpeg may have replaced the buffer it was given
+            av_freep(&m_io->buffer); // FFmpeg may have replaced the buffer it was given
             avio_context_free(&m_io);
-        }
-        else {
+        } else {
             avio_closep(&m_io);
         }
         m_io = nullptr;
@@ -197,7 +204,7 @@ constexpr int kMaxExtraKeyFrames = 3;
 
 struct HeaderScan
 {
-    int videoIndex = -1;  // which strh, counted from 0, is the first video one
+    int videoIndex = -1; // which strh, counted from 0, is the first video one
     bool headerComplete = false;
     TKAVIReader::StreamHeader header;
     bool formatFound = false;
@@ -246,7 +253,8 @@ public:
             const std::uint64_t size = U32At(head + 4);
             const std::uint64_t body = position + 8;
             if (id == FourCC("LIST")) {
-                if (body + 4 > end || !ReadAt(body, head + 8, 4) || U32At(head + 8) == FourCC("movi"))
+                if (body + 4 > end || !ReadAt(body, head + 8, 4) ||
+                    U32At(head + 8) == FourCC("movi"))
                     break;
                 position = body + 4;
                 continue;
@@ -256,9 +264,8 @@ public:
                 const int index = streams++;
                 if (scan.videoIndex < 0)
                     ReadStreamHeader(scan, index, body, available);
-            }
-            else if (id == FourCC("strf") && scan.videoIndex >= 0 &&
-                     streams - 1 == scan.videoIndex && !scan.formatFound) {
+            } else if (id == FourCC("strf") && scan.videoIndex >= 0 &&
+                       streams - 1 == scan.videoIndex && !scan.formatFound) {
                 ReadStreamFormat(scan, body, size, available);
             }
             position = body + size + (size & 1);
@@ -289,8 +296,8 @@ private:
         scan.formatSize = size;
         // A block cut short by the end of the file keeps what is there; the caller decides
         // whether that is enough.
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(
-            std::min(size, available), kMaxFormatBytes));
+        const auto count = static_cast<std::size_t>(
+            std::min<std::uint64_t>(std::min(size, available), kMaxFormatBytes));
         scan.format.resize(count);
         if (count > 0 && !ReadAt(body, scan.format.data(), count))
             scan.format.clear();
@@ -309,12 +316,23 @@ bool SaneSize(std::int64_t width, std::int64_t height)
 AVPixelFormat PlainFormat(AVPixelFormat format, bool& fullRange)
 {
     switch (format) {
-    case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
-    default: return format;
+    case AV_PIX_FMT_YUVJ420P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV411P;
+    default:
+        return format;
     }
 }
 
@@ -339,10 +357,10 @@ struct TKAVIReader::Decoder
     FormatPtr format;
     CodecPtr codec;
     PacketPtr packet;
-    int videoId = -1;  // the demuxer's id of the stream: which strh, counted from 0
+    int videoId = -1; // the demuxer's id of the stream: which strh, counted from 0
     int streamIndex = -1;
     std::int64_t firstPts = 0;
-    std::vector<std::uint8_t> palette;  // the stream format's colour table, entries of 4 bytes
+    std::vector<std::uint8_t> palette; // the stream format's colour table, entries of 4 bytes
 
     // Every chunk of an AVI video stream is one position, and the demuxer stamps each packet
     // with its chunk's position. A decoder that reorders frames hands a frame out only once
@@ -358,7 +376,7 @@ struct TKAVIReader::Decoder
     std::int64_t pendingPts = 0;
     bool hasCurrent = false;
     bool hasPending = false;
-    bool positioned = false;  // the demuxer and decoder continue from a known place
+    bool positioned = false; // the demuxer and decoder continue from a known place
     bool inputEnded = false;
     bool decoderEnded = false;
     std::int64_t lastOut = 0;
@@ -381,7 +399,7 @@ struct TKAVIReader::Decoder
     enum class Outcome
     {
         Found,
-        TooEarly,  // every frame decoded since the key frame lies past the target
+        TooEarly, // every frame decoded since the key frame lies past the target
         Missing,
     };
     Outcome DecodeUntil(std::int64_t target);
@@ -402,7 +420,7 @@ void TKAVIReader::Decoder::OpenFormat()
     raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     // Only the AVI demuxer: nothing else is probed for, whatever the bytes look like.
     if (avformat_open_input(&raw, "", av_find_input_format("avi"), nullptr) < 0)
-        Fail(texts::kAviOpenFile);  // FFmpeg has freed the context
+        Fail(texts::kAviOpenFile); // FFmpeg has freed the context
     format.reset(raw);
 }
 
@@ -427,8 +445,8 @@ bool TKAVIReader::Decoder::Receive(AVFrame* out, std::int64_t& position)
     for (;;) {
         const int received = avcodec_receive_frame(codec.get(), out);
         if (received == 0) {
-            position = out->pkt_dts != AV_NOPTS_VALUE ? out->pkt_dts - codec->has_b_frames
-                                                      : lastOut + 1;
+            position =
+                out->pkt_dts != AV_NOPTS_VALUE ? out->pkt_dts - codec->has_b_frames : lastOut + 1;
             // A decoder that grows its delay mid-stream must not send positions backwards.
             position = std::max(position, lastOut + 1);
             lastOut = position;
@@ -536,8 +554,7 @@ TKAVIReader::Decoder::Outcome TKAVIReader::Decoder::DecodeUntil(std::int64_t tar
             std::swap(current, scratch);
             currentPts = pts;
             hasCurrent = true;
-        }
-        else {
+        } else {
             std::swap(pending, scratch);
             pendingPts = pts;
             hasPending = true;
@@ -569,7 +586,8 @@ Bitmap TKAVIReader::Decoder::PalettedBitmap(const AVFrame& frame) const
     bitmap.SetPalette(std::move(colors));
     auto& pixels = bitmap.Pixels();
     for (int y = 0; y < frame.height; ++y) {
-        const std::uint8_t* row = frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0];
+        const std::uint8_t* row =
+            frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0];
         std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * frame.width;
         for (int x = 0; x < frame.width; ++x)
             out[x] = row[x];
@@ -587,17 +605,16 @@ Bitmap TKAVIReader::Decoder::RgbBitmap(const AVFrame& frame, bool alpha)
     const AVPixelFormat source = PlainFormat(static_cast<AVPixelFormat>(frame.format), fullRange);
     if (!sws_isSupportedInput(source))
         Fail(texts::kAviDecompressFrame);
-    sws.reset(sws_getCachedContext(sws.release(), frame.width, frame.height, source, frame.width,
-                                   frame.height, target,
-                                   SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT |
-                                       SWS_FULL_CHR_H_INP,
-                                   nullptr, nullptr, nullptr));
+    sws.reset(sws_getCachedContext(
+        sws.release(), frame.width, frame.height, source, frame.width, frame.height, target,
+        SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, nullptr, nullptr,
+        nullptr));
     if (!sws)
         Fail(texts::kAviDecompressFrame);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(source);
     if (descriptor && !(descriptor->flags & AV_PIX_FMT_FLAG_RGB)) {
-        const int space = frame.colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT
-                                                                     : frame.colorspace;
+        const int space =
+            frame.colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : frame.colorspace;
         sws_setColorspaceDetails(sws.get(), sws_getCoefficients(space), fullRange ? 1 : 0,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
@@ -671,8 +688,7 @@ void TKAVIReader::OpenSource(const std::string& name, std::vector<std::uint8_t>*
         d.memory.bytes = std::move(*bytes);
         if (!d.io.OpenMemory(d.memory))
             Fail(texts::kAviOpenFile);
-    }
-    else if (name.empty() || !d.io.OpenFile(name)) {
+    } else if (name.empty() || !d.io.OpenFile(name)) {
         Fail(texts::kAviOpenFile);
     }
     HeaderScan scan = HeaderReader(d.io.Get()).Scan();
@@ -701,14 +717,13 @@ void TKAVIReader::OpenSource(const std::string& name, std::vector<std::uint8_t>*
     const std::size_t tableBytes =
         std::min(colorsUsed * 4, m_streamFormat.size() - kBitmapInfoHeaderSize);
     d.palette.assign(m_streamFormat.begin() + kBitmapInfoHeaderSize,
-                     m_streamFormat.begin() + static_cast<std::ptrdiff_t>(kBitmapInfoHeaderSize +
-                                                                          tableBytes));
+                     m_streamFormat.begin() +
+                         static_cast<std::ptrdiff_t>(kBitmapInfoHeaderSize + tableBytes));
 
     const AVCodecParameters* parameters = d.format->streams[d.streamIndex]->codecpar;
     d.codec.reset(avcodec_alloc_context3(nullptr));
     d.packet.reset(av_packet_alloc());
-    if (!d.codec || !d.packet ||
-        avcodec_parameters_to_context(d.codec.get(), parameters) < 0)
+    if (!d.codec || !d.packet || avcodec_parameters_to_context(d.codec.get(), parameters) < 0)
         Fail(texts::kAviStartStream);
     d.scratch = NewFrame();
     d.current = NewFrame();
@@ -729,14 +744,20 @@ void TKAVIReader::OpenSource(const std::string& name, std::vector<std::uint8_t>*
     d.lastOut = d.firstPts - 1;
 
     m_firstFrame = static_cast<int>(m_streamInfo.start);
-    m_lastFrame = static_cast<int>(std::int64_t{m_streamInfo.start} + m_streamInfo.length - 1);
+    // Every frame takes at least a chunk header in the file, so a length the file cannot hold
+    // is cut to what it can: callers list one entry per position.
+    std::int64_t length = m_streamInfo.length;
+    const std::int64_t fileBytes = d.format->pb ? avio_size(d.format->pb) : -1;
+    if (fileBytes > 0)
+        length = std::min<std::int64_t>(length, std::max<std::int64_t>(fileBytes / 8, 1));
+    m_lastFrame = static_cast<int>(std::int64_t{m_streamInfo.start} + length - 1);
 }
 
 Bitmap TKAVIReader::GetFrame(int position)
 {
     if (!m_decoder || !m_decoder->format || !m_decoder->codec ||
-        !avcodec_is_open(m_decoder->codec.get()) ||
-        position < m_firstFrame || position > m_lastFrame)
+        !avcodec_is_open(m_decoder->codec.get()) || position < m_firstFrame ||
+        position > m_lastFrame)
         Fail(texts::kAviDecompressFrame);
     Decoder& d = *m_decoder;
     const std::int64_t target = position;

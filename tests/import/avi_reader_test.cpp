@@ -28,10 +28,10 @@ bool HaveFfmpeg()
     return have;
 }
 
-#define REQUIRE_FFMPEG()                                                                         \
-    do {                                                                                         \
-        if (!HaveFfmpeg())                                                                       \
-            GTEST_SKIP() << "the ffmpeg program is not installed";                               \
+#define REQUIRE_FFMPEG()                                                                           \
+    do {                                                                                           \
+        if (!HaveFfmpeg())                                                                         \
+            GTEST_SKIP() << "the ffmpeg program is not installed";                                 \
     } while (false)
 
 class ScratchDir
@@ -69,9 +69,8 @@ std::string PatternInput(int rate, int frames = kFrames, const char* size = "64x
     // The source's own duration ends it even where -frames:v does not (with an audio input).
     const std::string duration = std::to_string((frames + 0.5) / rate);
     return "-f lavfi -i \"color=black:s=" + std::string(size) + ":r=" + std::to_string(rate) +
-           ":d=" + duration +
-           ",format=rgb24,geq=r='" + bit(0) + "':g='" + bit(1) + "':b='" + bit(2) +
-           "'\" -frames:v " + std::to_string(frames);
+           ":d=" + duration + ",format=rgb24,geq=r='" + bit(0) + "':g='" + bit(1) + "':b='" +
+           bit(2) + "'\" -frames:v " + std::to_string(frames);
 }
 
 TColor HalfColor(int bits)
@@ -130,8 +129,8 @@ int PatternFrameOf(const Bitmap& bitmap, int tolerance)
     int number = 0;
     for (int half = 0; half < 2; ++half) {
         const TColor seen = bitmap.Pixel(half == 0 ? kWidth / 4 : 3 * kWidth / 4, kHeight / 2);
-        const int bits = (RedOf(seen) >= 128) | ((GreenOf(seen) >= 128) << 1) |
-                         ((BlueOf(seen) >= 128) << 2);
+        const int bits =
+            (RedOf(seen) >= 128) | ((GreenOf(seen) >= 128) << 1) | ((BlueOf(seen) >= 128) << 2);
         if (Distance(seen, HalfColor(bits)) > tolerance)
             return -1;
         number |= bits << (3 * half);
@@ -159,7 +158,9 @@ void PrintTo(const CodecCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class AviCodecs : public testing::TestWithParam<CodecCase> {};
+class AviCodecs : public testing::TestWithParam<CodecCase>
+{
+};
 
 TEST_P(AviCodecs, EveryFrameInAnyOrderIsTheRightOne)
 {
@@ -178,8 +179,8 @@ TEST_P(AviCodecs, EveryFrameInAnyOrderIsTheRightOne)
 
     // Backwards, forwards, repeated and jumping both ways: each one from the key frame before it
     // or onwards from the previous call.
-    std::vector<int> order = {19, 0, 1, 2, 2, 3, 10, 4, 18, 17, 5, 6, 7, 8, 9, 11,
-                              12, 13, 14, 15, 16, 19, 0};
+    std::vector<int> order = {19, 0, 1, 2,  2,  3,  10, 4,  18, 17, 5, 6,
+                              7,  8, 9, 11, 12, 13, 14, 15, 16, 19, 0};
     for (int position : order) {
         SCOPED_TRACE("frame " + std::to_string(position));
         const Bitmap frame = reader.GetFrame(position);
@@ -197,17 +198,39 @@ TEST_P(AviCodecs, EveryFrameInAnyOrderIsTheRightOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Ffmpeg, AviCodecs,
-    testing::Values(CodecCase{"rawvideo_bgr24", "-c:v rawvideo -pix_fmt bgr24", pf24bit, 0},
-                    CodecCase{"rawvideo_pal8", "-c:v rawvideo -pix_fmt pal8", pf8bit, 8},
-                    CodecCase{"rawvideo_bgra", "-c:v rawvideo -pix_fmt bgra", pf32bit, 0},
-                    CodecCase{"mjpeg", "-c:v mjpeg -q:v 2", pf24bit, 24},
-                    CodecCase{"cinepak", "-c:v cinepak", pf24bit, 40},
-                    CodecCase{"msvideo1", "-c:v msvideo1", pf24bit, 8},
-                    // Key frames every 7 frames and reordered B-frames: random access has to
-                    // start at a key frame and pick frames by time, not by decoding order.
-                    CodecCase{"mpeg4_bframes", "-c:v mpeg4 -q:v 2 -g 7 -bf 2", pf24bit, 24},
-                    CodecCase{"h264_bframes", "-c:v libx264 -preset medium -crf 10 -bf 3 -g 9 -sc_threshold 0 -pix_fmt yuv420p", pf24bit, 24}),
+    testing::Values(
+        CodecCase{"rawvideo_bgr24", "-c:v rawvideo -pix_fmt bgr24", pf24bit, 0},
+        CodecCase{"rawvideo_pal8", "-c:v rawvideo -pix_fmt pal8", pf8bit, 8},
+        CodecCase{"rawvideo_bgra", "-c:v rawvideo -pix_fmt bgra", pf32bit, 0},
+        CodecCase{"mjpeg", "-c:v mjpeg -q:v 2", pf24bit, 24},
+        CodecCase{"cinepak", "-c:v cinepak", pf24bit, 40},
+        CodecCase{"msvideo1", "-c:v msvideo1", pf24bit, 8},
+        // Reordered B-frames and key frames a few frames apart: random access has to start
+        // at a key frame early enough and place frames by display order, not file order.
+        CodecCase{"mpeg4_bframes", "-c:v mpeg4 -q:v 2 -g 7 -bf 2", pf24bit, 24},
+        CodecCase{"h264_bframes",
+                  "-c:v libx264 -preset medium -crf 10 -bf 3 -g 9 -sc_threshold 0 -pix_fmt yuv420p",
+                  pf24bit, 24}),
     [](const testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
+
+TEST(AviReader, AlphaChannelGivesA32BitFrame)
+{
+    REQUIRE_FFMPEG();
+    ScratchDir dir;
+    for (const char* codec : {"-c:v rawvideo -pix_fmt bgra", "-c:v png -pix_fmt rgba"}) {
+        SCOPED_TRACE(codec);
+        const fs::path clip = dir / "alpha.avi";
+        ASSERT_TRUE(MakeClip(clip, "-f lavfi -i color=c=0x3366CC@0.4:s=16x8:r=15:d=0.2,format=rgba"
+                                   " -frames:v 2 " +
+                                       std::string(codec)));
+        TKAVIReader reader;
+        reader.Open(clip.string());
+        const Bitmap frame = reader.GetFrame(1);
+        ASSERT_EQ(frame.Format(), pf32bit);
+        EXPECT_EQ(frame.Pixel(5, 5), MakeColor(0x33, 0x66, 0xCC));
+        EXPECT_NEAR(frame.Alpha(5, 5), 102, 1);
+    }
+}
 
 TEST(AviReader, PalettedClipKeepsTheStreamPalette)
 {
@@ -219,12 +242,12 @@ TEST(AviReader, PalettedClipKeepsTheStreamPalette)
     // Give the stream format a palette of its own: entry k becomes (k, 255 - k, 7).
     const std::size_t strf = FindTag(bytes, "strf");
     ASSERT_LT(strf + 8 + 40 + 1024, bytes.size());
-    PutU32(bytes, strf + 8 + 32, 256);  // colours used
+    PutU32(bytes, strf + 8 + 32, 256); // colours used
     for (std::size_t k = 0; k < 256; ++k) {
         const std::size_t at = strf + 8 + 40 + 4 * k;
         bytes[at] = 7;                                      // blue
-        bytes[at + 1] = static_cast<std::uint8_t>(255 - k);  // green
-        bytes[at + 2] = static_cast<std::uint8_t>(k);        // red
+        bytes[at + 1] = static_cast<std::uint8_t>(255 - k); // green
+        bytes[at + 2] = static_cast<std::uint8_t>(k);       // red
         bytes[at + 3] = 0;
     }
 
@@ -250,12 +273,16 @@ TEST(AviReader, FrameDurationFromScaleAndRate)
         int duration;
     };
     const Row rows[] = {
-        {1, 15, 7},       {1, 30, 3},   {100, 1000, 10},           {1, 25, 4},
-        {1, 8, 13},       // 12.5: halves go up
-        {1, 200, 1},      // 0.5
-        {1, 201, 0},      {1001, 30000, 3},
-        {250, 0, 2},      // no rate: scale div 100
-        {0xFFFFFFFFu, 1, 2147483647},  // far past an int: clamped
+        {1, 15, 7},
+        {1, 30, 3},
+        {100, 1000, 10},
+        {1, 25, 4},
+        {1, 8, 13},  // 12.5: halves go up
+        {1, 200, 1}, // 0.5
+        {1, 201, 0},
+        {1001, 30000, 3},
+        {250, 0, 2},                  // no rate: scale div 100
+        {0xFFFFFFFFu, 1, 2147483647}, // far past an int: clamped
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.scale) + "/" + std::to_string(row.rate));
@@ -269,17 +296,14 @@ TEST(AviReader, TimingComesFromTheStreamHeader)
     struct Row
     {
         int fps;
-        std::uint32_t patchScale, patchRate;  // 0: as ffmpeg wrote it
+        std::uint32_t patchScale, patchRate; // 0: as ffmpeg wrote it
         std::uint32_t scale, rate;
         int duration;
-        int jiffies;  // what the clip conversion makes of it: round half even of duration / 1.6666
+        int jiffies; // what the clip conversion makes of it: round half even of duration / 1.6666
     };
     const Row rows[] = {
-        {15, 0, 0, 1, 15, 7, 4},
-        {25, 0, 0, 1, 25, 4, 2},
-        {30, 0, 0, 1, 30, 3, 2},
-        {10, 0, 0, 1, 10, 10, 6},
-        {10, 100, 1000, 100, 1000, 10, 6},
+        {15, 0, 0, 1, 15, 7, 4},  {25, 0, 0, 1, 25, 4, 2},           {30, 0, 0, 1, 30, 3, 2},
+        {10, 0, 0, 1, 10, 10, 6}, {10, 100, 1000, 100, 1000, 10, 6},
     };
     ScratchDir dir;
     for (const Row& row : rows) {
@@ -333,7 +357,7 @@ TEST(AviReader, EmptyChunkRepeatsThePreviousFrame)
                                    " -c:v rawvideo -pix_fmt bgr24"));
     TKAVIReader reader;
     reader.Open(clip.string());
-    ASSERT_EQ(reader.LastFrame(), 8);  // eight frames over nine positions
+    ASSERT_EQ(reader.LastFrame(), 8); // eight frames over nine positions
     const int expected[] = {0, 1, 2, 2, 4, 5, 6, 7, 8};
     for (int position : {0, 1, 2, 3, 4, 5, 6, 7, 8, 3, 2, 3})
         EXPECT_EQ(PatternFrameOf(reader.GetFrame(position), 0), expected[position])
@@ -364,7 +388,7 @@ TEST(AviReader, NewReaderIsClosed)
     EXPECT_EQ(reader.FirstFrame(), 0);
     EXPECT_EQ(reader.LastFrame(), 0);
     ExpectAviError([&] { reader.GetFrame(0); }, texts::kAviDecompressFrame);
-    reader.Close();  // closing a closed reader is harmless
+    reader.Close(); // closing a closed reader is harmless
 }
 
 TEST(AviReader, BadFilesRaiseTheirMessage)
@@ -399,8 +423,7 @@ TEST(AviReader, BadFilesRaiseTheirMessage)
         {"wave file in RIFF", patched(8, 0x45564157 /* WAVE */), texts::kAviOpenFile},
         {"cut inside the header", Bytes(clip.begin(), clip.begin() + 120), texts::kAviOpenFile},
         {"no video stream", ReadAll(audio), texts::kAviOpenStream},
-        {"unknown codec", patched(strf + 16, 0x5A5A5A5A /* ZZZZ */),
-         texts::kAviStartDecompression},
+        {"unknown codec", patched(strf + 16, 0x5A5A5A5A /* ZZZZ */), texts::kAviStartDecompression},
         {"absurd width", patched(strf + 4, 100000), texts::kAviStartDecompression},
         {"absurd area", patched(strf + 4, 16384, strf + 8, 16384), texts::kAviStartDecompression},
     };
@@ -408,7 +431,7 @@ TEST(AviReader, BadFilesRaiseTheirMessage)
         SCOPED_TRACE(row.what);
         TKAVIReader reader;
         ExpectAviError([&] { reader.OpenMemory(row.bytes, "bad.avi"); }, row.message);
-        EXPECT_EQ(reader.FileName(), "bad.avi");  // owners see a partly opened reader
+        EXPECT_EQ(reader.FileName(), "bad.avi"); // owners see a partly opened reader
         reader.Close();
         EXPECT_EQ(reader.FileName(), "");
     }
@@ -432,7 +455,7 @@ TEST(AviReader, TruncatedClipDecodesWhatIsThere)
 
     TKAVIReader reader;
     reader.OpenMemory(Bytes(clip.begin(), clip.begin() + cut), "cut.avi");
-    EXPECT_EQ(reader.LastFrame(), 9);  // the header still says 10 frames
+    EXPECT_EQ(reader.LastFrame(), 9); // the header still says 10 frames
     EXPECT_EQ(PatternFrameOf(reader.GetFrame(4), 0), 4);
     for (int position : {5, 9, 6})
         ExpectAviError([&] { reader.GetFrame(position); }, texts::kAviDecompressFrame);
@@ -452,7 +475,7 @@ TEST(AviReader, PositionsOutsideTheStreamFail)
     EXPECT_EQ(PatternFrameOf(reader.GetFrame(2), 0), 2);
     reader.Close();
     ExpectAviError([&] { reader.GetFrame(0); }, texts::kAviDecompressFrame);
-    reader.Open(clip.string());  // a closed reader opens again
+    reader.Open(clip.string()); // a closed reader opens again
     EXPECT_EQ(PatternFrameOf(reader.GetFrame(0), 0), 0);
 }
 
@@ -472,7 +495,8 @@ TEST(AviReader, FuzzFindingsStayFixed)
         try {
             reader.OpenMemory(ReadAll(entry.path()), entry.path().filename().string());
             for (int position = reader.FirstFrame();
-                 position <= reader.LastFrame() && position < reader.FirstFrame() + 16; ++position) {
+                 position <= reader.LastFrame() && position < reader.FirstFrame() + 16;
+                 ++position) {
                 try {
                     (void)reader.GetFrame(position);
                 }
