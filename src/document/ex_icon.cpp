@@ -433,79 +433,73 @@ void TKExIconCursor::AssignNothing()
     ReplaceCurrent(std::move(record));
 }
 
-void TKExIconCursor::FromGraphic(const Bitmap& source)
+TKExIconCursor::BuildRequest TKExIconCursor::RequestFromBitmap(const Bitmap& color, MaskBits mask,
+                                                                std::optional<Palette> palette,
+                                                                bool paletteKept) const
 {
     const ImagePtr& image = Current();
     BuildRequest request;
     request.width = image->Width;
     request.height = image->Height;
     request.format = image->PixelFormat;
-    request.givenPalette = GetPalette();
-    request.drawColor = [&](Bitmap& c) { StretchDraw(c, Rect{0, 0, c.Width(), c.Height()}, source); };
-    request.mask = MaskFromKey(source, source.TransparentColor(), request.width, request.height);
-    Build(request);
+    request.givenPalette = palette ? std::move(palette) : GetPalette();
+    if (paletteKept)
+        request.paletteAfter = BuildRequest::PaletteAfter::Given;
+    request.drawColor = [&color](Bitmap& c) { StretchDraw(c, Rect{0, 0, c.Width(), c.Height()}, color); };
+    request.mask = std::move(mask);
+    return request;
+}
+
+TKExIconCursor::BuildRequest TKExIconCursor::RequestFromFrame(const TKExIconCursor& source,
+                                                               std::optional<Palette> palette) const
+{
+    const ImagePtr& image = Current();
+    const int w = image->Width, h = image->Height;
+    BuildRequest request;
+    request.width = w;
+    request.height = h;
+    request.format = image->PixelFormat;
+    request.paletteAfter = palette ? BuildRequest::PaletteAfter::Given : BuildRequest::PaletteAfter::None;
+    request.givenPalette = palette ? std::move(palette) : GetPalette();
+    request.drawColor = [&source, w, h](Bitmap& c) { source.Draw(c, Rect{0, 0, w, h}); };
+    // The mask is the source rendered over its key colour at the new size, so colour and mask
+    // are scaled alike.
+    Bitmap rendering(w, h, pf24bit);
+    rendering.Fill(source.TransparentColor);
+    source.Draw(rendering, Rect{0, 0, w, h});
+    request.mask = MaskFromKey(rendering, source.TransparentColor, w, h);
+    return request;
+}
+
+void TKExIconCursor::FromGraphic(const Bitmap& source)
+{
+    const ImagePtr& image = Current();
+    Build(RequestFromBitmap(source, MaskFromKey(source, source.TransparentColor(), image->Width, image->Height),
+                            std::nullopt, false));
 }
 
 void TKExIconCursor::FromOtherGraphic(const Bitmap& rendered)
 {
     const ImagePtr& image = Current();
-    BuildRequest request;
-    request.width = image->Width;
-    request.height = image->Height;
-    request.format = image->PixelFormat;
-    request.givenPalette = GetPalette();
-    request.drawColor = [&](Bitmap& c) { StretchDraw(c, Rect{0, 0, c.Width(), c.Height()}, rendered); };
-    request.mask = MaskFromKey(rendered, clBlack, request.width, request.height);
-    Build(request);
+    Build(RequestFromBitmap(rendered, MaskFromKey(rendered, clBlack, image->Width, image->Height),
+                            std::nullopt, false));
 }
 
 void TKExIconCursor::FromGraphic(const TKExIconCursor& source)
 {
-    const ImagePtr& image = Current();
-    const int w = image->Width, h = image->Height;
-    BuildRequest request;
-    request.width = w;
-    request.height = h;
-    request.format = image->PixelFormat;
-    request.givenPalette = GetPalette();
-    request.drawColor = [&](Bitmap& c) { source.Draw(c, Rect{0, 0, w, h}); };
-    Bitmap rendering(w, h, pf24bit);
-    rendering.Fill(source.TransparentColor);
-    source.Draw(rendering, Rect{0, 0, w, h});
-    request.mask = MaskFromKey(rendering, source.TransparentColor, w, h);
-    Build(request);
+    Build(RequestFromFrame(source, std::nullopt));
 }
 
 void TKExIconCursor::FromGraphicWithPalette(const Bitmap& source, const Palette& palette)
 {
     const ImagePtr& image = Current();
-    BuildRequest request;
-    request.width = image->Width;
-    request.height = image->Height;
-    request.format = image->PixelFormat;
-    request.givenPalette = palette;
-    request.paletteAfter = BuildRequest::PaletteAfter::Given;
-    request.drawColor = [&](Bitmap& c) { StretchDraw(c, Rect{0, 0, c.Width(), c.Height()}, source); };
-    request.mask = MaskFromKey(source, source.TransparentColor(), request.width, request.height);
-    Build(request);
+    Build(RequestFromBitmap(source, MaskFromKey(source, source.TransparentColor(), image->Width, image->Height),
+                            palette, true));
 }
 
 void TKExIconCursor::FromGraphicWithPalette(const TKExIconCursor& source, const Palette& palette)
 {
-    const ImagePtr& image = Current();
-    const int w = image->Width, h = image->Height;
-    BuildRequest request;
-    request.width = w;
-    request.height = h;
-    request.format = image->PixelFormat;
-    request.givenPalette = palette;
-    request.paletteAfter = BuildRequest::PaletteAfter::Given;
-    request.drawColor = [&](Bitmap& c) { source.Draw(c, Rect{0, 0, w, h}); };
-    Bitmap rendering(w, h, pf24bit);
-    rendering.Fill(source.TransparentColor);
-    source.Draw(rendering, Rect{0, 0, w, h});
-    request.mask = MaskFromKey(rendering, source.TransparentColor, w, h);
-    Build(request);
+    Build(RequestFromFrame(source, palette));
 }
 
 void TKExIconCursor::FromBitmapWithPalette(const Bitmap& source, const Palette& palette)
@@ -519,42 +513,19 @@ void TKExIconCursor::FromBitmapWithPalette(const Bitmap& source, const Palette& 
             const TColor c = source.Pixel(x, y);
             copy.SetPixel(x, y, c == key ? clBlack : c);
         }
-    BuildRequest request;
-    request.width = image->Width;
-    request.height = image->Height;
-    request.format = image->PixelFormat;
-    request.givenPalette = palette;
-    request.paletteAfter = BuildRequest::PaletteAfter::Given;
-    request.drawColor = [&](Bitmap& c) { StretchDraw(c, Rect{0, 0, c.Width(), c.Height()}, copy); };
-    request.mask = MaskFromKey(source, key, request.width, request.height);
-    Build(request);
+    Build(RequestFromBitmap(copy, MaskFromKey(source, key, image->Width, image->Height), palette, true));
 }
 
 void TKExIconCursor::FromColorMask(const Bitmap& color, const Bitmap& mask)
 {
     const ImagePtr& image = Current();
-    BuildRequest request;
-    request.width = image->Width;
-    request.height = image->Height;
-    request.format = image->PixelFormat;
-    request.givenPalette = GetPalette();
-    request.drawColor = [&](Bitmap& c) { StretchDraw(c, Rect{0, 0, c.Width(), c.Height()}, color); };
-    request.mask = MaskFromBitmap(mask, request.width, request.height);
-    Build(request);
+    Build(RequestFromBitmap(color, MaskFromBitmap(mask, image->Width, image->Height), std::nullopt, false));
 }
 
 void TKExIconCursor::FromColorMaskPalette(const Bitmap& color, const Bitmap& mask, const Palette& palette)
 {
     const ImagePtr& image = Current();
-    BuildRequest request;
-    request.width = image->Width;
-    request.height = image->Height;
-    request.format = image->PixelFormat;
-    request.givenPalette = palette;
-    request.paletteAfter = BuildRequest::PaletteAfter::Given;
-    request.drawColor = [&](Bitmap& c) { StretchDraw(c, Rect{0, 0, c.Width(), c.Height()}, color); };
-    request.mask = MaskFromBitmap(mask, request.width, request.height);
-    Build(request);
+    Build(RequestFromBitmap(color, MaskFromBitmap(mask, image->Width, image->Height), palette, true));
 }
 
 void TKExIconCursor::FromBitmap32(const Bitmap32& source, const Bitmap* mask)

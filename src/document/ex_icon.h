@@ -164,6 +164,12 @@ protected:
 private:
     struct BuildRequest;
     void Build(const BuildRequest& request);
+    // The common request of the building operations: the current size and format, a colour
+    // source, a mask, and the palette given (or the current one) and whether the image keeps it.
+    BuildRequest RequestFromBitmap(const Bitmap& color, std::vector<std::uint8_t> mask,
+                                   std::optional<::quillaby::Palette> palette, bool paletteKept) const;
+    BuildRequest RequestFromFrame(const TKExIconCursor& source,
+                                  std::optional<::quillaby::Palette> palette) const;
     void Rerender(int width, int height, PixelFormat code, const Palette* supplied);
     void PaletteNeeded() const;
 
