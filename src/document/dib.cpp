@@ -4,7 +4,6 @@
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 
-#include <bit>
 
 namespace quillaby {
 namespace {
@@ -12,24 +11,6 @@ namespace {
 // Wider than any icon; keeps every product below in range and the decoded pictures
 // proportionate to the bytes that describe them.
 constexpr std::int64_t kMaxSide = 16384;
-
-int ExtractChannel(std::uint32_t value, std::uint32_t mask)
-{
-    if (!mask)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask >> shift);
-    const std::uint32_t v = (value & mask) >> shift;
-    if (bits >= 8)
-        return static_cast<int>(v >> (bits - 8));
-    std::uint32_t out = 0;
-    int filled = 0;
-    while (filled < 8) {
-        out = (out << bits) | v;
-        filled += bits;
-    }
-    return static_cast<int>(out >> (filled - 8));
-}
 
 } // namespace
 

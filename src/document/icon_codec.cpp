@@ -8,6 +8,7 @@
 #include "platform/stream.h"
 
 #include <cstring>
+#include <functional>
 
 #include <xxhash.h>
 
@@ -107,6 +108,28 @@ void TakePng(TKExIconImage& image, std::uint16_t entryBitCount)
     image.IsPng = true;
     image.PixelFormat = PixelFormatOfBits(entryBitCount);
     DecodePngImage(image);
+}
+
+// Reads the 6-byte header and the entries, checking the file type; the images get records of
+// the entries' sizes.
+std::vector<DirEntry> ReadDirectory(Stream& stream, std::uint16_t type, const char* wrongType,
+                                    std::vector<ImagePtr>& images, const std::function<ImagePtr()>& newRecord)
+{
+    std::uint8_t head[6];
+    stream.ReadBuffer(head, 6);
+    if (GetU16(head + 2) != type)
+        throw Error(wrongType);
+    const std::uint16_t n = GetU16(head + 4);
+    images.clear();
+    std::vector<DirEntry> entries;
+    for (std::uint16_t i = 0; i < n; ++i) {
+        entries.push_back(ReadEntry(stream));
+        auto record = newRecord();
+        record->Width = entries.back().width;
+        record->Height = entries.back().height;
+        images.push_back(record);
+    }
+    return entries;
 }
 
 std::uint8_t SizeByte(std::int32_t v) { return v < 256 ? static_cast<std::uint8_t>(v) : 0; }
@@ -273,21 +296,9 @@ bool IconEncoding::SameBytes(const IconEncoding& other) const
 
 void TKExIconCursor::LoadFromStream(Stream& stream)
 {
-    std::uint8_t head[6];
-    stream.ReadBuffer(head, 6);
-    if (GetU16(head + 2) != kTypeIcon)
-        throw Error(texts::kInvalidIcon);
-    const std::uint16_t n = GetU16(head + 4);
-    m_images.clear();
-    std::vector<DirEntry> entries;
-    for (std::uint16_t i = 0; i < n; ++i) {
-        entries.push_back(ReadEntry(stream));
-        auto record = NewRecord();
-        record->Width = entries.back().width;
-        record->Height = entries.back().height;
-        m_images.push_back(record);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
+    const std::vector<DirEntry> entries =
+        ReadDirectory(stream, kTypeIcon, texts::kInvalidIcon, m_images, [this] { return NewRecord(); });
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         TKExIconImage& image = *m_images[i];
         stream.SetPosition(entries[i].offset);
         image.Data = ReadImageBytes(stream, entries[i].size);
@@ -328,22 +339,10 @@ void TKExCursor::LoadFromFile(const std::string& name)
 
 void TKExCursor::LoadFromCursorStream(Stream& stream)
 {
-    std::uint8_t head[6];
-    stream.ReadBuffer(head, 6);
-    if (GetU16(head + 2) != kTypeCursor)
-        throw Error(texts::kInvalidCursor);
-    const std::uint16_t n = GetU16(head + 4);
     auto& images = MutableImages();
-    images.clear();
-    std::vector<DirEntry> entries;
-    for (std::uint16_t i = 0; i < n; ++i) {
-        entries.push_back(ReadEntry(stream));
-        auto record = NewRecord();
-        record->Width = entries.back().width;
-        record->Height = entries.back().height;
-        images.push_back(record);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
+    const std::vector<DirEntry> entries =
+        ReadDirectory(stream, kTypeCursor, texts::kInvalidCursor, images, [this] { return NewRecord(); });
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         TKExIconImage& image = *images[i];
         if (static_cast<std::int32_t>(entries[i].offset) < 0)
             throw RangeError();

@@ -4,7 +4,6 @@
 #include "platform/errors.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace quillaby {
 namespace {
@@ -20,32 +19,8 @@ constexpr std::int64_t kMaxPixels = 1 << 26;
 struct Channel
 {
     std::uint32_t mask = 0;
-    int shift = 0;
-    int bits = 0;
-
-    explicit Channel(std::uint32_t m = 0) : mask(m)
-    {
-        if (mask) {
-            shift = std::countr_zero(mask);
-            bits = std::popcount(mask >> shift);
-        }
-    }
-    int Extract(std::uint32_t value) const
-    {
-        if (!mask)
-            return 0;
-        const std::uint32_t v = (value & mask) >> shift;
-        if (bits >= 8)
-            return static_cast<int>(v >> (bits - 8));
-        // Repeat the bits so the largest value becomes 255.
-        std::uint32_t out = 0;
-        int filled = 0;
-        while (filled < 8) {
-            out = (out << bits) | v;
-            filled += bits;
-        }
-        return static_cast<int>(out >> (filled - 8));
-    }
+    explicit Channel(std::uint32_t m = 0) : mask(m) {}
+    int Extract(std::uint32_t value) const { return ExtractChannel(value, mask); }
 };
 
 void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool four, Bitmap& out,

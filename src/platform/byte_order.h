@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,26 @@ inline void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// One colour channel of a packed pixel, selected by its bit mask and widened to 0..255 by
+// repeating its bits, so the largest value becomes 255.
+inline int ExtractChannel(std::uint32_t value, std::uint32_t mask)
+{
+    if (!mask)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask >> shift);
+    const std::uint32_t v = (value & mask) >> shift;
+    if (bits >= 8)
+        return static_cast<int>(v >> (bits - 8));
+    std::uint32_t out = 0;
+    int filled = 0;
+    while (filled < 8) {
+        out = (out << bits) | v;
+        filled += bits;
+    }
+    return static_cast<int>(out >> (filled - 8));
 }
 
 } // namespace quillaby
