@@ -8,7 +8,7 @@ packages=(
     clang libclang-rt-14-dev
     zlib1g-dev libpng-dev libxxhash-dev libstb-dev
     libgif-dev libimagequant-dev libjpeg62-turbo-dev
-    ffmpeg python3-pil giflib-tools icoutils
+    ffmpeg python3-pil giflib-tools icoutils imagemagick
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     python3
