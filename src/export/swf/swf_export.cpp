@@ -23,8 +23,11 @@ void Advance(TswfMovie& movie, std::int64_t& frameCounter, std::int64_t jiffies)
 
 // Up to 8 bits the frame is drawn over the background, which becomes the see-through colour;
 // deeper frames keep their own alpha.
-void SetStepBitmap(TSwfObject& object, TKExIcon& frame, TColor background)
+void SetStepBitmap(TSwfObject& object, const TKExIcon& step, TColor background)
 {
+    // A copy sharing the picture: the document's own frames keep their key colour.
+    TKExIcon frame;
+    frame.Assign(step);
     frame.TransparentColor = background;
     if (frame.GetPixelFormat() < pf15bit) {
         Bitmap bitmap;
