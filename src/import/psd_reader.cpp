@@ -27,6 +27,7 @@ Bitmap DecodePsd(const std::uint8_t* data, std::size_t size)
     const std::uint64_t height = GetU32BE(data + 14);
     const std::uint64_t width = GetU32BE(data + 18);
     const std::uint64_t depth = static_cast<std::uint64_t>(data[22]) << 8 | data[23];
+    const int mode = data[24] << 8 | data[25];
     if (width == 0 || height == 0 || channels == 0 || width > 30000 || height > 30000)
         Fail("its size is not valid");
     // The composite is raw or run-length packed; a packed run of 128 bytes costs 2.
@@ -41,7 +42,9 @@ Bitmap DecodePsd(const std::uint8_t* data, std::size_t size)
         stbi_image_free);
     if (!pixels)
         Fail(stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
-    const bool alpha = components == 4 || components == 2;
+    // The decoder always hands out four channels; the header says whether the fourth is alpha.
+    (void)components;
+    const bool alpha = (mode == 3 && channels >= 4) || (mode == 1 && channels >= 2);
     Bitmap out(w, h, alpha ? pf32bit : pf24bit);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
