@@ -138,6 +138,11 @@ Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size)
         bitCount != 32)
         Invalid();
 
+    // A run of up to 255 pixels costs two bytes; a picture far larger than its runs could
+    // paint is refused before its pixels are allocated.
+    if (rle && static_cast<std::uint64_t>(width * height) >
+                   128 * (static_cast<std::uint64_t>(size) - std::min<std::uint64_t>(pixelOffset, size)) + 65536)
+        Invalid();
     Bitmap out(static_cast<int>(width), static_cast<int>(height), format);
     if (bitCount <= 8) {
         std::uint64_t entries = colorsUsed ? colorsUsed : (1u << bitCount);
