@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #if defined(_WIN32)
@@ -129,14 +130,30 @@ private:
     ProgressFn m_progress;
 };
 
+bool IsAnimatedCursorFile(const std::string& path)
+{
+    try {
+        FileStream file(path, FileMode::Read);
+        char head[12] = {};
+        return file.Read(head, 12) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
+               std::memcmp(head + 8, "ACON", 4) == 0;
+    }
+    catch (const Error&) {
+        return false;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<TKAniCur> OpenDocument(const std::string& path)
 {
-    CliPrompts prompts(TerminalProgress("Opening"));
-    DocumentSession session(prompts);
     if (!std::filesystem::exists(path))
         throw FileError(Format(texts::kFileOpenError, path.c_str(), "No such file or directory"));
+    // Animated cursors are often saved under a .cur or .ico name; the bytes say what they are.
+    if (LowerExtension(path) != ".ani" && IsAnimatedCursorFile(path))
+        return OpenAnimatedCursor(path);
+    CliPrompts prompts(TerminalProgress("Opening"));
+    DocumentSession session(prompts);
     if (!session.OpenNamedFile(path)) {
         if (!prompts.lastError.empty())
             throw Error(prompts.lastError);
