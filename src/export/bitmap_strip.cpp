@@ -52,15 +52,4 @@ Bitmap32 BuildBitmapStrip(const TKAniCur& document, TColor background,
     return strip;
 }
 
-Bitmap ToBitmap32bit(const Bitmap32& argb)
-{
-    Bitmap out(argb.Width(), argb.Height(), pf32bit);
-    for (int y = 0; y < argb.Height(); ++y)
-        for (int x = 0; x < argb.Width(); ++x) {
-            const Color32 c = argb.Pixel(x, y);
-            out.SetRaw(x, y, ColorOf32(c) | (static_cast<std::uint32_t>(AlphaOf32(c)) << 24));
-        }
-    return out;
-}
-
 } // namespace quillaby

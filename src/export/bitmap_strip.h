@@ -14,7 +14,5 @@ namespace quillaby {
 Bitmap32 BuildBitmapStrip(const TKAniCur& document, TColor background,
                           const std::vector<int>& steps, bool vertical);
 
-// The 32-bit platform bitmap that holds the ARGB picture, alpha included, for the BMP writer.
-Bitmap ToBitmap32bit(const Bitmap32& argb);
 
 } // namespace quillaby

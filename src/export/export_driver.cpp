@@ -5,6 +5,7 @@
 #include "export/gif_encoder.h"
 #include "export/gif_export.h"
 #include "export/swf/swf_export.h"
+#include "imaging/frame_access.h"
 #include "import/disassembly.h"
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
@@ -62,7 +63,7 @@ std::string ExportStrip(const TKAniCur& document, const ExportOptions& options,
     std::iota(steps.begin(), steps.end(), 0);
     SafeFileWriter writer(options.path);
     const Bitmap32 strip = BuildBitmapStrip(document, options.background, steps, options.vertical);
-    writer.Out().WriteBytes(EncodeBmp(ToBitmap32bit(strip)));
+    writer.Out().WriteBytes(EncodeBmp(FromBitmap32(strip)));
     writer.Commit();
     if (progress)
         progress(document.StepCount(), document.StepCount());

@@ -4,6 +4,7 @@
 #include "export/gif_encoder.h"
 #include "export/gif_export.h"
 #include "export/psd_writer.h"
+#include "imaging/frame_access.h"
 #include "import/png_frame.h"
 #include "platform/bmp_codec.h"
 #include "platform/jpeg_codec.h"
@@ -122,7 +123,7 @@ Bitmap EditedFrameBitmap(const TKExIconCursor& frame, TColor background)
     if (copy->GetPixelFormat() == pf32bit) {
         Bitmap32 argb;
         copy->ToBitmap32(argb);
-        return ToBitmap32bit(argb);
+        return FromBitmap32(argb);
     }
     Bitmap rendering;
     copy->AssignTo(rendering);

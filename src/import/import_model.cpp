@@ -1,5 +1,6 @@
 #include "import/import_model.h"
 
+#include "imaging/frame_access.h"
 #include "imaging/median_cut.h"
 
 #include <algorithm>
@@ -29,29 +30,6 @@ Bitmap PngOverColor(const PngPicture& png, TColor fill)
             auto mix = [a](int src, int dst) { return (src * a + dst * (255 - a) + 127) / 255; };
             out.SetRaw(x, y, MakeColor(mix(RedOf32(c), RedOf(fill)), mix(GreenOf32(c), GreenOf(fill)),
                                        mix(BlueOf32(c), BlueOf(fill))));
-        }
-    return out;
-}
-
-Bitmap PngWithAlpha(const PngPicture& png)
-{
-    const Bitmap32& p = png.pixels;
-    Bitmap out(p.Width(), p.Height(), pf32bit);
-    for (int y = 0; y < p.Height(); ++y)
-        for (int x = 0; x < p.Width(); ++x) {
-            const Color32 c = p.Pixel(x, y);
-            out.SetRaw(x, y, ColorOf32(c) | (static_cast<std::uint32_t>(AlphaOf32(c)) << 24));
-        }
-    return out;
-}
-
-Bitmap FromArgb(const Bitmap32& argb)
-{
-    Bitmap out(argb.Width(), argb.Height(), pf32bit);
-    for (int y = 0; y < argb.Height(); ++y)
-        for (int x = 0; x < argb.Width(); ++x) {
-            const Color32 c = argb.Pixel(x, y);
-            out.SetRaw(x, y, ColorOf32(c) | (static_cast<std::uint32_t>(AlphaOf32(c)) << 24));
         }
     return out;
 }
@@ -115,7 +93,7 @@ Bitmap ImportModel::RenderFrameImage(TKExIconCursor& frame, int index)
     if (keepAlpha) {
         Bitmap32 argb;
         frame.ToBitmap32(argb);
-        return FromArgb(argb);
+        return FromBitmap32(argb);
     }
     Bitmap rendering;
     frame.AssignTo(rendering);
@@ -161,7 +139,7 @@ void ImportModel::Render()
         if (!png)
             return;
         if (keepAlpha) {
-            workImage = PngWithAlpha(*png);
+            workImage = FromBitmap32(png->pixels);
         }
         else {
             workImage = PngOverColor(*png, transparencyColor);

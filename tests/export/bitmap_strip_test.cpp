@@ -1,4 +1,5 @@
 #include "export/bitmap_strip.h"
+#include "imaging/frame_access.h"
 #include "import/test_documents.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST(BuildBitmapStrip, OffsetsASmallerStepByAQuarterOfTheDifference)
 TEST(ToBitmap32bit, KeepsColourAndAlpha)
 {
     Bitmap32 argb(1, 1, MakeColor32(7, 10, 20, 30));
-    const Bitmap b = ToBitmap32bit(argb);
+    const Bitmap b = FromBitmap32(argb);
     EXPECT_EQ(b.Format(), pf32bit);
     EXPECT_EQ(b.Pixel(0, 0), MakeColor(10, 20, 30));
     EXPECT_EQ(b.Alpha(0, 0), 7);
