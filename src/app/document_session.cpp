@@ -4,6 +4,7 @@
 #include "import/conversions.h"
 #include "import/disassembly.h"
 #include "platform/errors.h"
+#include "platform/file_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,14 +16,6 @@ namespace {
 // History is bounded both ways, so long sessions with large cursors stay small.
 constexpr std::size_t kMaxUndoSteps = 100;
 constexpr std::size_t kMaxUndoBytes = 256u << 20;
-
-std::string LowerExtension(const std::string& path)
-{
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
 
 std::vector<std::uint8_t> Encode(const TKAniCur& document)
 {
@@ -202,7 +195,7 @@ bool DocumentSession::RunOpen(OpenSender sender)
     m_prompts.Progress(0, 0);
     if (!converted)
         return false;  // cancelled: nothing changes
-    ReplaceDocument(*converted, "Open " + std::filesystem::path(path).filename().string());
+    ReplaceDocument(*converted, "Open " + FileNameOf(path));
     return true;
 }
 
@@ -211,7 +204,7 @@ void DocumentSession::OpenAnimatedCursor(OpenSender sender, const std::string& p
     const bool reopen = sender == OpenSender::Self;
     std::vector<std::uint8_t> bytes = reopen ? m_stream.Bytes() : ReadWholeFile(path);
     if (!reopen)
-        Record("Open " + std::filesystem::path(path).filename().string());
+        Record("Open " + FileNameOf(path));
     try {
         Adopt(std::move(bytes), true);
     }
@@ -272,15 +265,7 @@ void DocumentSession::CommitDocument(std::vector<std::unique_ptr<TKExIcon>> fram
 
 std::vector<std::unique_ptr<TKExIcon>> DocumentSession::StepFrames() const
 {
-    std::vector<std::unique_ptr<TKExIcon>> frames;
-    for (int s = 0; s < m_document->StepCount(); ++s) {
-        auto frame = std::make_unique<TKExIcon>();
-        frame->Assign(m_document->StepFrame(s));
-        frame->CursorMode = true;
-        frame->Rate = m_document->StepRate(s);
-        frames.push_back(std::move(frame));
-    }
-    return frames;
+    return StepFrameCopies(*m_document);
 }
 
 void DocumentSession::NewCursor()

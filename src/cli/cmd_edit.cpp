@@ -135,12 +135,8 @@ Edit ImportFrame(const std::string& option, const std::string& value, ResizeOpti
         auto result = std::make_unique<TKAniCur>();
         result->Title = doc.Title;
         result->Author = doc.Author;
-        for (int s = 0; s < doc.StepCount(); ++s) {
-            auto copy = std::make_unique<TKExIcon>();
-            copy->Assign(doc.StepFrame(s));
-            copy->Rate = doc.StepRate(s);
+        for (auto& copy : StepFrameCopies(doc))
             result->AddFrame(std::move(copy));
-        }
         result->AddFrame(std::move(frame));
         result->Pack(doc.HotspotX(), doc.HotspotY());
         return result;

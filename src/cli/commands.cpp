@@ -80,13 +80,6 @@ int Run(const Args& args)
     throw UsageError("unknown command: " + name);
 }
 
-std::string LowerExtension(const std::string& path)
-{
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
 
 ProgressFn TerminalProgress(const char* label)
 {

@@ -2,6 +2,7 @@
 
 #include "document/ani_cursor.h"
 #include "document/saved_document.h"
+#include "platform/file_names.h"
 
 #include <memory>
 #include <stdexcept>
@@ -31,7 +32,6 @@ int RunEdit(const Args& args);
 int RunExportFrame(const Args& args);
 
 // --- helpers shared by the commands ---
-std::string LowerExtension(const std::string& path);
 // A progress bar on stderr when stderr is a terminal; nothing otherwise.
 ProgressFn TerminalProgress(const char* label);
 // Reads an .ani file; a file without frames is the open command's error.

@@ -4,6 +4,19 @@
 
 namespace quillaby {
 
+std::vector<std::unique_ptr<TKExIcon>> StepFrameCopies(const TKAniCur& document)
+{
+    std::vector<std::unique_ptr<TKExIcon>> frames;
+    for (int s = 0; s < document.StepCount(); ++s) {
+        auto frame = std::make_unique<TKExIcon>();
+        frame->Assign(document.StepFrame(s));
+        frame->CursorMode = true;
+        frame->Rate = document.StepRate(s);
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
 std::unique_ptr<TKAniCur> BuildSavedDocument(const TKAniCur& document, const std::string& title,
                                              const std::string& author, std::uint16_t hotspotX,
                                              std::uint16_t hotspotY, const ProgressFn& progress)

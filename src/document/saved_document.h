@@ -5,8 +5,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quillaby {
+
+// One frame per step, sharing the step's picture, with the step's length in Rate: what every
+// command that rebuilds the document starts from.
+std::vector<std::unique_ptr<TKExIcon>> StepFrameCopies(const TKAniCur& document);
 
 // The document as saving writes it: every step copied through its icon-file encoding into a
 // new frame with the step's length, then packed with the given hotspot, so identical frames

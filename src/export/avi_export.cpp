@@ -7,6 +7,7 @@
 //     idx1         one key-frame entry per step
 #include "export/avi_export.h"
 
+#include "imaging/frame_access.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
@@ -131,11 +132,7 @@ std::vector<std::uint8_t> Headers(const Layout& l, const AviTiming& timing)
 void RenderRows(const TKExIcon& frame, const AviExportOptions& options, const Layout& l,
                 std::vector<std::uint8_t>& rows)
 {
-    TKExIcon copy;
-    copy.Assign(frame);
-    copy.TransparentColor = options.background;
-    Bitmap rendering;
-    copy.AssignTo(rendering);
+    const Bitmap rendering = RenderedOver(frame, options.background);
     Bitmap canvas(l.width, l.height, pf24bit);
     canvas.Fill(options.background);
     DrawAt(canvas, 0, 0, rendering);

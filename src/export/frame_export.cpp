@@ -7,13 +7,12 @@
 #include "imaging/frame_access.h"
 #include "import/png_frame.h"
 #include "platform/bmp_codec.h"
+#include "platform/file_names.h"
 #include "platform/jpeg_codec.h"
 #include "platform/png_codec.h"
 #include "platform/stream.h"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
 
 namespace quillaby {
 namespace {
@@ -25,18 +24,9 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
     writer.Commit();
 }
 
-std::string LowerExtension(const std::string& path)
-{
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
-
 std::unique_ptr<TKExIcon> CopyWithKey(const TKExIconCursor& frame, TColor key)
 {
-    auto copy = std::make_unique<TKExIcon>();
-    copy->Assign(frame);
+    auto copy = CopyFrame(frame);
     copy->TransparentColor = key;
     return copy;
 }

@@ -1,23 +1,16 @@
 #include "export/gif_export.h"
 
+#include "imaging/frame_access.h"
 #include "imaging/median_cut.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 namespace quillaby {
 namespace {
-
-Bitmap RenderOver(const TKExIconCursor& frame, TColor key)
-{
-    TKExIcon copy;
-    copy.Assign(frame);
-    copy.TransparentColor = key;
-    Bitmap rendering;
-    copy.AssignTo(rendering);
-    return rendering;
-}
 
 int PaletteIndexOf(const Palette& palette, TColor color)
 {
@@ -40,12 +33,6 @@ GifBitmap Keyed(Bitmap bitmap, TColor key, int keyIndex)
     bitmap.SetTransparent(true);
     bitmap.SetTransparentColor(key);
     return GifBitmap{std::move(bitmap), RgbOnly(key), keyIndex};
-}
-
-bool HasTransparentPixel(const TKExIconCursor& frame)
-{
-    const TransparencyMap map = GifTransparency(frame);
-    return std::find(map.begin(), map.end(), 1) != map.end();
 }
 
 GifFrame EncoderFrame(const GifBitmap& rendered, const TransparencyMap* transparent)
@@ -124,7 +111,7 @@ GifBitmap RenderFrameForGif(const TKExIconCursor& frame, PixelFormat target, boo
 {
     key = RgbOnly(key);
     const PixelFormat format = frame.GetPixelFormat();
-    Bitmap rendering = RenderOver(frame, key);
+    Bitmap rendering = RenderedOver(frame, key);
     const int w = rendering.Width(), h = rendering.Height();
 
     if (format < pf8bit) {
@@ -167,12 +154,23 @@ GifImage BuildAnimatedGif(const TKAniCur& document, const GifExportOptions& opti
     GifImage gif;
     gif.loopForever = true;
 
+    // Each frame's map is made once, however many steps show the frame.
+    std::vector<std::optional<TransparencyMap>> maps(document.Frames.size());
+    auto mapOf = [&](std::size_t index) -> const TransparencyMap& {
+        if (!maps[index])
+            maps[index] = GifTransparency(*document.Frames[index]);
+        return *maps[index];
+    };
+
     TColor key = RgbOnly(options.background);
     bool transparent = options.transparent;
     if (transparent && steps > 0) {
-        key = FindUnusedColor(RenderOver(document.StepFrame(0), clWhite));
-        const bool any = std::any_of(document.Frames.begin(), document.Frames.end(),
-                                     [](const auto& f) { return HasTransparentPixel(*f); });
+        key = FindUnusedColor(RenderedOver(document.StepFrame(0), clWhite));
+        bool any = false;
+        for (std::size_t index = 0; index < maps.size() && !any; ++index) {
+            const TransparencyMap& map = mapOf(index);
+            any = std::find(map.begin(), map.end(), 1) != map.end();
+        }
         // Without any transparent pixel the export is an opaque one, on the background colour
         // the user chose rather than on a key colour nobody sees.
         if (!any) {
@@ -184,10 +182,9 @@ GifImage BuildAnimatedGif(const TKAniCur& document, const GifExportOptions& opti
     for (int step = 0; step < steps; ++step) {
         const TKExIcon& frame = document.StepFrame(step);
         const GifBitmap rendered = RenderFrameForGif(frame, pf8bit, !transparent, key);
-        TransparencyMap map;
-        if (transparent)
-            map = GifTransparency(frame);
-        GifFrame out = EncoderFrame(rendered, transparent ? &map : nullptr);
+        const TransparencyMap* map =
+            transparent ? &mapOf(static_cast<std::size_t>(document.StepFrameIndex(step))) : nullptr;
+        GifFrame out = EncoderFrame(rendered, map);
         out.disposal = 2;
         out.delay = GifDelay(options.useCommonTiming ? std::llabs(options.commonTiming)
                                                      : document.StepRate(step));

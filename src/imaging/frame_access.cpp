@@ -37,6 +37,16 @@ Bitmap32 VisibleArgb(const TKExIconCursor& frame)
     return argb;
 }
 
+Bitmap RenderedOver(const TKExIconCursor& frame, TColor key)
+{
+    TKExIcon copy;
+    copy.Assign(frame);
+    copy.TransparentColor = key;
+    Bitmap rendering;
+    copy.AssignTo(rendering);
+    return rendering;
+}
+
 Bitmap32 ToBitmap32(const Bitmap& argb)
 {
     Bitmap32 out(argb.Width(), argb.Height());

@@ -19,6 +19,10 @@ Bitmap StoredArgb(const TKExIconCursor& frame);
 // 32-bit pixel under the AND mask is transparent even when its alpha byte says opaque.
 Bitmap32 VisibleArgb(const TKExIconCursor& frame);
 
+// The frame drawn over the key colour, as a copy keyed with it renders; the frame's own key
+// stays as it is.
+Bitmap RenderedOver(const TKExIconCursor& frame, TColor key);
+
 Bitmap32 ToBitmap32(const Bitmap& argb);
 Bitmap FromBitmap32(const Bitmap32& argb);
 

@@ -158,11 +158,9 @@ bool Merge(TKExIconCursor& frame, const TKExIconCursor* picture)
         frame.FromBitmap32(base);
         return true;
     }
-    TKExIcon keyed;
-    keyed.Assign(*picture);
-    keyed.TransparentColor = frame.TransparentColor;
     Bitmap result = Rendered(frame);
-    DrawTransparent(result, Rendered(keyed), RgbOnly(frame.TransparentColor));
+    DrawTransparent(result, RenderedOver(*picture, frame.TransparentColor),
+                    RgbOnly(frame.TransparentColor));
     AssignResult(frame, std::move(result));
     return true;
 }

@@ -4,11 +4,11 @@
 #include "import/import_model.h"
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
+#include "platform/file_names.h"
 #include "platform/stream.h"
 
 #include <cfenv>
 #include <cmath>
-#include <filesystem>
 
 namespace quillaby {
 namespace {
@@ -97,7 +97,7 @@ std::unique_ptr<TKAniCur> Run(ImportModel& model, Source source, const std::stri
         if (callbacks.progress)
             callbacks.progress(i + 1, n);
         const Bitmap cut = model.CutSelection();
-        const Bitmap mask = model.CutMask();
+        const Bitmap mask = model.CutMask(cut);
 
         auto frame = std::make_unique<TKExIcon>();
         frame->CursorMode = true;
@@ -138,7 +138,7 @@ std::unique_ptr<TKAniCur> Run(ImportModel& model, Source source, const std::stri
         }
         document->AddFrame(std::move(frame));
     }
-    document->Title = texts::kConvertedFrom + std::filesystem::path(path).filename().string();
+    document->Title = texts::kConvertedFrom + FileNameOf(path);
     document->Author = texts::kBuiltWith;
     document->Pack(0, 0);
     return document;

@@ -4,38 +4,14 @@
 #include "import/psd_reader.h"
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
+#include "platform/file_names.h"
 #include "platform/jpeg_codec.h"
 #include "platform/stream.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace quillaby {
 namespace {
-
-std::string LowerExtension(const std::string& path)
-{
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
-
-std::string FileNameOf(const std::string& path)
-{
-    return std::filesystem::path(path).filename().string();
-}
-
-Bitmap To24(const Bitmap& source)
-{
-    Bitmap out(source.Width(), source.Height(), pf24bit);
-    for (int y = 0; y < source.Height(); ++y)
-        for (int x = 0; x < source.Width(); ++x)
-            out.SetRaw(x, y, source.Pixel(x, y));
-    if (source.HasTransparentColor())
-        out.SetTransparentColor(source.TransparentColor());
-    return out;
-}
 
 bool HasPartialTransparency(const PngPicture& png)
 {
@@ -228,8 +204,8 @@ std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth,
 {
     model.StoreSelection();
     const PixelFormat target = model.targetFormat;
-    Bitmap color = To24(model.CutSelection());
-    const Bitmap cutPaletted = model.CutSelection();
+    const Bitmap cut = model.CutSelection();
+    Bitmap color = ConvertedTo(cut, pf24bit);
 
     // Without "Set the color as transparent" no colour of the picture may turn into a hole, so
     // the key is one the picture does not use.
@@ -244,7 +220,7 @@ std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth,
 
     Bitmap second;
     if (target == pf32bit) {
-        second = model.CutAlpha();
+        second = model.CutAlpha(cut);
         // Fully transparent pixels carry the key, so they are masked as well as see-through.
         for (int y = 0; y < color.Height(); ++y)
             for (int x = 0; x < color.Width(); ++x)
@@ -252,7 +228,7 @@ std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth,
                     color.SetRaw(x, y, key);
     }
     else {
-        second = model.CutMask();
+        second = model.CutMask(cut);
         for (int y = 0; y < color.Height(); ++y)
             for (int x = 0; x < color.Width(); ++x)
                 if (second.Raw(x, y))
@@ -278,7 +254,7 @@ std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth,
     frame->SetWidth(frameWidth);
     if (target == pf32bit) {
         frame->SetPixelFormat(pf32bit);
-        Bitmap color24 = To24(color);
+        Bitmap color24 = ConvertedTo(color, pf24bit);
         color24.SetTransparentColor(key);
         frame->FromColorAlpha(color24, second);
     }
@@ -286,11 +262,11 @@ std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth,
         Bitmap reduced;
         if (fitted && IsPaletted(color.Format()))
             reduced = color;
-        else if (!fitted && IsPaletted(cutPaletted.Format()) &&
-                 cutPaletted.GetPalette().size() <= static_cast<std::size_t>(ColorCount(target)))
-            reduced = cutPaletted;
+        else if (!fitted && IsPaletted(cut.Format()) &&
+                 cut.GetPalette().size() <= static_cast<std::size_t>(ColorCount(target)))
+            reduced = cut;
         else
-            reduced = ReduceBitmapColors(To24(color), BitsPerPixel(target), second);
+            reduced = ReduceBitmapColors(ConvertedTo(color, pf24bit), BitsPerPixel(target), second);
         frame->FromColorMaskPalette(reduced, second, reduced.GetPalette());
     }
     else {

@@ -9,16 +9,6 @@
 namespace quillaby {
 namespace {
 
-// A 32-bit picture dropped to its colours, so 24-bit work can key and reduce it.
-Bitmap DropAlpha(const Bitmap& source)
-{
-    Bitmap out(source.Width(), source.Height(), pf24bit);
-    for (int y = 0; y < source.Height(); ++y)
-        for (int x = 0; x < source.Width(); ++x)
-            out.SetRaw(x, y, source.Pixel(x, y));
-    return out;
-}
-
 Bitmap PngOverColor(const PngPicture& png, TColor fill)
 {
     const Bitmap32& p = png.pixels;
@@ -128,7 +118,7 @@ void ImportModel::Render()
         Bitmap frame = aviReader->GetFrame(position);
         // The target is 24 bits for clips; a clip with alpha keeps its colours.
         if (frame.Format() == pf32bit)
-            frame = DropAlpha(frame);
+            frame = ConvertedTo(frame, pf24bit);
         if (IsPaletted(targetFormat) && BitsPerPixel(frame.Format()) > BitsPerPixel(targetFormat))
             frame = ReduceBitmapColors(frame, BitsPerPixel(targetFormat));
         workImage = std::move(frame);
@@ -213,9 +203,8 @@ Bitmap ImportModel::CutSelection() const
     return cut;
 }
 
-Bitmap ImportModel::CutMask() const
+Bitmap ImportModel::CutMask(const Bitmap& cut) const
 {
-    const Bitmap cut = CutSelection();
     Bitmap mask(cut.Width(), cut.Height(), pf1bit);
     const bool alpha = keepAlpha && cut.Format() == pf32bit;
     for (int y = 0; y < cut.Height(); ++y)
@@ -227,9 +216,8 @@ Bitmap ImportModel::CutMask() const
     return mask;
 }
 
-Bitmap ImportModel::CutAlpha() const
+Bitmap ImportModel::CutAlpha(const Bitmap& cut) const
 {
-    const Bitmap cut = CutSelection();
     Bitmap alpha(cut.Width(), cut.Height(), pf24bit);
     const bool fromAlpha = keepAlpha && cut.Format() == pf32bit;
     for (int y = 0; y < cut.Height(); ++y)

@@ -87,11 +87,11 @@ public:
 
     // The part of the work image under `selection`, keeping its format and palette.
     Bitmap CutSelection() const;
-    // Where the cut part has the transparency colour (or alpha 0 with the alpha channel in use):
+    // Where a cut has the transparency colour (or alpha 0 with the alpha channel in use):
     // white = transparent, as a 1-bit bitmap of the cut's size.
-    Bitmap CutMask() const;
-    // The alpha of the cut part as a 24-bit grey picture (255 = opaque).
-    Bitmap CutAlpha() const;
+    Bitmap CutMask(const Bitmap& cut) const;
+    // The alpha of a cut as a 24-bit grey picture (255 = opaque).
+    Bitmap CutAlpha(const Bitmap& cut) const;
 
     // The work image as the tab shows it: keyed pixels see-through, over a checkerboard.
     Bitmap32 DisplayImage() const;

@@ -145,6 +145,13 @@ bool BitmapHasColor(const Bitmap& bitmap, TColor color)
     return false;
 }
 
+Bitmap ConvertedTo(const Bitmap& source, PixelFormat format)
+{
+    Bitmap copy = source;
+    copy.SetFormat(format);
+    return copy;
+}
+
 void StretchDraw(Bitmap& dst, const Rect& rect, const Bitmap& src)
 {
     const int w = rect.Width();

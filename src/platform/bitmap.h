@@ -110,6 +110,10 @@ private:
 
 bool BitmapHasColor(const Bitmap& bitmap, TColor color);
 
+// A copy in another pixel format: colours kept (alpha only between 32-bit formats),
+// transparency settings kept.
+Bitmap ConvertedTo(const Bitmap& source, PixelFormat format);
+
 // Nearest-neighbour stretch of `src` into `dst`'s rectangle, clipped to `dst`.
 void StretchDraw(Bitmap& dst, const Rect& rect, const Bitmap& src);
 // Copies `src` unscaled with its top-left corner at (x, y), clipped to `dst`.

@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/bitmap32.h"
+#include "platform/byte_order.h"
 #include "platform/stream.h"
 
 #include <algorithm>
@@ -95,8 +96,7 @@ std::optional<ColorMapped> ColorMappedData(const Bitmap& bitmap)
     result.tableSize = static_cast<int>(table.size());
     result.data.reserve(table.size() * 4 + indices.size());
     for (std::uint32_t entry : table)
-        for (int shift = 0; shift < 32; shift += 8)
-            result.data.push_back(static_cast<std::uint8_t>(entry >> shift));
+        AppendU32(result.data, entry);
     result.data.insert(result.data.end(), indices.begin(), indices.end());
     return result;
 }
