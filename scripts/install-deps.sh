@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config ccache clang-format
     clang libclang-rt-14-dev
     zlib1g-dev libpng-dev libxxhash-dev libstb-dev
     libgif-dev libimagequant-dev libjpeg62-turbo-dev
