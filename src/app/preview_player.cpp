@@ -1,0 +1,97 @@
+#include "app/preview_player.h"
+
+#include "document/ani_cursor.h"
+#include "imaging/frame_access.h"
+
+#include <algorithm>
+
+namespace quillaby {
+
+namespace {
+
+Color32 OverWhite(Color32 c)
+{
+    const int a = AlphaOf32(c);
+    const auto mix = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+    return MakeColor32(255, mix(RedOf32(c)), mix(GreenOf32(c)), mix(BlueOf32(c)));
+}
+
+} // namespace
+
+Bitmap32 StepPictureOnWhite(const TKAniCur& document, int step, int width, int height)
+{
+    const Bitmap32 argb = VisibleArgb(document.StepFrame(step));
+    if (width < 0)
+        width = argb.Width();
+    if (height < 0)
+        height = argb.Height();
+    Bitmap32 picture(width, height, MakeColor32(255, 255, 255, 255));
+    const int w = std::min(width, argb.Width());
+    const int h = std::min(height, argb.Height());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.SetPixel(x, y, OverWhite(argb.Pixel(x, y)));
+    return picture;
+}
+
+void PreviewPlayer::Build(const TKAniCur& document)
+{
+    std::vector<Bitmap32> images;
+    std::vector<double> lengths;
+    const int steps = document.StepCount();
+    if (steps > 0 && document.FrameCount() > 0) {
+        images.reserve(static_cast<std::size_t>(steps));
+        lengths.reserve(static_cast<std::size_t>(steps));
+        images.push_back(StepPictureOnWhite(document, 0));
+        lengths.push_back(static_cast<double>(document.StepRate(0)));
+        const int width = images.front().Width();
+        const int height = images.front().Height();
+        for (int step = 1; step < steps; ++step) {
+            images.push_back(StepPictureOnWhite(document, step, width, height));
+            lengths.push_back(static_cast<double>(document.StepRate(step)));
+        }
+    }
+    SetFrames(std::move(images), std::move(lengths));
+}
+
+void PreviewPlayer::Clear()
+{
+    SetFrames({}, {});
+}
+
+void PreviewPlayer::SetFrames(std::vector<Bitmap32> images, std::vector<double> lengths)
+{
+    m_images = std::move(images);
+    m_lengths = std::move(lengths);
+    m_lengths.resize(m_images.size(), 0.0);
+    Restart();
+}
+
+void PreviewPlayer::Restart()
+{
+    m_elapsed = 1.0;
+    m_step = 0;
+}
+
+bool PreviewPlayer::Tick()
+{
+    if (m_images.empty())
+        return false;
+    m_elapsed += kJiffiesPerTick;
+    if (m_elapsed < m_lengths[static_cast<std::size_t>(m_step)])
+        return false;
+    m_step = (m_step + 1) % static_cast<int>(m_images.size());
+    m_elapsed = 0.0;
+    return true;
+}
+
+void PreviewPlayer::Place(int boxWidth, int boxHeight)
+{
+    const int width = m_images.empty() ? 0 : m_images.front().Width();
+    const int height = m_images.empty() ? 0 : m_images.front().Height();
+    // Integer division truncating toward zero, as the box has always placed it.
+    m_left = (boxWidth - width) / 2;
+    m_top = (boxHeight - height) / 2;
+}
+
+} // namespace quillaby

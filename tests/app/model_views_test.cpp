@@ -1,0 +1,144 @@
+// The player's arithmetic and what the Properties page shows, without a window.
+#include "app/preview_player.h"
+#include "app/properties_view.h"
+
+#include "../imaging/test_frames.h"
+
+#include <gtest/gtest.h>
+
+namespace quillaby {
+namespace {
+
+using test::MakeFrame;
+using test::Opaque;
+
+// Counts the ticks until each of the first `advances` step changes.
+std::vector<int> TicksBetweenAdvances(PreviewPlayer& player, int advances)
+{
+    std::vector<int> counts;
+    int ticks = 0;
+    while (static_cast<int>(counts.size()) < advances) {
+        ++ticks;
+        if (player.Tick()) {
+            counts.push_back(ticks);
+            ticks = 0;
+        }
+    }
+    return counts;
+}
+
+PreviewPlayer PlayerOf(std::vector<double> lengths, int side = 4)
+{
+    PreviewPlayer player;
+    player.SetFrames(std::vector<Bitmap32>(lengths.size(), Bitmap32(side, side)), lengths);
+    return player;
+}
+
+TEST(PreviewPlayer, StepsLastCeilOfLengthOverTickAndTheFirstShowingIsOneTickShort)
+{
+    struct Case
+    {
+        std::vector<double> lengths;
+        std::vector<int> ticks;
+    };
+    const Case cases[] = {
+        {{10, 20, 10}, {9, 20, 10, 10, 20}},
+        {{0, 1, 2}, {1, 1, 2, 1, 1, 2}},
+        {{5}, {4, 5, 5}}, // one step repaints the same picture each time its length elapses
+    };
+    for (const Case& c : cases) {
+        PreviewPlayer player = PlayerOf(c.lengths);
+        EXPECT_EQ(TicksBetweenAdvances(player, static_cast<int>(c.ticks.size())), c.ticks);
+    }
+}
+
+TEST(PreviewPlayer, RestartShowsStepZeroAgain)
+{
+    PreviewPlayer player = PlayerOf({1, 1, 1});
+    player.Tick();
+    player.Tick();
+    ASSERT_EQ(player.Step(), 2);
+    player.Restart();
+    EXPECT_EQ(player.Step(), 0);
+    EXPECT_DOUBLE_EQ(player.Elapsed(), 1.0);
+}
+
+TEST(PreviewPlayer, PlacementCentresWithTruncatingDivision)
+{
+    PreviewPlayer player = PlayerOf({10}, 128);
+    player.Place(199, 122);
+    EXPECT_EQ(player.Left(), 35);
+    EXPECT_EQ(player.Top(), -3);
+    PreviewPlayer empty;
+    EXPECT_FALSE(empty.Tick());
+}
+
+TEST(PreviewPlayer, BuildDrawsEveryStepOnWhiteAtStepZerosSize)
+{
+    TKAniCur document;
+    auto dot = MakeFrame(pf24bit, 4, 4, [](int x, int y) -> std::optional<Color32> {
+        return x == 1 && y == 2 ? std::optional(Opaque(clRed)) : std::nullopt;
+    });
+    dot->Rate = 7;
+    document.AddFrame(std::move(dot));
+    auto large = MakeFrame(pf24bit, 6, 6, [](int, int) { return std::optional(Opaque(clBlue)); });
+    large->Rate = 3;
+    document.AddFrame(std::move(large));
+    document.Pack(0, 0);
+
+    PreviewPlayer player;
+    player.Build(document);
+    ASSERT_EQ(player.FrameImages().size(), 2u);
+    EXPECT_EQ(player.FrameLengths(), (std::vector<double>{7, 3}));
+    const Bitmap32& first = player.FrameImages()[0];
+    EXPECT_EQ(first.Pixel(1, 2), Opaque(clRed));
+    EXPECT_EQ(first.Pixel(0, 0), Opaque(clWhite));
+    const Bitmap32& second = player.FrameImages()[1];
+    EXPECT_EQ(second.Width(), 4);
+    EXPECT_EQ(second.Pixel(3, 3), Opaque(clBlue));
+}
+
+TEST(PropertiesView, Texts)
+{
+    EXPECT_EQ(ColorFormatText(pf1bit), "2 colors - 1 bpp");
+    EXPECT_EQ(ColorFormatText(pf8bit), "256 colors - 8 bpp");
+    EXPECT_EQ(ColorFormatText(pf24bit), "True colors (16,8M) - 24 bpp");
+    EXPECT_EQ(ColorFormatText(pf32bit), "True colors (16,8M) - 32 bpp - includes alpha channel");
+    EXPECT_EQ(DimensionsText(48, 48), "Height: 48 - Width: 48");
+    EXPECT_EQ(DimensionsText(32, 16), "Height: 16 - Width: 32");
+
+    EXPECT_EQ(AnimationInfoText(10, 100),
+              "10 frame(s)\r\nLasts 1.67 second(s)\r\n(100 jiffies exactly).");
+    EXPECT_EQ(AnimationInfoText(4, 60), "4 frame(s)\r\nLasts 1 second(s)\r\n(60 jiffies exactly).");
+    EXPECT_EQ(AnimationInfoText(10, 100, ','),
+              "10 frame(s)\r\nLasts 1,67 second(s)\r\n(100 jiffies exactly).");
+    EXPECT_EQ(AnimationInfoText(1, 0), "1 frame(s)\r\nLasts 0 second(s)\r\n(0 jiffies exactly).");
+    EXPECT_EQ(AnimationInfoText(1, 600000000ull),
+              "1 frame(s)\r\nLasts 1E+007 second(s)\r\n(600000000 jiffies exactly).");
+}
+
+TEST(PropertiesView, HotspotPictureMarksTheHotspotWithFourArmsStoppingShortOfIt)
+{
+    TKAniCur document;
+    auto frame = MakeFrame(pf24bit, 16, 16, [](int, int) { return std::nullopt; });
+    frame->Rate = 10;
+    document.AddFrame(std::move(frame));
+    document.Pack(0, 0);
+    const Bitmap32 picture = HotspotPicture(document, 5, 7);
+    ASSERT_EQ(picture.Width(), 16);
+    const Color32 red = Opaque(clRed);
+    for (int d = 1; d <= 3; ++d) {
+        EXPECT_EQ(picture.Pixel(5, 7 - d), red);
+        EXPECT_EQ(picture.Pixel(5, 7 + d), red);
+        EXPECT_EQ(picture.Pixel(5 - d, 7), red);
+        EXPECT_EQ(picture.Pixel(5 + d, 7), red);
+    }
+    EXPECT_EQ(picture.Pixel(5, 7), Opaque(clWhite)) << "the hotspot pixel itself stays visible";
+    EXPECT_EQ(picture.Pixel(5, 3), Opaque(clWhite));
+    EXPECT_EQ(picture.Pixel(0, 0), Opaque(clBlack)) << "the dashed border starts with a dash";
+    // A hotspot outside the frame draws nothing and does not fail.
+    EXPECT_NO_THROW(HotspotPicture(document, 200, 200));
+}
+
+} // namespace
+} // namespace quillaby
