@@ -1,9 +1,11 @@
 #pragma once
 
 #include "import/import_callbacks.h"
+#include "platform/bitmap32.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillaby {
 
@@ -29,6 +31,17 @@ public:
     virtual void ShowStatus(const std::string& text, bool warning = false) = 0;
     // Progress of long work; (0, 0) when it ends.
     virtual void Progress(int done, int total) = 0;
+
+    // A question answered with OK or Cancel; true for OK. Without anyone to ask: OK.
+    virtual bool Confirm(const std::string&) { return true; }
+    // The clipboard's picture, when it holds one.
+    virtual std::optional<Bitmap32> ClipboardPicture() { return std::nullopt; }
+    virtual void SetClipboardPicture(const Bitmap32&) {}
+    // Starts a program with its arguments, directly (never through a shell), without waiting
+    // for it; raises an error naming the program when it cannot be started.
+    virtual void StartProgram(const std::vector<std::string>& arguments);
+    // Opens the file with the program the desktop associates with its type.
+    virtual void OpenWithDefaultApplication(const std::string& path);
 };
 
 // Answers every question with the dialogs' defaults: the prepared selection, the resize option

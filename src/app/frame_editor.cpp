@@ -1,0 +1,207 @@
+#include "app/frame_editor.h"
+
+#include "imaging/frame_access.h"
+#include "imaging/median_cut.h"
+#include "imaging/rescale.h"
+#include "platform/bmp_codec.h"
+#include "platform/errors.h"
+#include "platform/file_names.h"
+#include "platform/stream.h"
+
+#include <filesystem>
+#include <random>
+
+namespace quillaby {
+
+namespace {
+
+// A name nobody else uses in the folder; the file is created by the writer, not here.
+std::string TemporaryName(const std::string& folder, const char* extension)
+{
+    namespace fs = std::filesystem;
+    std::random_device random;
+    for (;;) {
+        const fs::path candidate =
+            fs::path(folder) / ("quillaby-frame-" + std::to_string(random()) + extension);
+        std::error_code ec;
+        if (!fs::exists(candidate, ec))
+            return candidate.string();
+    }
+}
+
+// Deletes the file when the round trip ends, however it ends.
+struct RemoveOnExit
+{
+    std::string path;
+    ~RemoveOnExit()
+    {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
+} // namespace
+
+FrameEditor::FrameEditor(Prompts& prompts, ProgramOptions& options)
+    : m_prompts(prompts), m_options(options)
+{
+}
+
+void FrameEditor::SetFrame(const TKExIconCursor& frame)
+{
+    m_frame = CopyFrame(frame);
+}
+
+std::unique_ptr<TKExIcon> FrameEditor::TakeFrame()
+{
+    return std::move(m_frame);
+}
+
+void FrameEditor::KeyWithBackground()
+{
+    m_frame->TransparentColor = RgbOnly(settings.background);
+}
+
+Bitmap32 FrameEditor::Preview()
+{
+    KeyWithBackground();
+    Bitmap32 argb;
+    m_frame->ToBitmap32(argb);
+    return argb;
+}
+
+TColor FrameEditor::FindTransparentColor()
+{
+    KeyWithBackground();
+    Bitmap drawn;
+    m_frame->AssignTo(drawn);
+    settings.background = FindUnusedColor(drawn);
+    KeyWithBackground();
+    return settings.background;
+}
+
+void FrameEditor::Copy()
+{
+    KeyWithBackground();
+    m_prompts.SetClipboardPicture(ToBitmap32(EditedFrameBitmap(*m_frame, settings.background)));
+}
+
+bool FrameEditor::SetPicture(const Bitmap32& picture)
+{
+    const int width = m_frame->Image().Width;
+    const int height = m_frame->GetHeight();
+    const PixelFormat format = m_frame->GetPixelFormat();
+    const TColor key = RgbOnly(settings.background);
+
+    ResizeOption option = ResizeOption::Stretch;
+    if (picture.Width() != width || picture.Height() != height) {
+        if (m_options.askResizeMethod) {
+            const std::optional<ResizeAnswer> answer =
+                m_prompts.AskResizeMethod(picture.Width(), picture.Height(), width, height);
+            if (!answer)
+                return false;
+            option = answer->option;
+            m_options.askResizeMethod = !answer->dontAskAgain;
+        }
+    }
+
+    // Colour over the background (which keys what is transparent) and the alpha as grey.
+    Bitmap color(picture.Width(), picture.Height(), pf24bit);
+    Bitmap alpha(picture.Width(), picture.Height(), pf24bit);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const Color32 c = picture.Pixel(x, y);
+            const int a = AlphaOf32(c);
+            color.SetPixel(x, y, a == 0 ? key : ColorOf32(c));
+            alpha.SetPixel(x, y, MakeColor(a, a, a));
+        }
+    color.SetTransparent(true);
+    color.SetTransparentColor(key);
+    Bitmap maskOrAlpha = format == pf32bit ? alpha : Bitmap();
+    FitPictureToFrame(color, maskOrAlpha, option, width, height, format, key);
+
+    if (format == pf32bit) {
+        m_frame->FromColorAlpha(color, maskOrAlpha);
+        return true;
+    }
+    if (BitsPerPixel(color.Format()) > BitsPerPixel(format)) {
+        const int bits = BitsPerPixel(format) != 0 ? BitsPerPixel(format) : 8;
+        color = ReduceBitmapColors(color, bits);
+    }
+    KeyWithBackground();
+    m_frame->FromGraphic(color);
+    return true;
+}
+
+bool FrameEditor::Paste()
+{
+    const std::optional<Bitmap32> picture = m_prompts.ClipboardPicture();
+    if (!picture || picture->Empty()) {
+        m_prompts.ShowError(texts::kClipboardNotBitmap);
+        return false;
+    }
+    return SetPicture(*picture);
+}
+
+void FrameEditor::WriteForEditor(const std::string& path)
+{
+    KeyWithBackground();
+    if (LowerExtension(path) == ".png") {
+        if (m_frame->GetPixelFormat() != pf32bit)
+            settings.includeAlpha = false; // the tab's hidden option, unticked as the export does
+        SaveEditedFrameAsPng(*m_frame, settings, path);
+        return;
+    }
+    SafeFileWriter writer(path);
+    writer.Out().WriteBytes(EncodeBmp(EditedFrameBitmap(*m_frame, settings.background)));
+    writer.Commit();
+}
+
+void FrameEditor::ReadFromEditor(const std::string& path)
+{
+    KeyWithBackground();
+    if (LowerExtension(path) == ".png") {
+        LoadEditedFrameFromPng(*m_frame, path);
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    const Bitmap bitmap = DecodeBmp(bytes.data(), bytes.size());
+    if (bitmap.Format() == pf32bit) {
+        m_frame->FromBitmap32(ToBitmap32(bitmap));
+        return;
+    }
+    // A cancelled resize question keeps the frame as it was.
+    SetPicture(ToBitmap32(ConvertedTo(bitmap, pf32bit)));
+}
+
+bool FrameEditor::EditImage(const std::string& temporaryFolder)
+{
+    try {
+        const std::string path =
+            TemporaryName(temporaryFolder, m_options.editAsPng ? ".png" : ".bmp");
+        RemoveOnExit cleanup{path};
+        WriteForEditor(path);
+        if (m_options.useDefaultEditor)
+            m_prompts.OpenWithDefaultApplication(path);
+        else
+            m_prompts.StartProgram(
+                SplitCommandLine(EditorCommandLine(m_options.editorCommand, path)));
+        if (!m_prompts.Confirm(texts::kEditorConfirm))
+            return false;
+        const std::unique_ptr<TKExIcon> before = CopyFrame(*m_frame);
+        try {
+            ReadFromEditor(path);
+        }
+        catch (...) {
+            m_frame->Assign(*before);
+            throw;
+        }
+        return true;
+    }
+    catch (const std::exception& error) {
+        m_prompts.ShowError(error.what());
+        return false;
+    }
+}
+
+} // namespace quillaby
