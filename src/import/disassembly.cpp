@@ -1,5 +1,7 @@
 #include "import/disassembly.h"
 
+#include "imaging/document_rebuild.h"
+#include "imaging/frame_access.h"
 #include "import/color_names.h"
 #include "import/ini_file.h"
 #include "import/png_frame.h"
@@ -15,18 +17,11 @@ namespace {
 constexpr const char* kMainInfo = "MainInfo";
 constexpr const char* kGenerator = "Quillaby";
 constexpr const char* kDefaultAuthor = "Built with Quillaby";
-constexpr int kMaxFrameSide = 255;
+constexpr int kMaxFrameSide = 256; // the largest a cursor directory entry can state
 
 std::string FrameSection(int step)
 {
     return Format("Frame%u", static_cast<unsigned>(step));
-}
-
-void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    SafeFileWriter writer(path);
-    writer.Out().WriteBytes(bytes);
-    writer.Commit();
 }
 
 Bitmap32 ToArgb(const Bitmap& bitmap)
@@ -38,11 +33,11 @@ Bitmap32 ToArgb(const Bitmap& bitmap)
     return argb;
 }
 
-std::vector<std::uint8_t> EncodeStepPng(const TKExIcon& frame, TColor background)
+std::vector<std::uint8_t> EncodeStepPng(const TKExIcon& frame, TColor key)
 {
     TKExIcon copy;
     copy.Assign(frame);
-    copy.TransparentColor = background;
+    copy.TransparentColor = key;
     if (copy.GetPixelFormat() == pf32bit) {
         MemoryStream png;
         copy.SaveAsPng(png);
@@ -50,7 +45,46 @@ std::vector<std::uint8_t> EncodeStepPng(const TKExIcon& frame, TColor background
     }
     Bitmap rendering;
     copy.AssignTo(rendering);
-    return EncodePngRgb(ToArgb(rendering), RgbOnly(background));
+    return EncodePngRgb(ToArgb(rendering), RgbOnly(key));
+}
+
+// The size and pixel format of the frames built; a step section may state its own when its
+// frame differs from the first step's.
+struct FrameShape
+{
+    int width = 32;
+    int height = 32;
+    int pixelFormat = pf4bit;
+
+    bool operator==(const FrameShape&) const = default;
+};
+
+FrameShape ShapeOf(TKExIcon& frame)
+{
+    return {frame.GetWidth(), frame.GetHeight(), frame.GetPixelFormat()};
+}
+
+void WriteShape(TIniFile32& ini, const std::string& section, const FrameShape& shape)
+{
+    ini.WriteInteger(section, "Height", shape.height);
+    ini.WriteInteger(section, "Width", shape.width);
+    ini.WriteInteger(section, "PixelFormat", shape.pixelFormat);
+}
+
+FrameShape ReadShape(const TIniFile32& ini, const std::string& section, const FrameShape& defaults)
+{
+    FrameShape shape;
+    shape.height = ini.ReadInteger(section, "Height", defaults.height);
+    shape.width = ini.ReadInteger(section, "Width", defaults.width);
+    shape.pixelFormat = ini.ReadInteger(section, "PixelFormat", defaults.pixelFormat);
+    // Frames are built at this size before any picture is read: a size no cursor can have
+    // would only allocate without purpose.
+    if (shape.width < 1 || shape.width > kMaxFrameSide || shape.height < 1 ||
+        shape.height > kMaxFrameSide)
+        throw Error(texts::kNotDisassembly);
+    if (shape.pixelFormat < pfDevice || shape.pixelFormat > pfCustom)
+        throw Error(texts::kPixelFormatNotValid);
+    return shape;
 }
 
 struct MainInfo
@@ -59,9 +93,7 @@ struct MainInfo
     std::string author;
     int hotspotX = 0;
     int hotspotY = 0;
-    int width = 32;
-    int height = 32;
-    int pixelFormat = pf4bit;
+    FrameShape shape;
     int frameCount = 0;
     TColor key = clFuchsia;
 };
@@ -75,36 +107,72 @@ MainInfo ReadMainInfo(const TIniFile32& ini)
     info.author = ini.ReadString(kMainInfo, "Author", kDefaultAuthor);
     info.hotspotX = ini.ReadInteger(kMainInfo, "HotspotX", 0);
     info.hotspotY = ini.ReadInteger(kMainInfo, "HotspotY", 0);
-    info.height = ini.ReadInteger(kMainInfo, "Height", 32);
-    info.width = ini.ReadInteger(kMainInfo, "Width", 32);
-    info.pixelFormat = ini.ReadInteger(kMainInfo, "PixelFormat", pf4bit);
+    info.shape = ReadShape(ini, kMainInfo, FrameShape{});
     info.frameCount = ini.ReadInteger(kMainInfo, "FrameCount", 0);
     const std::string colorText = ini.ReadString(kMainInfo, "TransparentColor", "clFuchsia");
     const auto color = StringToColor(colorText);
     if (!color)
         throw Error(Format(texts::kNotAnInteger, colorText.c_str()));
     info.key = ColorToRGB(*color);
-    // Frames are built at this size before any picture is read: a size no cursor can have
-    // would only allocate without purpose.
-    if (info.width < 1 || info.width > kMaxFrameSide || info.height < 1 ||
-        info.height > kMaxFrameSide)
-        throw Error(texts::kNotDisassembly);
-    if (info.pixelFormat < pfDevice || info.pixelFormat > pfCustom)
-        throw Error(texts::kPixelFormatNotValid);
     return info;
 }
 
-std::unique_ptr<TKExIcon> BuildStepFrame(const MainInfo& info, const PngPicture& png, int rate)
+std::unique_ptr<TKExIcon> BuildStepFrame(const FrameShape& shape, TColor key, const PngPicture& png,
+                                         int rate)
 {
     auto frame = std::make_unique<TKExIcon>();
     frame->CursorMode = true;
-    frame->SetHeight(info.height);
-    frame->SetWidth(info.width);
-    frame->SetPixelFormat(static_cast<PixelFormat>(info.pixelFormat));
+    frame->SetHeight(shape.height);
+    frame->SetWidth(shape.width);
+    frame->SetPixelFormat(static_cast<PixelFormat>(shape.pixelFormat));
     frame->Rate = static_cast<std::uint32_t>(rate);
-    frame->TransparentColor = info.key;
+    frame->TransparentColor = key;
     FrameFromPng(*frame, png);
     return frame;
+}
+
+TColor DisassemblyKey(const TKAniCur& document, TColor background)
+{
+    // The key turns every pixel of its colour transparent when the disassembly is read back,
+    // so it must be a colour no frame shows. The chosen background is kept when it is free, as
+    // programs that ignore the PNG's transparency then show it.
+    const TColor wanted = RgbOnly(background);
+    for (const auto& frame : document.Frames) {
+        if (frame->GetEmpty())
+            continue;
+        const Bitmap32 shown = VisibleArgb(*frame);
+        for (Color32 c : shown.Pixels())
+            if (AlphaOf32(c) > 0 && ColorOf32(c) == wanted)
+                return FindUnusedDocumentColor(document);
+    }
+    return wanted;
+}
+
+// The PNGs of steps from `firstStale` on that the disassembly now at `path` names as its own:
+// left behind by a longer earlier export, they would look like part of the new one.
+std::vector<std::string> StalePngs(const std::string& path, int firstStale)
+{
+    std::vector<std::string> stale;
+    TIniFile32 old;
+    try {
+        old.LoadFromFile(path);
+    }
+    catch (const Error&) {
+        return stale; // nothing there, or nothing we wrote
+    }
+    if (old.ReadString(kMainInfo, "Generator", "") != kGenerator)
+        return stale;
+    const int count = old.ReadInteger(kMainInfo, "FrameCount", 0);
+    for (int step = firstStale; step < count; ++step) {
+        const std::string section = FrameSection(step);
+        if (old.FindSection(section) < 0)
+            break; // a count the file does not back up
+        const std::string png = DisassemblyPngPath(path, step);
+        if (old.ReadString(section, "PNGFile", "") ==
+            std::filesystem::path(png).filename().string())
+            stale.push_back(png);
+    }
+    return stale;
 }
 
 } // namespace
@@ -120,29 +188,51 @@ void ExportDisassembly(const TKAniCur& document, const std::string& path, TColor
                        const ProgressFn& progress)
 {
     const int steps = document.StepCount();
+    const TColor key = DisassemblyKey(document, background);
+    const FrameShape shape = ShapeOf(document.StepFrame(0));
     TIniFile32 ini;
-    TKExIcon& first = document.StepFrame(0);
     ini.WriteString(kMainInfo, "Generator", kGenerator);
     ini.WriteString(kMainInfo, "Title", document.Title);
     ini.WriteString(kMainInfo, "Author", document.Author);
     ini.WriteInteger(kMainInfo, "HotspotX", document.HotspotX());
     ini.WriteInteger(kMainInfo, "HotspotY", document.HotspotY());
-    ini.WriteInteger(kMainInfo, "Height", first.GetHeight());
-    ini.WriteInteger(kMainInfo, "Width", first.GetWidth());
-    ini.WriteInteger(kMainInfo, "PixelFormat", first.GetPixelFormat());
+    WriteShape(ini, kMainInfo, shape);
     ini.WriteInteger(kMainInfo, "FrameCount", steps);
-    ini.WriteString(kMainInfo, "TransparentColor", ColorToString(RgbOnly(background)));
+    ini.WriteString(kMainInfo, "TransparentColor", ColorToString(key));
 
+    // The disassembly is one unit: every file is written in full under a temporary name before
+    // any of them replaces a file of the previous disassembly, so a failure (a full disk, a
+    // file that cannot be replaced, a killed process) leaves that one as it was.
+    std::vector<std::unique_ptr<SafeFileWriter>> pngs;
     for (int step = 0; step < steps; ++step) {
         if (progress)
             progress(step + 1, steps);
+        TKExIcon& frame = document.StepFrame(step);
         const std::string pngPath = DisassemblyPngPath(path, step);
-        WriteFile(pngPath, EncodeStepPng(document.StepFrame(step), background));
+        auto png = std::make_unique<SafeFileWriter>(pngPath);
+        png->Write(EncodeStepPng(frame, key));
+        png->Close();
+        pngs.push_back(std::move(png));
         const std::string section = FrameSection(step);
         ini.WriteString(section, "PNGFile", std::filesystem::path(pngPath).filename().string());
         ini.WriteInteger(section, "Length", static_cast<int>(document.StepRate(step)));
+        if (ShapeOf(frame) != shape)
+            WriteShape(ini, section, ShapeOf(frame));
     }
-    ini.SaveToFile(path);
+    const std::string text = ini.Text();
+    SafeFileWriter qbd(path);
+    qbd.Write(text.data(), text.size());
+    qbd.Close();
+
+    const std::vector<std::string> stale = StalePngs(path, steps);
+    // The text goes last: until it is replaced, the old text names the old step count.
+    for (auto& png : pngs)
+        png->Commit();
+    qbd.Commit();
+    for (const std::string& png : stale) {
+        std::error_code ec;
+        std::filesystem::remove(png, ec); // one left behind is stale, not harmful
+    }
 }
 
 std::unique_ptr<TKAniCur> ImportDisassembly(const std::string& path)
@@ -168,7 +258,8 @@ std::unique_ptr<TKAniCur> ImportDisassembly(const std::string& path)
         const std::vector<std::uint8_t> bytes = ReadWholeFile(pngPath);
         const PngPicture png = DecodePng(bytes.data(), bytes.size());
         const int rate = ini.ReadInteger(section, "Length", 10);
-        built.AddFrame(BuildStepFrame(info, png, rate));
+        const FrameShape shape = ReadShape(ini, section, info.shape);
+        built.AddFrame(BuildStepFrame(shape, info.key, png, rate));
     }
     built.Pack(static_cast<std::uint16_t>(info.hotspotX),
                static_cast<std::uint16_t>(info.hotspotY));

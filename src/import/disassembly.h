@@ -20,9 +20,13 @@ inline constexpr const char* kNotAnInteger = "'%s' is not a valid integer value"
 // ".png" (walk.qbd → walk0.png, walk1.png, …).
 std::string DisassemblyPngPath(const std::string& qbdPath, int step);
 
-// Writes one PNG per step and then the .qbd text. 32-bit frames keep their alpha; the others
-// are drawn over the background colour, which their PNG names as transparent. Each file is
-// written through a temporary file, so a failure never leaves a half-written one behind.
+// Writes one PNG per step and the .qbd text. 32-bit frames keep their alpha; the others are
+// drawn over a key colour that their PNG names as transparent: the background colour when no
+// frame shows it, else a colour no frame shows, so every visible pixel survives the round trip.
+// A step whose frame differs in size or pixel format from the first step's states its own.
+// All files are written under temporary names and take their places only when every one is
+// complete, so a failure leaves the previous disassembly of that name as it was. PNGs of
+// further steps that a previous, longer disassembly of that name wrote are removed.
 void ExportDisassembly(const TKAniCur& document, const std::string& path, TColor background,
                        const ProgressFn& progress = nullptr);
 

@@ -8,6 +8,11 @@
 #include <filesystem>
 #include <random>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #if defined(_WIN32)
 #define QUILLABY_FSEEK _fseeki64
 #define QUILLABY_FTELL _ftelli64
@@ -61,21 +66,23 @@ std::uint32_t Stream::ReadU32()
 
 void Stream::WriteU16(std::uint16_t value)
 {
-    const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(value),
+                               static_cast<std::uint8_t>(value >> 8)};
     WriteBuffer(b, 2);
 }
 
 void Stream::WriteU32(std::uint32_t value)
 {
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                               static_cast<std::uint8_t>(value >> 16),
-                               static_cast<std::uint8_t>(value >> 24)};
+    const std::uint8_t b[4] = {
+        static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
     WriteBuffer(b, 4);
 }
 
 void Stream::CopyFrom(Stream& source, std::int64_t count)
 {
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 16)));
+    std::vector<std::uint8_t> chunk(
+        static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 16)));
     while (count > 0) {
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, 1 << 16));
         source.ReadBuffer(chunk.data(), n);
@@ -85,7 +92,8 @@ void Stream::CopyFrom(Stream& source, std::int64_t count)
 }
 
 MemoryStream::MemoryStream(const void* bytes, std::size_t count)
-    : m_data(static_cast<const std::uint8_t*>(bytes), static_cast<const std::uint8_t*>(bytes) + count)
+    : m_data(static_cast<const std::uint8_t*>(bytes),
+             static_cast<const std::uint8_t*>(bytes) + count)
 {
 }
 
@@ -94,8 +102,8 @@ std::size_t MemoryStream::Read(void* buffer, std::size_t count)
     const std::int64_t size = Size();
     if (m_position >= size || count == 0)
         return 0;
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size - m_position,
-                                                                   static_cast<std::int64_t>(count)));
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(size - m_position, static_cast<std::int64_t>(count)));
     std::memcpy(buffer, m_data.data() + m_position, n);
     m_position += static_cast<std::int64_t>(n);
     return n;
@@ -145,9 +153,11 @@ std::vector<std::uint8_t> MemoryStream::TakeBytes()
 
 FileStream::FileStream(const std::string& path, FileMode mode)
 {
-    m_file = std::fopen(path.c_str(), mode == FileMode::Read ? "rb" : "wb");
+    const char* how = mode == FileMode::Read ? "rb" : mode == FileMode::Create ? "wb" : "wbx";
+    m_file = std::fopen(path.c_str(), how);
     if (!m_file) {
-        const char* pattern = mode == FileMode::Read ? texts::kFileOpenError : texts::kFileCreateError;
+        const char* pattern =
+            mode == FileMode::Read ? texts::kFileOpenError : texts::kFileCreateError;
         throw FileError(Format(pattern, path.c_str(), std::strerror(errno)));
     }
     // Opening a folder succeeds on some systems; reading it does not.
@@ -179,6 +189,8 @@ std::size_t FileStream::Write(const void* buffer, std::size_t count)
     if (count == 0)
         return 0;
     const std::size_t n = std::fwrite(buffer, 1, count, m_file);
+    if (n != count)
+        m_lastError = errno;
     m_position += static_cast<std::int64_t>(n);
     return n;
 }
@@ -187,7 +199,7 @@ std::int64_t FileStream::Seek(std::int64_t offset, SeekOrigin origin)
 {
     if (origin == SeekOrigin::Current && offset == 0)
         return m_position;
-    const int whence = origin == SeekOrigin::Begin ? SEEK_SET
+    const int whence = origin == SeekOrigin::Begin     ? SEEK_SET
                        : origin == SeekOrigin::Current ? SEEK_CUR
                                                        : SEEK_END;
     if (QUILLABY_FSEEK(m_file, offset, whence) == 0)
@@ -209,57 +221,165 @@ void FileStream::Close()
     if (!m_file)
         return;
     const bool ok = std::fflush(m_file) == 0 && !std::ferror(m_file);
+    if (!ok && m_lastError == 0)
+        m_lastError = errno;
     const bool closed = std::fclose(m_file) == 0;
+    if (!closed && m_lastError == 0)
+        m_lastError = errno;
     m_file = nullptr;
     if (!ok || !closed)
         throw StreamWriteError();
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file a path names once its symbolic links are followed; a dangling link gives the path
+// the link points to, so saving creates that file and the link comes to life.
+fs::path FollowLinks(const std::string& path)
+{
+    fs::path current(path);
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec)))
+            return current;
+        const fs::path link = fs::read_symlink(current, ec);
+        if (ec)
+            return current;
+        current = link.is_absolute() ? link : current.parent_path() / link;
+    }
+    throw FileError(Format(texts::kFileCreateError, path.c_str(), std::strerror(ELOOP)));
+}
+
+// Short, so that the temporary name fits wherever the target's name fits.
+std::string TemporaryName()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string name = ".qb";
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+// True when the folder cannot hold a file of that name, which would otherwise show only when
+// the finished file is renamed.
+bool NameTooLong([[maybe_unused]] const fs::path& target)
+{
+#if defined(_WIN32)
+    return false; // the system refuses the temporary file already
+#else
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 && target.filename().string().size() > static_cast<std::size_t>(limit);
+#endif
+}
+
+// The new file takes the place of the old one, so it takes its permissions and owner too.
+void CopyOwnerAndPermissions(const fs::path& from, const fs::path& to)
+{
+#if defined(_WIN32)
+    std::error_code ec;
+    const fs::file_status status = fs::status(from, ec);
+    if (!ec && fs::is_regular_file(status))
+        fs::permissions(to, status.permissions(), ec);
+#else
+    struct stat old
+    {
+    };
+    if (::stat(from.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+        return;
+    // Another owner needs privileges we may lack; the group alone may still be ours to give.
+    // The owner goes first, as changing it clears the set-ID bits that chmod then restores.
+    if (::chown(to.c_str(), old.st_uid, old.st_gid) != 0 &&
+        ::chown(to.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // the new file stays ours, as any file we create is
+    }
+    if (::chmod(to.c_str(), old.st_mode & 07777) != 0) {
+        // a file system without permission bits keeps its own
+    }
+#endif
+}
+
+} // namespace
+
 SafeFileWriter::SafeFileWriter(const std::string& path) : m_path(path)
 {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    // Renaming over a file ignores its own permissions: a read-only target is refused here, as
-    // opening it for writing would be.
+    const fs::path target = FollowLinks(path);
+    m_target = target.string();
     std::error_code statusError;
     const fs::file_status status = fs::status(target, statusError);
-    if (fs::is_regular_file(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
+    if (fs::is_directory(status))
+        throw FileError(Format(texts::kFileCreateError, path.c_str(), std::strerror(EISDIR)));
+    // Renaming over a file ignores its own permissions: a read-only target is refused here, as
+    // opening it for writing would be.
+    if (fs::is_regular_file(status) &&
+        (status.permissions() & fs::perms::owner_write) == fs::perms::none)
         throw FileError(Format(texts::kFileCreateError, path.c_str(), std::strerror(EACCES)));
-    std::random_device random;
+    if (NameTooLong(target))
+        throw FileError(Format(texts::kFileCreateError, path.c_str(), std::strerror(ENAMETOOLONG)));
     for (int attempt = 0; attempt < 16 && !m_stream; ++attempt) {
-        const fs::path candidate =
-            target.parent_path() /
-            (std::string(".") + target.filename().string() + "." + std::to_string(random() % 1000000) + ".tmp");
+        const fs::path candidate = target.parent_path() / TemporaryName();
         std::error_code ec;
-        if (fs::exists(candidate, ec))
+        if (fs::exists(fs::symlink_status(candidate, ec)))
             continue;
         try {
-            m_stream = new FileStream(candidate.string(), FileMode::Create);
+            m_stream = std::make_unique<FileStream>(candidate.string(), FileMode::CreateNew);
             m_temporary = candidate.string();
         }
         catch (const FileError&) {
+            const int reason = errno;
+            if (fs::exists(fs::symlink_status(candidate, ec)))
+                continue; // taken between the look and the creation
             // The folder itself refuses us: report the target, which is what the user named.
-            throw FileError(Format(texts::kFileCreateError, path.c_str(), std::strerror(errno)));
+            throw FileError(Format(texts::kFileCreateError, path.c_str(), std::strerror(reason)));
         }
     }
     if (!m_stream)
         throw FileError(Format(texts::kFileCreateError, path.c_str(), "No temporary name is free"));
+    CopyOwnerAndPermissions(target, m_temporary);
 }
 
 SafeFileWriter::~SafeFileWriter()
 {
-    delete m_stream;
+    m_stream.reset();
     if (!m_committed && !m_temporary.empty()) {
         std::error_code ec;
-        std::filesystem::remove(m_temporary, ec);
+        fs::remove(m_temporary, ec);
+    }
+}
+
+void SafeFileWriter::FailWrite(int error) const
+{
+    throw FileError(
+        Format(texts::kFileWriteError, m_path.c_str(), std::strerror(error != 0 ? error : EIO)));
+}
+
+void SafeFileWriter::Write(const void* data, std::size_t count)
+{
+    if (count != 0 && m_stream->Write(data, count) != count)
+        FailWrite(m_stream->LastError());
+}
+
+void SafeFileWriter::Close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    try {
+        m_stream->Close();
+    }
+    catch (const StreamWriteError&) {
+        FailWrite(m_stream->LastError());
     }
 }
 
 void SafeFileWriter::Commit()
 {
-    m_stream->Close();
+    Close();
     std::error_code ec;
-    std::filesystem::rename(m_temporary, m_path, ec);
+    fs::rename(m_temporary, m_target, ec);
     if (ec)
         throw FileError(Format(texts::kFileCreateError, m_path.c_str(), ec.message().c_str()));
     m_committed = true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,10 @@ public:
 
     void ReadBuffer(void* buffer, std::size_t count);
     void WriteBuffer(const void* buffer, std::size_t count);
-    void WriteBytes(const std::vector<std::uint8_t>& bytes) { WriteBuffer(bytes.data(), bytes.size()); }
+    void WriteBytes(const std::vector<std::uint8_t>& bytes)
+    {
+        WriteBuffer(bytes.data(), bytes.size());
+    }
 
     std::uint8_t ReadU8();
     std::uint16_t ReadU16();
@@ -68,10 +72,15 @@ private:
     std::int64_t m_position = 0;
 };
 
+namespace texts {
+inline constexpr const char* kFileWriteError = "Cannot write file \"%s\". %s";
+} // namespace texts
+
 enum class FileMode
 {
-    Read,   // existing file, read only
-    Create  // new or truncated file, write only
+    Read,     // existing file, read only
+    Create,   // new or truncated file, write only
+    CreateNew // a file that must not exist yet, write only
 };
 
 class FileStream : public Stream
@@ -90,14 +99,20 @@ public:
 
     // Flushes and closes; raises the write error when the data could not be stored.
     void Close();
+    // The system's error number of the last failed write or close, 0 when none failed.
+    int LastError() const { return m_lastError; }
 
 private:
     std::FILE* m_file = nullptr;
     std::int64_t m_position = 0;
+    int m_lastError = 0;
 };
 
 // Writes a file through a temporary file beside it, renamed over the target by Commit, so a
 // failed save never destroys what was there. Without Commit the temporary file is removed.
+// A symbolic link is written through: the file it points to is replaced and the link stays.
+// The new file keeps the permission bits (and, where the system lets us, the owner and group)
+// of the file it replaces. Other hard links to the old file keep the old content.
 class SafeFileWriter
 {
 public:
@@ -107,12 +122,26 @@ public:
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
     Stream& Out() { return *m_stream; }
+    // Writes all of it; a failure names the file and the system's reason.
+    void Write(const void* data, std::size_t count);
+    void Write(const std::vector<std::uint8_t>& bytes) { Write(bytes.data(), bytes.size()); }
+    // Stores everything written in the temporary file and closes it; a failure names the file
+    // and the system's reason (a full disk shows here). Commit closes when this was not called.
+    void Close();
     void Commit();
 
+    // The file that Commit replaces: the target with its symbolic links followed.
+    const std::string& Target() const { return m_target; }
+    const std::string& Temporary() const { return m_temporary; }
+
 private:
-    std::string m_path;
+    [[noreturn]] void FailWrite(int error) const;
+
+    std::string m_path;   // as the caller named it, for messages
+    std::string m_target; // links followed
     std::string m_temporary;
-    FileStream* m_stream = nullptr;
+    std::unique_ptr<FileStream> m_stream;
+    bool m_closed = false;
     bool m_committed = false;
 };
 

@@ -1,11 +1,17 @@
 #include "import/disassembly.h"
 
+#include "imaging/frame_access.h"
+#include "import/ini_file.h"
 #include "platform/errors.h"
 #include "platform/png_codec.h"
 #include "test_documents.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
 
 namespace quillaby {
 namespace {
@@ -17,6 +23,7 @@ using test::Slurp;
 using test::TempFolder;
 using test::WriteText;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 std::string TextOf(const std::string& path)
@@ -64,6 +71,36 @@ void ExpectSameSteps(const TKAniCur& a, const TKAniCur& b)
         EXPECT_EQ(a.StepFrame(s).GetPixelFormat(), b.StepFrame(s).GetPixelFormat());
         EXPECT_EQ(test::Argb(a.StepFrame(s)).Pixels(), test::Argb(b.StepFrame(s)).Pixels());
     }
+}
+
+// What a frame shows, as the document exposes it. A 32-bit frame: the colour and alpha of every
+// pixel, which is all its PNG holds (its AND mask is rebuilt from the alpha). Any other frame:
+// its AND mask and the colour of every pixel the mask leaves visible.
+void ExpectSamePicture(const TKExIconCursor& a, const TKExIconCursor& b)
+{
+    ASSERT_EQ(a.GetPixelFormat(), b.GetPixelFormat());
+    ASSERT_EQ(a.GetHeight(), b.GetHeight());
+    if (a.GetPixelFormat() == pf32bit) {
+        const Bitmap32 argbA = test::Argb(a);
+        const Bitmap32 argbB = test::Argb(b);
+        const auto differ =
+            std::inner_product(argbA.Pixels().begin(), argbA.Pixels().end(), argbB.Pixels().begin(),
+                               0, std::plus<>(), std::not_equal_to<>());
+        EXPECT_EQ(differ, 0) << "pixels whose colour or alpha differ";
+        return;
+    }
+    const Bitmap maskA = a.MaskBitmap();
+    const Bitmap maskB = b.MaskBitmap();
+    ASSERT_EQ(maskA.Width(), maskB.Width());
+    const Bitmap32 shownA = VisibleArgb(a);
+    const Bitmap32 shownB = VisibleArgb(b);
+    int differ = 0;
+    for (int y = 0; y < maskA.Height(); ++y)
+        for (int x = 0; x < maskA.Width(); ++x)
+            if (maskA.Raw(x, y) != maskB.Raw(x, y) ||
+                (AlphaOf32(shownA.Pixel(x, y)) != 0 && shownA.Pixel(x, y) != shownB.Pixel(x, y)))
+                ++differ;
+    EXPECT_EQ(differ, 0) << "pixels whose mask or visible colour differ";
 }
 
 TEST(DisassemblyPngPath, ReplacesTheExtensionWithTheStepNumber)
@@ -149,20 +186,47 @@ TEST(ImportDisassembly, KeepsPartialAlphaOfA32BitFrame)
     EXPECT_EQ(test::Argb(back->StepFrame(0)).Pixel(0, 0), MakeColor32(0, 0, 0, 200));
 }
 
-TEST(ImportDisassembly, VisiblePixelsOfTheBackgroundColourBecomeTransparent)
+TEST(ImportDisassembly, ReadsBackEveryStepOfAnyDepthSizeAndMixWithItsWhitePixels)
+{
+    // White is the default background and one of the sample's colours; it must not be the key.
+    const struct
+    {
+        const char* what;
+        std::function<std::unique_ptr<TKAniCur>()> build;
+    } rows[] = {
+        {"1-bit", [] { return DocumentOf(SampleFrame(pf1bit)); }},
+        {"4-bit", [] { return DocumentOf(SampleFrame(pf4bit), SampleFrame(pf4bit, 32, 10, 1)); }},
+        {"8-bit", [] { return DocumentOf(SampleFrame(pf8bit)); }},
+        {"24-bit", [] { return DocumentOf(SampleFrame(pf24bit)); }},
+        {"1-bit then 4-bit steps",
+         [] { return DocumentOf(SampleFrame(pf1bit), SampleFrame(pf4bit, 32, 10, 3)); }},
+        {"256 x 256, 32-bit", [] { return DocumentOf(SampleFrame(pf32bit, 256)); }},
+        {"256 x 256, 4-bit", [] { return DocumentOf(SampleFrame(pf4bit, 256)); }},
+    };
+    TempFolder folder;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto doc = row.build();
+        ExportDisassembly(*doc, folder.File("a.qbd"), clWhite);
+        EXPECT_THAT(TextOf(folder.File("a.qbd")), Not(HasSubstr("TransparentColor=clWhite")));
+        const auto back = ImportDisassembly(folder.File("a.qbd"));
+        ASSERT_EQ(back->StepCount(), doc->StepCount());
+        for (int s = 0; s < doc->StepCount(); ++s)
+            ExpectSamePicture(doc->StepFrame(s), back->StepFrame(s));
+    }
+}
+
+TEST(ExportDisassembly, KeysWithTheBackgroundOnlyWhenNoFrameShowsIt)
 {
     TempFolder folder;
-    const auto doc = DocumentOf(SampleFrame(pf4bit)); // white is one of its colours
-    ExportDisassembly(*doc, folder.File("a.qbd"), clWhite);
-    const auto back = ImportDisassembly(folder.File("a.qbd"));
-    const Bitmap32 before = test::Argb(doc->StepFrame(0));
-    const Bitmap32 after = test::Argb(back->StepFrame(0));
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            const bool white = before.Pixel(x, y) == Opaque(clWhite);
-            const bool wasClear = AlphaOf32(before.Pixel(x, y)) == 0;
-            EXPECT_EQ(AlphaOf32(after.Pixel(x, y)) == 0, white || wasClear) << x << "," << y;
-        }
+    const auto doc = DocumentOf(SampleFrame(pf4bit), SampleFrame(pf4bit, 32, 10, 1));
+    ExportDisassembly(*doc, folder.File("a.qbd"), clFuchsia);
+    EXPECT_THAT(TextOf(folder.File("a.qbd")), HasSubstr("\r\nTransparentColor=clFuchsia\r\n"));
+    // Red is shown only by the second frame: it still may not be the key.
+    ExportDisassembly(*doc, folder.File("a.qbd"), clRed);
+    const std::string text = TextOf(folder.File("a.qbd"));
+    EXPECT_THAT(text, HasSubstr("\r\nTransparentColor="));
+    EXPECT_THAT(text, Not(HasSubstr("TransparentColor=clRed")));
 }
 
 TEST(ImportDisassembly, ReadsDefaultsAndEveryIntegerForm)
@@ -270,6 +334,51 @@ TEST(ImportDisassembly, RejectsBadInputWithItsError)
     }
     EXPECT_THAT([&] { ImportDisassembly(folder.File("none.qbd")); },
                 testing::ThrowsMessage<FileError>(HasSubstr("none.qbd")));
+}
+
+// Every real animated cursor that loads comes back from its disassembly step for step and
+// pixel for pixel, white pixels included.
+TEST(DisassemblyCorpus, RoundTripsEveryAnimatedCursorThatLoads)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(QUILLABY_CORPUS_DIR) / "ani";
+    std::error_code error;
+    if (!fs::is_directory(dir, error))
+        GTEST_SKIP() << "no corpus at " << QUILLABY_CORPUS_DIR;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+
+    TempFolder folder;
+    int roundTripped = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        TKAniCur original;
+        try {
+            MemoryStream in(ReadWholeFile(file.string()));
+            original.LoadFromStream(in);
+        }
+        catch (const Error&) {
+            continue; // damaged files are the corpus test's business
+        }
+        try {
+            ExportDisassembly(original, folder.File("c.qbd"), clWhite);
+            const auto back = ImportDisassembly(folder.File("c.qbd"));
+            ASSERT_EQ(back->StepCount(), original.StepCount());
+            for (int s = 0; s < original.StepCount(); ++s) {
+                SCOPED_TRACE("step " + std::to_string(s));
+                EXPECT_EQ(back->StepRate(s), original.StepRate(s));
+                ExpectSamePicture(original.StepFrame(s), back->StepFrame(s));
+            }
+            ++roundTripped;
+        }
+        catch (const Error& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    EXPECT_GT(roundTripped, 0);
 }
 
 } // namespace
