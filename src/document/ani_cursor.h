@@ -36,6 +36,22 @@ inline constexpr const char* kAniReadError = "Error while reading .ANI file: \"%
 inline constexpr const char* kAniWriteError = "Error writing .ANI file";
 } // namespace texts
 
+struct ImageSize
+{
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const ImageSize&, const ImageSize&) = default;
+};
+
+// What reading a file had to leave out or replace, so the caller can tell the user.
+struct AniLoadReport
+{
+    // Every image each stored frame holds, in file order; the first is the one kept.
+    std::vector<std::vector<ImageSize>> FrameSizes;
+    // Frames the reader could not use; they show the built-in error frame.
+    std::vector<int> ErrorFrames;
+};
+
 // An error the animated-cursor reader found in the file itself; the text names the detail.
 class AniReadError : public Error
 {
@@ -59,6 +75,9 @@ public:
     std::vector<std::uint32_t> Rates;
     std::vector<std::uint32_t> Sequence;
     std::vector<std::unique_ptr<TKExIcon>> Frames;
+    // Filled by every LoadFromStream; frames holding more than one image keep only the first
+    // when saved.
+    AniLoadReport LoadReport;
 
     // Reads one .ani file from the stream's position to its end.
     void LoadFromStream(Stream& stream);

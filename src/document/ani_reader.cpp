@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillaby {
@@ -34,7 +35,10 @@ constexpr FourCC kIcon = MakeFourCC("icon");
 constexpr FourCC kInam = MakeFourCC("INAM");
 constexpr FourCC kIart = MakeFourCC("IART");
 
-constexpr std::int64_t Even(std::uint32_t size) { return (static_cast<std::int64_t>(size) + 1) & ~std::int64_t{1}; }
+constexpr std::int64_t Even(std::uint32_t size)
+{
+    return (static_cast<std::int64_t>(size) + 1) & ~std::int64_t{1};
+}
 
 struct ChunkHeader
 {
@@ -54,8 +58,7 @@ bool TryReadChunkHeader(Stream& stream, ChunkHeader& chunk)
 }
 
 // Runs a read whose failure is reported with the stream's own text as the detail.
-template <typename F>
-void WithStreamDetail(F&& read)
+template <typename F> void WithStreamDetail(F&& read)
 {
     try {
         read();
@@ -70,7 +73,8 @@ void ReadEntries(Stream& stream, std::uint32_t count, std::vector<std::uint32_t>
     WithStreamDetail([&] {
         // Never reserve more than the stream can hold.
         const std::int64_t available = stream.Remaining() / 4;
-        into.reserve(into.size() + static_cast<std::size_t>(std::min<std::int64_t>(count, available)));
+        into.reserve(into.size() +
+                     static_cast<std::size_t>(std::min<std::int64_t>(count, available)));
         for (std::uint32_t i = 0; i < count; ++i)
             into.push_back(stream.ReadU32());
     });
@@ -89,6 +93,36 @@ std::string ReadText(Stream& stream, std::uint32_t size, const char* failure)
     return bytes;
 }
 
+// The size of every image a frame's directory lists, from each image's own header where it is
+// within the chunk, else from the directory entry. Leaves the stream where it was.
+std::vector<ImageSize> DirectorySizes(Stream& stream, std::uint32_t chunkSize)
+{
+    const std::int64_t start = stream.Position();
+    const auto length =
+        static_cast<std::size_t>(std::min<std::int64_t>(chunkSize, stream.Remaining()));
+    std::vector<std::uint8_t> b(length);
+    b.resize(stream.Read(b.data(), length));
+    stream.SetPosition(start);
+    std::vector<ImageSize> sizes;
+    if (b.size() < 6)
+        return sizes;
+    const std::size_t count = std::min<std::size_t>(GetU16(b.data() + 4), (b.size() - 6) / 16);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* e = b.data() + 6 + 16 * i;
+        ImageSize size{e[0] ? e[0] : 256, e[1] ? e[1] : 256};
+        const std::uint64_t at = GetU32(e + 12);
+        if (at + 24 <= b.size() && GetU32BE(b.data() + at) == 0x89504E47u) {
+            size = {static_cast<int>(GetU32BE(b.data() + at + 16)),
+                    static_cast<int>(GetU32BE(b.data() + at + 20))};
+        } else if (at + 12 <= b.size() && GetU32(b.data() + at) >= 40 &&
+                   GetU32(b.data() + at) <= 124) {
+            size = {GetI32(b.data() + at + 4), GetI32(b.data() + at + 8) / 2};
+        }
+        sizes.push_back(size);
+    }
+    return sizes;
+}
+
 } // namespace
 
 void TKAniCur::LoadFromStream(Stream& stream)
@@ -98,6 +132,7 @@ void TKAniCur::LoadFromStream(Stream& stream)
     Frames.clear();
     Title.clear();
     Author.clear();
+    LoadReport = {};
     ReadChunks(stream);
 }
 
@@ -129,22 +164,20 @@ void TKAniCur::ReadChunks(Stream& stream)
             ReadEntries(stream, Header.NumSteps, seq ? Sequence : Rates);
             // A size that is not a multiple of 4 leaves bytes the entries did not use.
             stream.SetPosition(end);
-        }
-        else if (chunk.id == kAnih) {
+        } else if (chunk.id == kAnih) {
             if (chunk.size != 36)
                 throw AniReadError("This ANI file contains a truncated ANIH chunk");
             std::uint8_t b[36];
             if (stream.Read(b, 36) != 36)
                 throw AniReadError("Cannot read ANIH chunk");
-            std::uint32_t* fields[9] = {&Header.HeaderSize, &Header.NumFrames, &Header.NumSteps,
-                                        &Header.Width,      &Header.Height,    &Header.BitCount,
+            std::uint32_t* fields[9] = {&Header.HeaderSize, &Header.NumFrames,   &Header.NumSteps,
+                                        &Header.Width,      &Header.Height,      &Header.BitCount,
                                         &Header.Planes,     &Header.DisplayRate, &Header.Flags};
             for (int i = 0; i < 9; ++i)
                 *fields[i] = GetU32(b + 4 * i);
             if ((Header.Flags & kAniFlagIcon) == 0 || Header.NumFrames == 0)
                 throw AniReadError("This ANI file does not contain any icon frame (ANIH)");
-        }
-        else if (chunk.id == kList) {
+        } else if (chunk.id == kList) {
             FourCC listType = 0;
             WithStreamDetail([&] { listType = stream.ReadU32(); });
             std::uint32_t remaining = static_cast<std::uint32_t>(Even(chunk.size)) - 4;
@@ -153,35 +186,33 @@ void TKAniCur::ReadChunks(Stream& stream)
                 while (remaining >= 8) {
                     ChunkHeader sub;
                     if (!TryReadChunkHeader(stream, sub))
-                        throw AniReadError(fram ? "Cannot read LIST chunk" : "Cannot read INFO chunk");
+                        throw AniReadError(fram ? "Cannot read LIST chunk"
+                                                : "Cannot read INFO chunk");
                     remaining -= 8;
                     const std::int64_t start = stream.Position();
                     if (fram && sub.id == kIcon) {
+                        LoadReport.FrameSizes.push_back(DirectorySizes(stream, sub.size));
                         std::unique_ptr<TKExIcon> frame = TKExIcon::CreateFromStream(stream);
                         if (frame->BadFormat) {
+                            LoadReport.ErrorFrames.push_back(static_cast<int>(Frames.size()));
                             frame->ReplaceWithImage(ErrorFrameRecord());
                             frame->CursorMode = true;
                         }
                         Frames.push_back(std::move(frame));
                         stream.SetPosition(start + Even(sub.size));
-                    }
-                    else if (!fram && sub.id == kInam) {
+                    } else if (!fram && sub.id == kInam) {
                         Title = ReadText(stream, sub.size, "Cannot read INAM chunk");
-                    }
-                    else if (!fram && sub.id == kIart) {
+                    } else if (!fram && sub.id == kIart) {
                         Author = ReadText(stream, sub.size, "Cannot read IART chunk");
-                    }
-                    else {
+                    } else {
                         stream.Seek(Even(sub.size), SeekOrigin::Current);
                     }
                     remaining -= static_cast<std::uint32_t>(Even(sub.size));
                 }
-            }
-            else {
+            } else {
                 stream.Seek(remaining, SeekOrigin::Current);
             }
-        }
-        else {
+        } else {
             stream.Seek(Even(chunk.size), SeekOrigin::Current);
         }
     }
