@@ -11,7 +11,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <numeric>
+#include <random>
+
+#if defined(__linux__)
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace quillaby {
 namespace {
@@ -335,6 +344,161 @@ TEST(ImportDisassembly, RejectsBadInputWithItsError)
     EXPECT_THAT([&] { ImportDisassembly(folder.File("none.qbd")); },
                 testing::ThrowsMessage<FileError>(HasSubstr("none.qbd")));
 }
+
+// Every file of a folder with its bytes ("<folder>" for a folder), to see that nothing changed.
+std::map<std::string, std::string> FolderContents(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        contents[entry.path().filename().string()] =
+            entry.is_directory() ? "<folder>" : TextOf(entry.path().string());
+    return contents;
+}
+
+// A document of `steps` different 32-bit pictures of the size, each pixel random, so their
+// PNGs do not compress: a 256 x 256 step takes about 256 KB.
+std::unique_ptr<TKAniCur> NoiseDocument(int steps, int size, unsigned seed)
+{
+    std::vector<std::unique_ptr<TKExIcon>> frames;
+    std::mt19937 random(seed);
+    for (int s = 0; s < steps; ++s)
+        frames.push_back(test::MakeFrame(pf32bit, size, size, [&](int, int) {
+            return static_cast<Color32>(random() | 0xFF000000u);
+        }));
+    return test::Reopened(std::move(frames));
+}
+
+// A previous disassembly and a new, longer document that is to replace it.
+class DisassemblyAsOneUnit : public testing::Test
+{
+protected:
+    void WritePrevious(const std::string& path)
+    {
+        ExportDisassembly(*m_previous, path, clWhite);
+        Snapshot(path);
+    }
+    void Snapshot(const std::string& path)
+    {
+        m_before = FolderContents(std::filesystem::path(path).parent_path());
+    }
+    // The previous disassembly is there byte for byte, reads as before, and nothing was added
+    // but the temporaries a killed process may leave, which do not look like part of it.
+    void ExpectPreviousIntact(const std::string& path, bool temporariesAllowed = false)
+    {
+        auto after = FolderContents(std::filesystem::path(path).parent_path());
+        if (temporariesAllowed)
+            std::erase_if(after, [](const auto& file) { return file.first.rfind(".qb", 0) == 0; });
+        EXPECT_EQ(after, m_before);
+        const auto back = ImportDisassembly(path);
+        ExpectSameSteps(*m_previous, *back);
+    }
+
+    std::unique_ptr<TKAniCur> m_previous = test::Reopened(
+        [] {
+            std::vector<std::unique_ptr<TKExIcon>> frames;
+            for (int s = 0; s < 3; ++s)
+                frames.push_back(SampleFrame(pf4bit, 32, 5 + s, s));
+            return frames;
+        }(),
+        1, 2, "Before", "Me");
+    std::map<std::string, std::string> m_before;
+};
+
+TEST_F(DisassemblyAsOneUnit, AFailureHalfwayLeavesThePreviousDisassemblyAsItWas)
+{
+    const auto next = DocumentOf(SampleFrame(pf24bit, 32, 7, 3), SampleFrame(pf24bit, 32, 8, 4),
+                                 SampleFrame(pf24bit, 32, 9, 5), SampleFrame(pf24bit, 32, 4, 6),
+                                 SampleFrame(pf24bit, 32, 3, 0), SampleFrame(pf24bit, 32, 2, 1));
+    const struct
+    {
+        const char* what;
+        std::function<void(const TempFolder&)> arrange;
+        int failAtStep; // through the progress report; -1 for none
+    } rows[] = {
+        {"the work is abandoned after four PNGs", [](const TempFolder&) {}, 5},
+        {"a PNG of the previous set cannot be replaced",
+         [](const TempFolder& f) {
+             std::filesystem::permissions(f.File("a1.png"), std::filesystem::perms(0444));
+         },
+         -1},
+        {"a folder stands where a new PNG goes",
+         [](const TempFolder& f) { std::filesystem::create_directory(f.File("a4.png")); }, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempFolder folder;
+        const std::string path = folder.File("a.qbd");
+        WritePrevious(path);
+        row.arrange(folder);
+        Snapshot(path);
+        const ProgressFn progress = [&](int step, int) {
+            if (step == row.failAtStep)
+                throw Error("stopped");
+        };
+        EXPECT_THROW(ExportDisassembly(*next, path, clWhite, progress), Error);
+        ExpectPreviousIntact(path);
+    }
+}
+
+TEST_F(DisassemblyAsOneUnit, AShorterExportRemovesOnlyThePngsThePreviousOneWrote)
+{
+    TempFolder folder;
+    const std::string path = folder.File("a.qbd");
+    WritePrevious(path);
+    test::WriteText(folder.File("a7.png"), "the user's own"); // not named by the previous text
+    const auto next = DocumentOf(SampleFrame(pf8bit));
+    ExportDisassembly(*next, path, clWhite);
+    EXPECT_TRUE(std::filesystem::exists(folder.File("a0.png")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("a1.png")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("a2.png")));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("a7.png")));
+    ExpectSameSteps(*next, *ImportDisassembly(path));
+}
+
+#if defined(__linux__)
+TEST_F(DisassemblyAsOneUnit, AFullDiskLeavesThePreviousDisassemblyAsItWas)
+{
+    TempFolder folder;
+    const std::filesystem::path disk = folder.Path() / "disk";
+    std::filesystem::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here (needs privileges)";
+    struct Unmount
+    {
+        std::filesystem::path at;
+        ~Unmount() { ::umount(at.c_str()); }
+    } unmount{disk};
+
+    const std::string path = (disk / "a.qbd").string();
+    WritePrevious(path);
+    const auto tooBig = NoiseDocument(6, 256, 1); // about 1.5 MB of PNGs
+    EXPECT_THAT([&] { ExportDisassembly(*tooBig, path, clWhite); },
+                testing::ThrowsMessage<FileError>(HasSubstr("No space left on device")));
+    ExpectPreviousIntact(path);
+}
+
+TEST_F(DisassemblyAsOneUnit, AKilledExportLeavesThePreviousDisassemblyLoadingAsBefore)
+{
+    TempFolder folder;
+    const std::string path = folder.File("a.qbd");
+    WritePrevious(path);
+    const auto next = NoiseDocument(6, 32, 2);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // Killed while the fifth PNG is being made, as a user's kill or a crash would.
+        ExportDisassembly(*next, path, clWhite, [](int step, int) {
+            if (step == 5)
+                ::raise(SIGKILL);
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ExpectPreviousIntact(path, true);
+}
+#endif
 
 // Every real animated cursor that loads comes back from its disassembly step for step and
 // pixel for pixel, white pixels included.
