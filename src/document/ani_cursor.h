@@ -102,6 +102,8 @@ public:
 
 private:
     void ReadChunks(Stream& stream);
+    // Every step must show a frame the file holds, or the document could not be saved.
+    void CheckSteps() const;
 };
 
 } // namespace quillaby

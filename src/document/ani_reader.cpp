@@ -134,6 +134,7 @@ void TKAniCur::LoadFromStream(Stream& stream)
     Author.clear();
     LoadReport = {};
     ReadChunks(stream);
+    CheckSteps();
 }
 
 void TKAniCur::ReadChunks(Stream& stream)
@@ -216,6 +217,23 @@ void TKAniCur::ReadChunks(Stream& stream)
             stream.Seek(Even(chunk.size), SeekOrigin::Current);
         }
     }
+}
+
+void TKAniCur::CheckSteps() const
+{
+    const std::size_t frames = Frames.size();
+    if (Sequence.empty()) {
+        if (Header.NumSteps > frames)
+            throw AniReadError("The header announces " + std::to_string(Header.NumSteps) +
+                               " steps, but the file holds only " + std::to_string(frames) +
+                               " frames and no sequence");
+        return;
+    }
+    for (std::size_t step = 0; step < Sequence.size(); ++step)
+        if (Sequence[step] >= frames)
+            throw AniReadError("Step " + std::to_string(step) + " of the sequence shows frame " +
+                               std::to_string(Sequence[step]) + ", but the file holds only " +
+                               std::to_string(frames) + " frames");
 }
 
 void TKAniCur::LoadFromFile(const std::string& name)

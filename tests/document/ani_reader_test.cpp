@@ -105,6 +105,47 @@ TEST(AniReader, RejectsBadFilesWithItsOwnMessage)
     }
 }
 
+TEST(AniReader, RefusesStepsShowingAFrameTheFileDoesNotHold)
+{
+    // Such a document opened but could not be saved; it must not open at all. A header that
+    // claims billions of steps without a sequence made every step-wise walk run for minutes.
+    const Bytes twoFrames = List("fram", Join({GoodIcon(), GoodIcon(1, 1)}));
+    const std::uint32_t seqFlags = kAniFlagIcon | kAniFlagSequence;
+    struct Row
+    {
+        std::string what;
+        Bytes file;
+        std::string detail;
+    };
+    const Row rows[] = {
+        {"sequence entry equal to the frame count",
+         Ani({Anih(2, 3, 10, seqFlags), Chunk("seq ", U32s({0, 1, 2})), twoFrames}),
+         "Step 2 of the sequence shows frame 2, but the file holds only 2 frames"},
+        {"sequence entry far past, frames first",
+         Ani({Anih(2, 3, 10, seqFlags), twoFrames, Chunk("seq ", U32s({1, 99, 0}))}),
+         "Step 1 of the sequence shows frame 99, but the file holds only 2 frames"},
+        {"largest entry",
+         Ani({Anih(2, 1, 10, seqFlags), Chunk("seq ", U32s({0xFFFFFFFF})), twoFrames}),
+         "Step 0 of the sequence shows frame 4294967295, but the file holds only 2 frames"},
+        {"more steps than frames and no sequence", Ani({Anih(2, 3), twoFrames}),
+         "The header announces 3 steps, but the file holds only 2 frames and no sequence"},
+        {"2^31-1 steps and no sequence", Ani({Anih(1, 0x7FFFFFFF), List("fram", GoodIcon())}),
+         "The header announces 2147483647 steps, but the file holds only 1 frames and no sequence"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryStream in(row.file);
+        TKAniCur doc;
+        EXPECT_EQ(ErrorText([&] { doc.LoadFromStream(in); }), AniReadText(row.detail));
+    }
+
+    // The last frame itself, and fewer steps than frames, are fine.
+    auto doc = Load(Ani({Anih(2, 3, 10, seqFlags), Chunk("seq ", U32s({1, 0, 1})), twoFrames}));
+    EXPECT_EQ(doc->StepFrame(2).HotspotX, 1);
+    doc = Load(Ani({Anih(2, 1), twoFrames}));
+    EXPECT_EQ(doc->StepCount(), 1);
+}
+
 TEST(AniReader, ReadsAMinimalFileWhoseRiffSizeIsUpToTheStreamSize)
 {
     Bytes file = MinimalAni();
