@@ -10,6 +10,62 @@
 namespace quillaby {
 
 class ImportModel;
+class FrameEditor;
+
+enum class ConfirmButtons
+{
+    OkCancel,
+    YesNo
+};
+
+enum class MessageKind
+{
+    Error,
+    Warning,
+    Information
+};
+
+// What an open dialog shows: its title, its filter ("Text|*.ext|..."), and whether several files
+// may be chosen.
+struct FileDialogSpec
+{
+    std::string title;
+    std::string filter;
+    bool multiple = false;
+};
+
+// The Add Frames tab's choices.
+struct AddFramesChoice
+{
+    enum class Kind
+    {
+        Blank,     // "Add " n "blank frame(s)"
+        Copy,      // "Use the following frame and copy it " n "time(s)"
+        Clipboard  // "Add from the clipboard"
+    };
+    Kind kind = Kind::Blank;
+    int blankCount = 1;
+    int copyStep = 0; // the step chosen in the tab's frame list
+    int copyCount = 1;
+    bool pasteAlpha = true; // "Include alpha channel when pasting (32-bit cursor format only)"
+};
+
+// How the Edit Frame tab closed.
+enum class EditFrameResult
+{
+    Ok,
+    Cancel,
+    Next,
+    Previous
+};
+
+// What the Edit Frame tab shows around the frame.
+struct EditFrameView
+{
+    std::string caption; // "Editing frame 3 of 5"
+    bool nextEnabled = false;
+    bool previousEnabled = false;
+};
 
 // Everything the application model asks of the person using it. The desktop answers with
 // dialogs; the command line and the tests answer with scripted choices.
@@ -32,8 +88,44 @@ public:
     // Progress of long work; (0, 0) when it ends.
     virtual void Progress(int done, int total) = 0;
 
-    // A question answered with OK or Cancel; true for OK. Without anyone to ask: OK.
-    virtual bool Confirm(const std::string&) { return true; }
+    // A question with OK and Cancel (or Yes and No); true for OK or Yes. Without anyone to ask:
+    // yes.
+    virtual bool Confirm(const std::string&, ConfirmButtons = ConfirmButtons::OkCancel)
+    {
+        return true;
+    }
+    // A message box of the kind; errors also come through ShowError.
+    virtual void ShowMessage(const std::string& text, MessageKind kind)
+    {
+        if (kind == MessageKind::Error)
+            ShowError(text);
+        else
+            ShowStatus(text, kind == MessageKind::Warning);
+    }
+    // An open dialog; the chosen files in the dialog's order, none when cancelled.
+    virtual std::vector<std::string> ChooseFiles(const FileDialogSpec&) { return {}; }
+    // A save dialog that asks before overwriting; nothing when cancelled.
+    virtual std::optional<std::string> ChooseFileToSave(const FileDialogSpec&)
+    {
+        return std::nullopt;
+    }
+    // The input box with its title, prompt and proposed text; nothing when cancelled.
+    virtual std::optional<std::string> InputBox(const std::string& /*title*/,
+                                                const std::string& /*prompt*/,
+                                                const std::string& /*text*/)
+    {
+        return std::nullopt;
+    }
+    // The frame tool dialog's Add Frames tab; nothing when cancelled.
+    virtual std::optional<AddFramesChoice> AskAddFrames(int /*stepCount*/)
+    {
+        return std::nullopt;
+    }
+    // The frame tool dialog's Edit Frame tab on the editor's working frame.
+    virtual EditFrameResult RunEditFrame(FrameEditor&, const EditFrameView&)
+    {
+        return EditFrameResult::Cancel;
+    }
     // The clipboard's picture, when it holds one.
     virtual std::optional<Bitmap32> ClipboardPicture() { return std::nullopt; }
     virtual void SetClipboardPicture(const Bitmap32&) {}

@@ -83,7 +83,7 @@ public:
         started = arguments;
         Prompts::StartProgram(arguments);
     }
-    bool Confirm(const std::string&) override
+    bool Confirm(const std::string&, ConfirmButtons) override
     {
         for (int i = 0; i < 1000 && !waitFor.empty() && !fs::exists(waitFor); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,0 +1,425 @@
+#include "app/frame_commands.h"
+
+#include "document/saved_document.h"
+#include "imaging/document_rebuild.h"
+#include "imaging/frame_access.h"
+#include "imaging/median_cut.h"
+#include "import/image_import.h"
+#include "platform/errors.h"
+#include "platform/stream.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace quillaby {
+
+namespace {
+
+using Frames = std::vector<std::unique_ptr<TKExIcon>>;
+
+// Runs a command; its error is shown and leaves everything as it was.
+template <class Command> FrameCommandResult Guarded(Prompts& prompts, Command&& command)
+{
+    try {
+        return command();
+    }
+    catch (const std::exception& error) {
+        prompts.ShowError(error.what());
+        return {};
+    }
+}
+
+FrameCommandResult Committed(std::optional<StepSelection> selection = std::nullopt)
+{
+    return {true, std::move(selection)};
+}
+
+// A new frame read back from the frame's icon-file encoding: what the edit dialog works on
+// and what it gives back, so nothing is shared with the document.
+std::unique_ptr<TKExIcon> ThroughEncoding(const TKExIconCursor& frame)
+{
+    TKExIcon copy;
+    copy.Assign(frame);
+    MemoryStream stream;
+    copy.SaveToStream(stream);
+    stream.SetPosition(0);
+    auto result = std::make_unique<TKExIcon>();
+    result->LoadFrameFromStream(stream);
+    result->CursorMode = true;
+    return result;
+}
+
+int FirstSelected(const StepSelection& selection)
+{
+    return *selection.begin();
+}
+
+// A frame that shows nothing: step 0's picture filled with its own bottom-right colour, which
+// is also the key.
+std::unique_ptr<TKExIcon> BlankFrame(const TKExIcon& model)
+{
+    Bitmap drawn;
+    model.AssignTo(drawn);
+    const TColor fill = drawn.Pixel(drawn.Width() - 1, drawn.Height() - 1);
+    for (int y = 0; y < drawn.Height(); ++y)
+        for (int x = 0; x < drawn.Width(); ++x)
+            drawn.SetPixel(x, y, fill);
+    drawn.SetTransparent(true);
+    drawn.SetTransparentColor(fill);
+    auto frame = NewFrame(drawn.Width(), drawn.Height(), model.GetPixelFormat());
+    frame->TransparentColor = fill;
+    frame->CursorMode = true;
+    frame->FromGraphic(drawn);
+    frame->Rate = model.Rate;
+    return frame;
+}
+
+// Copies of the step keyed with a colour it does not show, so its transparency survives.
+void AppendCopies(Frames& frames, TKExIcon& source, int count)
+{
+    source.TransparentColor = clFuchsia;
+    Bitmap drawn;
+    source.AssignTo(drawn);
+    source.TransparentColor = FindUnusedColor(drawn);
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<TKExIcon> copy;
+        if (source.GetPixelFormat() == pf32bit) {
+            Bitmap32 argb;
+            source.ToBitmap32(argb);
+            copy = NewFrame(argb.Width(), argb.Height(), pf32bit);
+            copy->FromBitmap32(argb);
+        } else {
+            Bitmap keyed;
+            source.AssignTo(keyed);
+            copy = NewFrame(keyed.Width(), keyed.Height(), source.GetPixelFormat());
+            copy->TransparentColor = source.TransparentColor;
+            copy->FromGraphic(keyed);
+        }
+        copy->CursorMode = true;
+        copy->Rate = source.Rate;
+        frames.push_back(std::move(copy));
+    }
+}
+
+// A decimal whole number as typed; nothing for any other text.
+std::optional<std::int64_t> WholeNumber(const std::string& text)
+{
+    std::int64_t value = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last || first == last ||
+        value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+StepSelection RestoredSelection(const StepSelection& before, int stepCount)
+{
+    if (before.empty() || stepCount <= 0)
+        return {};
+    return {std::min(FirstSelected(before), stepCount - 1)};
+}
+
+FrameCommandResult AddFrames(DocumentSession& session, Prompts& prompts, FrameEditor& editor)
+{
+    return Guarded(prompts, [&]() -> FrameCommandResult {
+        Frames frames = session.StepFrames();
+        if (frames.empty())
+            return {};
+        const std::optional<AddFramesChoice> choice =
+            prompts.AskAddFrames(static_cast<int>(frames.size()));
+        if (!choice)
+            return {};
+        const int last = static_cast<int>(frames.size()) - 1;
+        switch (choice->kind) {
+        case AddFramesChoice::Kind::Blank:
+            for (int i = 0; i < std::clamp(choice->blankCount, 1, 100); ++i)
+                frames.push_back(BlankFrame(*frames[0]));
+            break;
+        case AddFramesChoice::Kind::Copy:
+            AppendCopies(frames, *frames[std::clamp(choice->copyStep, 0, last)],
+                         std::clamp(choice->copyCount, 1, 100));
+            break;
+        case AddFramesChoice::Kind::Clipboard: {
+            // The chosen step is the template: the picture takes its size, format and length.
+            const TKExIcon& model = *frames[std::clamp(choice->copyStep, 0, last)];
+            editor.SetFrame(model);
+            editor.settings.includeAlpha = choice->pasteAlpha;
+            if (!editor.Paste())
+                return {};
+            auto pasted = ThroughEncoding(editor.Frame());
+            pasted->Rate = model.Rate;
+            frames.push_back(std::move(pasted));
+            break;
+        }
+        }
+        session.CommitDocument(std::move(frames), "Add frames");
+        return Committed();
+    });
+}
+
+FrameCommandResult EditFrames(DocumentSession& session, Prompts& prompts, ProgramOptions& options,
+                              const StepSelection& selection)
+{
+    if (selection.empty()) {
+        prompts.ShowStatus(texts::kSelectFrameToEdit, true);
+        return {};
+    }
+    FrameCommandResult result;
+    int index = FirstSelected(selection);
+    for (;;) {
+        const int steps = session.Document().StepCount();
+        if (index < 0 || index >= steps)
+            break;
+        FrameEditor editor(prompts, options);
+        editor.SetFrame(*ThroughEncoding(session.Document().StepFrame(index)));
+        editor.timing = static_cast<int>(session.Document().StepRate(index));
+        const EditFrameView view{Format(texts::kEditingCaption, index + 1, steps),
+                                 index<steps - 1, index> 0};
+        const EditFrameResult closed = prompts.RunEditFrame(editor, view);
+        if (closed == EditFrameResult::Cancel)
+            break;
+        const FrameCommandResult step = Guarded(prompts, [&]() -> FrameCommandResult {
+            Frames frames = session.StepFrames();
+            auto edited = ThroughEncoding(editor.Frame());
+            edited->Rate = static_cast<std::uint32_t>(std::max(editor.timing, 0));
+            frames[static_cast<std::size_t>(index)] = std::move(edited);
+            session.CommitDocument(std::move(frames), "Edit frame");
+            return Committed(StepSelection{index});
+        });
+        if (!step.committed)
+            break;
+        result = step;
+        if (closed == EditFrameResult::Next && index < steps - 1)
+            ++index;
+        else if (closed == EditFrameResult::Previous && index > 0)
+            --index;
+        else
+            break;
+        result.selection = StepSelection{index};
+    }
+    return result;
+}
+
+FrameCommandResult RemoveFrames(DocumentSession& session, Prompts& prompts,
+                                const StepSelection& selection)
+{
+    if (selection.empty()) {
+        prompts.ShowStatus(texts::kSelectFramesToRemove, true);
+        return {};
+    }
+    const int steps = session.Document().StepCount();
+    const auto selected = std::count_if(selection.begin(), selection.end(),
+                                        [steps](int s) { return s >= 0 && s < steps; });
+    if (selected >= steps) {
+        prompts.ShowMessage(texts::kKeepOneFrame, MessageKind::Warning);
+        return {};
+    }
+    if (!prompts.Confirm(Format(texts::kConfirmRemove, static_cast<unsigned>(selection.size())),
+                         ConfirmButtons::YesNo))
+        return {};
+    return Guarded(prompts, [&]() -> FrameCommandResult {
+        Frames all = session.StepFrames();
+        Frames kept;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (!selection.count(static_cast<int>(i)))
+                kept.push_back(std::move(all[i]));
+        session.CommitDocument(std::move(kept), "Remove frames");
+        return Committed();
+    });
+}
+
+void MergeWithFile(DocumentSession& session, const std::string& path)
+{
+    TKAniCur other;
+    other.LoadFromFile(path);
+    if (other.StepCount() == 0 || other.FrameCount() == 0)
+        throw Error(texts::kNoFrameFound);
+    TKExIcon& mine = session.Document().StepFrame(0);
+    TKExIcon& theirs = other.StepFrame(0);
+    if (mine.GetPixelFormat() != theirs.GetPixelFormat())
+        throw Error(texts::kMergeFormats);
+    if (mine.GetHeight() != theirs.GetHeight() || mine.GetWidth() != theirs.GetWidth())
+        throw Error(texts::kMergeSizes);
+    Frames frames = session.StepFrames();
+    for (auto& frame : StepFrameCopies(other))
+        frames.push_back(std::move(frame));
+    session.CommitDocument(std::move(frames), "Merge");
+}
+
+FrameCommandResult MergeWith(DocumentSession& session, Prompts& prompts)
+{
+    const std::vector<std::string> chosen =
+        prompts.ChooseFiles({texts::kMergeDialogTitle, texts::kMergeFilter, false});
+    if (chosen.empty())
+        return {};
+    return Guarded(prompts, [&] {
+        MergeWithFile(session, chosen.front());
+        return Committed();
+    });
+}
+
+void SwapFrames(DocumentSession& session, int a, int b)
+{
+    Frames frames = session.StepFrames();
+    const int count = static_cast<int>(frames.size());
+    if (a >= 0 && a < count && b >= 0 && b < count)
+        std::swap(frames[static_cast<std::size_t>(a)], frames[static_cast<std::size_t>(b)]);
+    session.CommitDocument(std::move(frames), "Swap frames");
+}
+
+FrameCommandResult MoveFrame(DocumentSession& session, Prompts& prompts,
+                             const StepSelection& selection, bool up)
+{
+    if (selection.empty()) {
+        prompts.ShowStatus(texts::kSelectFrameToMove, true);
+        return {};
+    }
+    const int i = FirstSelected(selection);
+    const int target = up ? i - 1 : i + 1;
+    if (target < 0 || target >= session.Document().StepCount())
+        return {false, StepSelection{i}};
+    return Guarded(prompts, [&] {
+        SwapFrames(session, i, target);
+        return Committed(StepSelection{target});
+    });
+}
+
+FrameCommandResult ReverseFrames(DocumentSession& session, Prompts& prompts,
+                                 const StepSelection& selection)
+{
+    if (selection.size() == 1)
+        return {};
+    int first = 0;
+    int last = session.Document().StepCount() - 1;
+    if (!selection.empty()) {
+        first = *selection.begin();
+        last = *selection.rbegin();
+        if (last - first + 1 != static_cast<int>(selection.size())) {
+            prompts.ShowStatus(texts::kSelectContinuously, true);
+            return {};
+        }
+    }
+    return Guarded(prompts, [&] {
+        Frames frames = session.StepFrames();
+        last = std::min(last, static_cast<int>(frames.size()) - 1);
+        if (first < last)
+            std::reverse(frames.begin() + first, frames.begin() + last + 1);
+        session.CommitDocument(std::move(frames), "Reverse frames");
+        return Committed();
+    });
+}
+
+void SetFrameLengthText(DocumentSession& session, const StepSelection& selection,
+                        const std::string& text)
+{
+    Frames frames = session.StepFrames();
+    if (const std::optional<std::int64_t> length = WholeNumber(text)) {
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (selection.empty() || selection.count(static_cast<int>(i)))
+                frames[i]->Rate = static_cast<std::uint32_t>(*length);
+    }
+    session.CommitDocument(std::move(frames), "Set length");
+}
+
+FrameCommandResult SetFrameLength(DocumentSession& session, Prompts& prompts,
+                                  const StepSelection& selection)
+{
+    const int proposed = selection.empty() ? 0 : FirstSelected(selection);
+    const std::optional<std::string> text =
+        prompts.InputBox(texts::kLengthTitle, texts::kLengthPrompt,
+                         std::to_string(session.Document().StepRate(proposed)));
+    if (!text)
+        return {};
+    return Guarded(prompts, [&] {
+        SetFrameLengthText(session, selection, *text);
+        return Committed();
+    });
+}
+
+FrameCommandResult ImportImages(DocumentSession& session, Prompts& prompts)
+{
+    const std::vector<std::string> chosen =
+        prompts.ChooseFiles({texts::kImportDialogTitle, texts::kImportFilter, true});
+    if (chosen.empty())
+        return {};
+    return Guarded(prompts, [&]() -> FrameCommandResult {
+        Frames frames = session.StepFrames();
+        const std::size_t before = frames.size();
+        for (auto path = chosen.rbegin(); path != chosen.rend(); ++path) {
+            std::unique_ptr<TKExIcon> frame;
+            try {
+                frame =
+                    ImportImageFile(*path, session.Document(), session.resize, session.Callbacks());
+            }
+            catch (const std::exception& error) {
+                prompts.ShowError(error.what());
+            }
+            if (!frame)
+                break;
+            frames.push_back(std::move(frame));
+        }
+        if (frames.size() == before)
+            return {};
+        session.CommitDocument(std::move(frames), "Import images");
+        return Committed();
+    });
+}
+
+bool ExportFrame(DocumentSession& session, Prompts& prompts, FrameEditor& editor,
+                 const StepSelection& selection)
+{
+    if (selection.empty()) {
+        prompts.ShowStatus(texts::kSelectFrameToExport, true);
+        return false;
+    }
+    const int step = FirstSelected(selection);
+    if (step >= session.Document().StepCount())
+        return false;
+    try {
+        editor.SetFrame(*ThroughEncoding(session.Document().StepFrame(step)));
+        const std::optional<std::string> path =
+            prompts.ChooseFileToSave({texts::kExportDialogTitle, texts::kExportFilter, false});
+        if (!path)
+            return false;
+        return ExportFrameImage(editor.Frame(), editor.settings, *path);
+    }
+    catch (const std::exception& error) {
+        prompts.ShowError(error.what());
+        return false;
+    }
+}
+
+FrameCommandResult ApplyOperation(DocumentSession& session, Prompts& prompts,
+                                  const StepSelection& selection, FrameOperationKind operation,
+                                  const FrameOperationOptions& options)
+{
+    if (selection.empty()) {
+        prompts.ShowStatus(texts::kSelectFramesToModify, true);
+        return {};
+    }
+    return Guarded(prompts, [&]() -> FrameCommandResult {
+        // One key for every frame, a colour none of them shows, so rotations fill with
+        // transparency and no shown pixel turns transparent.
+        const TColor key = FindUnusedDocumentColor(session.Document());
+        Frames frames = session.StepFrames();
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            frames[i]->TransparentColor = key;
+            if (selection.count(static_cast<int>(i)) &&
+                !FrameOperation(operation, *frames[i], options))
+                return {};
+        }
+        session.CommitDocument(std::move(frames), "Operation");
+        return Committed();
+    });
+}
+
+} // namespace quillaby
