@@ -1,6 +1,7 @@
 // The player's arithmetic and what the Properties page shows, without a window.
 #include "app/preview_player.h"
 #include "app/properties_view.h"
+#include "app/status_message.h"
 
 #include "../imaging/test_frames.h"
 
@@ -138,6 +139,26 @@ TEST(PropertiesView, HotspotPictureMarksTheHotspotWithFourArmsStoppingShortOfIt)
     EXPECT_EQ(picture.Pixel(0, 0), Opaque(clBlack)) << "the dashed border starts with a dash";
     // A hotspot outside the frame draws nothing and does not fail.
     EXPECT_NO_THROW(HotspotPicture(document, 200, 200));
+}
+
+} // namespace
+} // namespace quillaby
+
+namespace quillaby {
+namespace {
+
+TEST(StatusMessage, ASecondMessageDoesNotRestartTheClearTimer)
+{
+    StatusMessage status;
+    status.Show("first", 0);
+    EXPECT_FALSE(status.Expire(3000));
+    status.Show("second", 3000);
+    EXPECT_EQ(status.Text(), "second");
+    EXPECT_FALSE(status.Expire(3999));
+    EXPECT_TRUE(status.Expire(4000)) << "about one second after the second message";
+    EXPECT_EQ(status.Text(), "");
+    status.Show("third", 10000);
+    EXPECT_EQ(status.Deadline(), 14000);
 }
 
 } // namespace
