@@ -149,7 +149,7 @@ void TIniFile32::SaveToFile(const std::string& path) const
 {
     const std::string text = Text();
     SafeFileWriter writer(path);
-    writer.Out().WriteBuffer(text.data(), text.size());
+    writer.Write(text.data(), text.size());
     writer.Commit();
 }
 

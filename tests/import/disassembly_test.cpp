@@ -542,6 +542,7 @@ TEST(DisassemblyCorpus, RoundTripsEveryAnimatedCursorThatLoads)
             ADD_FAILURE() << e.what();
         }
     }
+    RecordProperty("round_tripped", roundTripped);
     EXPECT_GT(roundTripped, 0);
 }
 
