@@ -140,8 +140,11 @@ void FilteredRescale(const Bitmap& source, Bitmap& destination, const ResampleKe
     const int sw = source.Width(), sh = source.Height();
     const int dw = destination.Width(), dh = destination.Height();
 
-    Bitmap colors = source;
-    colors.SetFormat(pf24bit);
+    // Only a picture of another format is converted: a copy of a large one costs as much as it.
+    Bitmap converted;
+    if (source.Format() != pf24bit)
+        converted = ConvertedTo(source, pf24bit);
+    const Bitmap& colors = source.Format() == pf24bit ? source : converted;
     Bitmap temporary(dw, sh, pf24bit);
     FilterLines(
         sh, Contributions(sw, dw, kernel), [&](int y, int x) { return colors.Raw(x, y); },

@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/errors.h"
+#include "platform/picture_limits.h"
 
 #include <cstdint>
 #include <memory>
@@ -71,8 +72,8 @@ public:
     const StreamHeader& StreamInfo() const { return m_streamInfo; }
 
     // Largest frame the reader accepts, each way and in pixels.
-    static constexpr int kMaxDimension = 16384;
-    static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
+    static constexpr int kMaxDimension = static_cast<int>(kMaxPictureSide);
+    static constexpr std::int64_t kMaxPixels = kMaxPicturePixels;
 
 private:
     struct Decoder;

@@ -5,6 +5,7 @@
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
 #include "platform/file_names.h"
+#include "platform/picture_limits.h"
 #include "platform/stream.h"
 
 #include <cfenv>
@@ -90,8 +91,11 @@ std::unique_ptr<TKAniCur> Run(ImportModel& model, Source source, const std::stri
 
     auto document = std::make_unique<TKAniCur>();
     const int n = model.SourceFrameCount();
+    if (const auto problem =
+            AnimationSizeProblem(n, model.SelectionWidth(), model.SelectionHeight()))
+        throw Error("\"" + FileNameOf(path) + "\" cannot be converted: " + *problem + ".");
     const std::uint32_t aviRate =
-        source == Source::Avi ? AviDurationToJiffies(model.aviReader->FrameDuration()) : 0;
+        source == Source::Avi ? AviDurationToJiffies(model.Avi()->FrameDuration()) : 0;
     for (int i = 0; i < n; ++i) {
         model.SelectEntry(i);
         if (callbacks.progress)
@@ -115,26 +119,27 @@ std::unique_ptr<TKAniCur> Run(ImportModel& model, Source source, const std::stri
                 for (int x = 0; x < cut.Width(); ++x)
                     argb.SetPixel(x, y, Color32Of(cut.Pixel(x, y), cut.Alpha(x, y)));
             frame->FromBitmap32(argb);
-        }
-        else if (source == Source::Gif) {
-            const DecodedGifFrame& gifFrame = model.gif->frames[static_cast<std::size_t>(i)];
+        } else if (source == Source::Gif) {
+            const DecodedGifFrame& gifFrame = model.Gif()->frames[static_cast<std::size_t>(i)];
             frame->FromColorMaskPalette(cut, mask, GifFramePalette(cut, gifFrame.palette, mask));
-        }
-        else if (IsPaletted(model.targetFormat) && IsPaletted(cut.Format())) {
+        } else if (IsPaletted(model.targetFormat) && IsPaletted(cut.Format())) {
             frame->FromColorMaskPalette(cut, mask, cut.GetPalette());
-        }
-        else {
+        } else {
             frame->FromColorMask(cut, mask);
         }
 
         switch (source) {
-        case Source::Strip: frame->Rate = 10; break;
+        case Source::Strip:
+            frame->Rate = 10;
+            break;
         case Source::Gif: {
-            const DecodedGifFrame& gifFrame = model.gif->frames[static_cast<std::size_t>(i)];
+            const DecodedGifFrame& gifFrame = model.Gif()->frames[static_cast<std::size_t>(i)];
             frame->Rate = gifFrame.hasControl ? GifDelayToJiffies(gifFrame.delay) : 10;
             break;
         }
-        case Source::Avi: frame->Rate = aviRate; break;
+        case Source::Avi:
+            frame->Rate = aviRate;
+            break;
         }
         document->AddFrame(std::move(frame));
     }
@@ -142,6 +147,18 @@ std::unique_ptr<TKAniCur> Run(ImportModel& model, Source source, const std::stri
     document->Author = texts::kBuiltWith;
     document->Pack(0, 0);
     return document;
+}
+
+// Memory can still run out in spite of the limits (other programs hold it too): the user
+// then reads which file could not be converted, not the allocator's name for it.
+template <typename Body> std::unique_ptr<TKAniCur> Converting(const std::string& path, Body body)
+{
+    try {
+        return body();
+    }
+    catch (const std::bad_alloc&) {
+        throw Error(OutOfMemoryMessage("\"" + FileNameOf(path) + "\""));
+    }
 }
 
 } // namespace
@@ -156,55 +173,64 @@ std::uint32_t AviDurationToJiffies(int duration)
     return RoundHalfEven(duration / 1.6666);
 }
 
-std::unique_ptr<TKAniCur> ConvertBitmapStrip(const std::string& path, const ImportCallbacks& callbacks)
+std::unique_ptr<TKAniCur> ConvertBitmapStrip(const std::string& path,
+                                             const ImportCallbacks& callbacks)
 {
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-    const Bitmap strip = DecodeBmp(bytes.data(), bytes.size());
-    ImportModel model;
-    model.stripFrames = CutStrip(strip);
-    model.caption = "Convert Bitmap Strip";
-    model.sourceKind = SourceKind::Strip;
-    model.targetFormat = strip.Format();
-    const bool alpha = strip.Format() == pf32bit;
-    model.makeTransparent = !alpha;
-    model.transparencyColor = strip.Pixel(0, 0);
-    model.keepAlphaEnabled = model.keepAlpha = alpha;
-    for (std::size_t k = 1; k <= model.stripFrames.size(); ++k)
-        model.entries.push_back("Frame " + std::to_string(k));
-    model.listEnabled = true;
-    return Run(model, Source::Strip, path, callbacks);
+    return Converting(path, [&] {
+        const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+        const Bitmap strip = DecodeBmp(bytes.data(), bytes.size());
+        ImportModel model;
+        StripSource frames{CutStrip(strip)};
+        const int count = static_cast<int>(frames.frames.size());
+        model.source = std::move(frames);
+        model.caption = "Convert Bitmap Strip";
+        model.targetFormat = strip.Format();
+        const bool alpha = strip.Format() == pf32bit;
+        model.makeTransparent = !alpha;
+        model.transparencyColor = strip.Pixel(0, 0);
+        model.keepAlphaEnabled = model.keepAlpha = alpha;
+        model.SetFrameEntries(count);
+        return Run(model, Source::Strip, path, callbacks);
+    });
 }
 
-std::unique_ptr<TKAniCur> ConvertAnimatedGif(const std::string& path, const ImportCallbacks& callbacks)
+std::unique_ptr<TKAniCur> ConvertAnimatedGif(const std::string& path,
+                                             const ImportCallbacks& callbacks)
 {
-    ImportModel model;
-    model.gif = LoadGifFile(path);
-    model.caption = "Convert Animated GIF";
-    model.sourceKind = SourceKind::Gif;
-    model.targetFormat = pf8bit;
-    model.makeTransparent = true;
-    model.transparencyColor = FindUnusedColor(GifColorsBitmap(*model.gif));
-    model.keepAlphaEnabled = model.keepAlpha = false;
-    for (std::size_t k = 1; k <= model.gif->frames.size(); ++k)
-        model.entries.push_back("Frame " + std::to_string(k));
-    model.listEnabled = true;
-    return Run(model, Source::Gif, path, callbacks);
+    return Converting(path, [&] {
+        ImportModel model;
+        GifSource gif;
+        gif.animation = std::make_unique<GifAnimation>(LoadGifFile(path));
+        // Each frame is composed on the whole screen: refused before the first is drawn.
+        if (const auto problem =
+                AnimationSizeProblem(static_cast<std::int64_t>(gif.animation->frames.size()),
+                                     gif.animation->width, gif.animation->height))
+            throw Error("\"" + FileNameOf(path) + "\" cannot be converted: " + *problem + ".");
+        model.caption = "Convert Animated GIF";
+        model.targetFormat = pf8bit;
+        model.makeTransparent = true;
+        model.transparencyColor = FindUnusedColor(GifColorsBitmap(*gif.animation));
+        model.keepAlphaEnabled = model.keepAlpha = false;
+        model.SetFrameEntries(static_cast<int>(gif.animation->frames.size()));
+        model.source = std::move(gif);
+        return Run(model, Source::Gif, path, callbacks);
+    });
 }
 
 std::unique_ptr<TKAniCur> ConvertAviClip(const std::string& path, const ImportCallbacks& callbacks)
 {
-    ImportModel model;
-    model.aviReader = std::make_unique<TKAVIReader>();
-    model.aviReader->Open(path);
-    model.caption = "Convert AVI (Video for Windows)";
-    model.sourceKind = SourceKind::Avi;
-    model.targetFormat = pf24bit;
-    model.makeTransparent = false;
-    model.keepAlphaEnabled = model.keepAlpha = false;
-    for (int k = model.aviReader->FirstFrame() + 1; k <= model.aviReader->LastFrame() + 1; ++k)
-        model.entries.push_back("Frame " + std::to_string(k));
-    model.listEnabled = true;
-    return Run(model, Source::Avi, path, callbacks);
+    return Converting(path, [&] {
+        ImportModel model;
+        model.source = AviSource{std::make_unique<TKAVIReader>()};
+        TKAVIReader& reader = *model.Avi();
+        reader.Open(path);
+        model.caption = "Convert AVI (Video for Windows)";
+        model.targetFormat = pf24bit;
+        model.makeTransparent = false;
+        model.keepAlphaEnabled = model.keepAlpha = false;
+        model.SetFrameEntries(reader.LastFrame() - reader.FirstFrame() + 1);
+        return Run(model, Source::Avi, path, callbacks);
+    });
 }
 
 } // namespace quillaby

@@ -3,6 +3,7 @@
 #include "import/gif_reader.h"
 
 #include "platform/errors.h"
+#include "platform/picture_limits.h"
 #include "platform/stream.h"
 
 #include <gif_lib.h>
@@ -35,6 +36,16 @@ int ReadFromMemory(GifFileType* gif, GifByteType* out, int count)
 {
     throw Error(Format(texts::kGifReadError, reason));
 }
+
+void CheckSize(std::int64_t width, std::int64_t height)
+{
+    if (const auto problem = PictureSizeProblem(width, height))
+        Fail(problem->c_str());
+}
+
+// An LZW code is at least 3 bits and stands for at most 4096 pixels: no file can describe more
+// pixels than this, counted over all its images.
+constexpr std::uint64_t kMaxPixelsPerByte = 4096 * 8 / 3;
 
 [[noreturn]] void Fail(int giflibError)
 {
@@ -91,7 +102,7 @@ struct Control
 };
 
 void ReadImage(GifHandle& gif, const MemorySource& source, const Control& control,
-               GifAnimation& out)
+               GifAnimation& out, std::uint64_t& pixelsSoFar)
 {
     gif.Check(DGifGetImageDesc(gif.get()));
     const GifImageDesc& desc = gif->Image;
@@ -102,10 +113,15 @@ void ReadImage(GifHandle& gif, const MemorySource& source, const Control& contro
     frame.height = desc.Height;
     if (frame.width <= 0 || frame.height <= 0)
         Fail("an image has no pixels");
-    // LZW packs at most about 4096 pixels per 12-bit code... generously, a pixel per bit of input.
+    // The screen grows to hold every image, so each image's far corner is bounded as the
+    // screen is; and all images together by what the bytes can describe.
+    if (frame.left < 0 || frame.top < 0)
+        Fail("an image lies outside the screen");
+    CheckSize(std::int64_t{frame.left} + frame.width, std::int64_t{frame.top} + frame.height);
     const std::uint64_t pixels = static_cast<std::uint64_t>(frame.width) * frame.height;
-    if (pixels > 8 * static_cast<std::uint64_t>(source.size) + 65536)
-        Fail("an image is larger than the file can hold");
+    pixelsSoFar += pixels;
+    if (pixelsSoFar > kMaxPixelsPerByte * static_cast<std::uint64_t>(source.size) + 65536)
+        Fail("its images are larger than the file can hold");
     frame.palette = desc.ColorMap ? PaletteOf(desc.ColorMap) : out.globalPalette;
     frame.hasControl = control.present;
     frame.delay = control.delay;
@@ -120,13 +136,13 @@ void ReadImage(GifHandle& gif, const MemorySource& source, const Control& contro
             for (int y = start[pass]; y < frame.height; y += step[pass])
                 rows.push_back(y);
         }
-    }
-    else {
+    } else {
         for (int y = 0; y < frame.height; ++y)
             rows.push_back(y);
     }
     for (int y : rows)
-        gif.Check(DGifGetLine(gif.get(), frame.indices.data() + static_cast<std::size_t>(y) * frame.width,
+        gif.Check(DGifGetLine(gif.get(),
+                              frame.indices.data() + static_cast<std::size_t>(y) * frame.width,
                               frame.width));
     out.frames.push_back(std::move(frame));
 }
@@ -136,6 +152,11 @@ GifAnimation Decode(GifHandle& gif, const MemorySource& source)
     GifAnimation out;
     out.width = gif->SWidth;
     out.height = gif->SHeight;
+    // Some writers leave the screen at 0 and let the images size it; a screen that is given
+    // is refused beyond the picture limit before anything is drawn on it.
+    if (out.width > 0 && out.height > 0)
+        CheckSize(out.width, out.height);
+    std::uint64_t pixelsSoFar = 0;
     out.globalPalette = PaletteOf(gif->SColorMap);
     Control control;
     GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -143,7 +164,7 @@ GifAnimation Decode(GifHandle& gif, const MemorySource& source)
         gif.Check(DGifGetRecordType(gif.get(), &type));
         switch (type) {
         case IMAGE_DESC_RECORD_TYPE:
-            ReadImage(gif, source, control, out);
+            ReadImage(gif, source, control, out, pixelsSoFar);
             control = Control{};
             break;
         case EXTENSION_RECORD_TYPE: {
@@ -163,7 +184,8 @@ GifAnimation Decode(GifHandle& gif, const MemorySource& source)
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     } while (type != TERMINATE_RECORD_TYPE);
     if (out.frames.empty())
@@ -173,6 +195,7 @@ GifAnimation Decode(GifHandle& gif, const MemorySource& source)
         out.width = std::max(out.width, f.left + f.width);
         out.height = std::max(out.height, f.top + f.height);
     }
+    CheckSize(out.width, out.height);
     return out;
 }
 
@@ -189,9 +212,10 @@ void Paint(const DecodedGifFrame& frame, Bitmap& canvas)
             const int index = frame.indices[static_cast<std::size_t>(y) * frame.width + x];
             if (index == frame.transparentIndex)
                 continue;
-            canvas.SetRaw(cx, cy, index < static_cast<int>(frame.palette.size())
-                                      ? frame.palette[static_cast<std::size_t>(index)]
-                                      : clBlack);
+            canvas.SetRaw(cx, cy,
+                          index < static_cast<int>(frame.palette.size())
+                              ? frame.palette[static_cast<std::size_t>(index)]
+                              : clBlack);
         }
     }
 }
@@ -232,57 +256,57 @@ Bitmap RenderGifFrame(const GifAnimation& gif, int index, TColor fill)
     return canvas;
 }
 
-namespace {
-
-// Steps through the animation as a viewer does.
-class Composer
+GifComposer::GifComposer(const GifAnimation& gif, TColor fill)
+    : m_gif(gif), m_fill(fill), m_canvas(gif.width, gif.height, pf24bit)
 {
-public:
-    Composer(const GifAnimation& gif, TColor fill) : m_fill(fill), m_canvas(gif.width, gif.height, pf24bit)
-    {
-        m_canvas.Fill(fill);
-    }
-    // Paints the frame; the canvas then shows it. Its disposal happens on the next call.
-    const Bitmap& Show(const DecodedGifFrame& frame)
-    {
-        if (m_last) {
-            if (m_last->disposal == GifDisposal::Background)
-                FillRect(m_canvas, *m_last, m_fill);
-            else if (m_before)
-                m_canvas = std::move(*m_before);
-        }
-        m_before.reset();
-        if (frame.disposal == GifDisposal::Previous)
-            m_before = m_canvas;
-        Paint(frame, m_canvas);
-        m_last = &frame;
+    m_canvas.Fill(fill);
+}
+
+const Bitmap& GifComposer::Show(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_gif.frames.size()))
+        throw ListIndexError(index);
+    if (index == m_shown)
         return m_canvas;
+    if (index < m_shown) {
+        // Disposals only run forward: start again from the empty screen.
+        m_canvas.Fill(m_fill);
+        m_before.reset();
+        m_shown = -1;
     }
+    while (m_shown < index)
+        Step(m_gif.frames[static_cast<std::size_t>(++m_shown)]);
+    return m_canvas;
+}
 
-private:
-    TColor m_fill;
-    Bitmap m_canvas;
-    std::optional<Bitmap> m_before;
-    const DecodedGifFrame* m_last = nullptr;
-};
-
-} // namespace
+void GifComposer::Step(const DecodedGifFrame& frame)
+{
+    if (m_shown > 0) {
+        const DecodedGifFrame& last = m_gif.frames[static_cast<std::size_t>(m_shown - 1)];
+        if (last.disposal == GifDisposal::Background)
+            FillRect(m_canvas, last, m_fill);
+        else if (m_before)
+            m_canvas = std::move(*m_before);
+    }
+    m_before.reset();
+    if (frame.disposal == GifDisposal::Previous)
+        m_before = m_canvas;
+    Paint(frame, m_canvas);
+}
 
 std::vector<Bitmap> ComposeGifFrames(const GifAnimation& gif, TColor fill)
 {
     std::vector<Bitmap> composed;
-    Composer composer(gif, fill);
-    for (const DecodedGifFrame& frame : gif.frames)
-        composed.push_back(composer.Show(frame));
+    GifComposer composer(gif, fill);
+    for (int i = 0; i < static_cast<int>(gif.frames.size()); ++i)
+        composed.push_back(composer.Show(i));
     return composed;
 }
 
 Bitmap ComposeGifFrame(const GifAnimation& gif, int index, TColor fill)
 {
-    Composer composer(gif, fill);
-    for (int i = 0; i < index; ++i)
-        composer.Show(gif.frames.at(static_cast<std::size_t>(i)));
-    return composer.Show(gif.frames.at(static_cast<std::size_t>(index)));
+    GifComposer composer(gif, fill);
+    return composer.Show(index);
 }
 
 Bitmap GifColorsBitmap(const GifAnimation& gif)

@@ -6,9 +6,11 @@
 #include "platform/errors.h"
 #include "platform/file_names.h"
 #include "platform/jpeg_codec.h"
+#include "platform/picture_limits.h"
 #include "platform/stream.h"
 
 #include <algorithm>
+#include <random>
 
 namespace quillaby {
 namespace {
@@ -31,6 +33,27 @@ bool HasAnyTransparency(const PngPicture& png)
     return false;
 }
 
+// A colour no pixel of the picture shows, found with one pass and a bit per colour (2 MB)
+// rather than a copy of the picture: fuchsia when it is free, as for every other source.
+TColor UnusedColorOf(const Bitmap32& picture)
+{
+    std::vector<bool> used(std::size_t{1} << 24);
+    for (Color32 c : picture.Pixels())
+        used[ColorOf32(c)] = true;
+    if (!used[RgbOnly(clFuchsia)])
+        return clFuchsia;
+    std::mt19937 random(0x5eed);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const TColor candidate = random() & 0xFFFFFF;
+        if (!used[candidate])
+            return candidate;
+    }
+    for (TColor candidate = 0; candidate < used.size(); ++candidate)
+        if (!used[candidate])
+            return candidate;
+    return clFuchsia;
+}
+
 // The colour that stands for transparency in a PNG: the single transparent colour where it has
 // one, otherwise a colour the picture does not use.
 TColor PngTransparentColor(const PngPicture& png)
@@ -39,12 +62,7 @@ TColor PngTransparentColor(const PngPicture& png)
         for (Color32 c : png.pixels.Pixels())
             if (AlphaOf32(c) == 0)
                 return ColorOf32(c);
-    const Bitmap32& p = png.pixels;
-    Bitmap colors(p.Width(), p.Height(), pf24bit);
-    for (int y = 0; y < p.Height(); ++y)
-        for (int x = 0; x < p.Width(); ++x)
-            colors.SetRaw(x, y, ColorOf32(p.Pixel(x, y)));
-    return FindUnusedColor(colors);
+    return UnusedColorOf(png.pixels);
 }
 
 void SetSingleEntry(ImportModel& model, const char* entry)
@@ -52,6 +70,18 @@ void SetSingleEntry(ImportModel& model, const char* entry)
     model.entries = {entry};
     model.listEnabled = false;
 }
+
+// What every preparation is given: the file and the current document's first step.
+struct PrepareContext
+{
+    const std::string& path;
+    PixelFormat documentFormat;
+    int frameHeight;
+    bool DocumentTrueColor() const
+    {
+        return documentFormat == pf24bit || documentFormat == pf32bit;
+    }
+};
 
 void PrepareIconLike(ImportModel& model, TKExIconCursor& file, int frameHeight)
 {
@@ -80,132 +110,189 @@ void PrepareIconLike(ImportModel& model, TKExIconCursor& file, int frameHeight)
     model.SelectEntry(defaultEntry);
 }
 
+void PrepareBmp(ImportModel& model, const PrepareContext& context)
+{
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(context.path);
+    model.workImage = DecodeBmp(bytes.data(), bytes.size());
+    model.makeTransparent = false;
+    model.keepAlphaEnabled = model.keepAlpha = model.workImage.Format() == pf32bit;
+    SetSingleEntry(model, "Frame 1");
+}
+
+void PreparePng(ImportModel& model, const PrepareContext& context)
+{
+    PngSource png;
+    {
+        const std::vector<std::uint8_t> bytes = ReadWholeFile(context.path);
+        png.picture = DecodePng(bytes.data(), bytes.size());
+    }
+    const PngPicture& picture = png.picture;
+    model.keepAlphaEnabled = model.keepAlpha = false;
+    if (HasPartialTransparency(picture) && context.DocumentTrueColor()) {
+        model.keepAlphaEnabled = model.keepAlpha = true;
+        model.makeTransparent = false;
+        model.transparencyColor = PngTransparentColor(picture);
+        model.targetFormat = pf32bit;
+    } else if (HasAnyTransparency(picture)) {
+        model.makeTransparent = true;
+        model.transparencyColor = PngTransparentColor(picture);
+    } else {
+        model.makeTransparent = false;
+    }
+    model.source = std::move(png);
+    SetSingleEntry(model, "Frame 1");
+    model.SelectEntry(0);
+}
+
+void PrepareJpeg(ImportModel& model, const PrepareContext& context)
+{
+    {
+        const std::vector<std::uint8_t> bytes = ReadWholeFile(context.path);
+        model.workImage = DecodeJpeg(bytes.data(), bytes.size());
+    }
+    model.keepAlphaEnabled = model.keepAlpha = false;
+    model.makeTransparent = false;
+    if (!model.workImage.Empty())
+        model.transparencyColor =
+            model.workImage.Pixel(model.workImage.Width() - 1, model.workImage.Height() - 1);
+    SetSingleEntry(model, "Frame 1");
+}
+
+void PrepareGif(ImportModel& model, const PrepareContext& context)
+{
+    GifSource gif;
+    gif.animation = std::make_unique<GifAnimation>(LoadGifFile(context.path));
+    model.makeTransparent = gif.animation->HasTransparency();
+    model.keepAlphaEnabled = model.keepAlpha = false;
+    model.transparencyColor = FindUnusedColor(GifColorsBitmap(*gif.animation));
+    model.SetFrameEntries(static_cast<int>(gif.animation->frames.size()));
+    model.source = std::move(gif);
+    model.SelectEntry(0);
+}
+
+void PrepareAvi(ImportModel& model, const PrepareContext& context)
+{
+    // The model owns the reader before it opens, so a failed open is closed all the same.
+    model.source = AviSource{std::make_unique<TKAVIReader>()};
+    TKAVIReader& reader = *model.Avi();
+    reader.Open(context.path);
+    model.makeTransparent = model.keepAlpha = model.keepAlphaEnabled = false;
+    model.SetFrameEntries(reader.LastFrame() - reader.FirstFrame() + 1);
+    model.SelectEntry(0);
+}
+
+void PreparePsd(ImportModel& model, const PrepareContext& context)
+{
+    PsdSource psd{std::make_unique<TKExIcon>()};
+    psd.image->TransparentColor = model.transparencyColor;
+    LoadPsdImage(context.path, *psd.image);
+    SetSingleEntry(model, "Frame 0");
+    model.makeTransparent = true;
+    model.keepAlphaEnabled = model.keepAlpha = false;
+    if (psd.image->GetPixelFormat() == pf32bit && model.targetFormat == pf32bit) {
+        model.makeTransparent = false;
+        model.keepAlphaEnabled = model.keepAlpha = true;
+    }
+    model.source = std::move(psd);
+    model.SelectEntry(0);
+}
+
+void PrepareCursor(ImportModel& model, const PrepareContext& context)
+{
+    CursorSource cursor{std::make_unique<TKExCursor>()};
+    cursor.file->LoadFromFile(context.path);
+    TKExCursor& file = *cursor.file;
+    model.source = std::move(cursor);
+    PrepareIconLike(model, file, context.frameHeight);
+}
+
+void PrepareIcon(ImportModel& model, const PrepareContext& context)
+{
+    IconSource icon{std::make_unique<TKExIcon>()};
+    icon.file->LoadFromFile(context.path);
+    TKExIcon& file = *icon.file;
+    model.source = std::move(icon);
+    PrepareIconLike(model, file, context.frameHeight);
+}
+
+void PrepareAni(ImportModel& model, const PrepareContext& context)
+{
+    AniSource ani{std::make_unique<TKAniCur>()};
+    ani.document->LoadFromFile(context.path);
+    const TKAniCur& document = *ani.document;
+    model.makeTransparent = true;
+    model.SetFrameEntries(document.StepCount());
+    if (document.FrameCount() > 0 && document.StepCount() > 0 &&
+        document.StepFrame(0).GetPixelFormat() == pf32bit) {
+        model.makeTransparent = false;
+        model.keepAlphaEnabled = model.keepAlpha = true;
+    } else {
+        model.transparencyColor = clFuchsia;
+        model.keepAlphaEnabled = model.keepAlpha = false;
+    }
+    model.source = std::move(ani);
+    model.SelectEntry(0);
+}
+
+using Preparation = void (*)(ImportModel&, const PrepareContext&);
+
+struct PreparationByExtension
+{
+    const char* extension;
+    Preparation prepare;
+};
+
+constexpr PreparationByExtension kPreparations[] = {
+    {".bmp", PrepareBmp},  {".png", PreparePng}, {".jpg", PrepareJpeg}, {".jpeg", PrepareJpeg},
+    {".gif", PrepareGif},  {".avi", PrepareAvi}, {".psd", PreparePsd},  {".cur", PrepareCursor},
+    {".ico", PrepareIcon}, {".ani", PrepareAni},
+};
+
 } // namespace
 
 void PrepareImportSource(ImportModel& model, const std::string& path, PixelFormat documentFormat,
                          int frameHeight)
 {
     model.caption = Format("Import frame from \"%s\"", FileNameOf(path).c_str());
-    model.sourceKind = SourceKind::Picture;
+    model.ReleaseSource();
     model.targetFormat = documentFormat;
     model.entries.clear();
     const std::string ext = LowerExtension(path);
-    const bool documentTrueColor = documentFormat == pf24bit || documentFormat == pf32bit;
-
-    if (ext == ".bmp") {
-        const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-        model.workImage = DecodeBmp(bytes.data(), bytes.size());
-        model.makeTransparent = false;
-        model.keepAlphaEnabled = model.keepAlpha = model.workImage.Format() == pf32bit;
-        SetSingleEntry(model, "Frame 1");
-    }
-    else if (ext == ".png") {
-        const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-        model.png = DecodePng(bytes.data(), bytes.size());
-        model.sourceKind = SourceKind::Png;
-        model.keepAlphaEnabled = model.keepAlpha = false;
-        if (HasPartialTransparency(*model.png) && documentTrueColor) {
-            model.keepAlphaEnabled = model.keepAlpha = true;
-            model.makeTransparent = false;
-            model.transparencyColor = PngTransparentColor(*model.png);
-            model.targetFormat = pf32bit;
+    const PrepareContext context{path, documentFormat, frameHeight};
+    for (const PreparationByExtension& entry : kPreparations)
+        if (ext == entry.extension) {
+            try {
+                entry.prepare(model, context);
+            }
+            catch (const std::bad_alloc&) {
+                throw Error(OutOfMemoryMessage("\"" + FileNameOf(path) + "\""));
+            }
+            break;
         }
-        else if (HasAnyTransparency(*model.png)) {
-            model.makeTransparent = true;
-            model.transparencyColor = PngTransparentColor(*model.png);
-        }
-        else {
-            model.makeTransparent = false;
-        }
-        SetSingleEntry(model, "Frame 1");
-        model.SelectEntry(0);
-    }
-    else if (ext == ".jpg" || ext == ".jpeg") {
-        const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-        model.workImage = DecodeJpeg(bytes.data(), bytes.size());
-        model.keepAlphaEnabled = model.keepAlpha = false;
-        model.makeTransparent = false;
-        if (!model.workImage.Empty())
-            model.transparencyColor =
-                model.workImage.Pixel(model.workImage.Width() - 1, model.workImage.Height() - 1);
-        SetSingleEntry(model, "Frame 1");
-    }
-    else if (ext == ".gif") {
-        model.gif = LoadGifFile(path);
-        model.makeTransparent = model.gif->HasTransparency();
-        model.sourceKind = SourceKind::Gif;
-        model.keepAlphaEnabled = model.keepAlpha = false;
-        model.transparencyColor = FindUnusedColor(GifColorsBitmap(*model.gif));
-        for (std::size_t k = 1; k <= model.gif->frames.size(); ++k)
-            model.entries.push_back("Frame " + std::to_string(k));
-        model.listEnabled = true;
-        model.SelectEntry(0);
-    }
-    else if (ext == ".avi") {
-        model.aviReader = std::make_unique<TKAVIReader>();
-        model.aviReader->Open(path);
-        model.sourceKind = SourceKind::Avi;
-        model.makeTransparent = model.keepAlpha = model.keepAlphaEnabled = false;
-        for (int k = model.aviReader->FirstFrame() + 1; k <= model.aviReader->LastFrame() + 1; ++k)
-            model.entries.push_back("Frame " + std::to_string(k));
-        model.listEnabled = true;
-        model.SelectEntry(0);
-    }
-    else if (ext == ".psd") {
-        model.psdImage = std::make_unique<TKExIcon>();
-        model.psdImage->TransparentColor = model.transparencyColor;
-        LoadPsdImage(path, *model.psdImage);
-        model.sourceKind = SourceKind::Psd;
-        SetSingleEntry(model, "Frame 0");
-        model.makeTransparent = true;
-        model.keepAlphaEnabled = model.keepAlpha = false;
-        if (model.psdImage->GetPixelFormat() == pf32bit && model.targetFormat == pf32bit) {
-            model.makeTransparent = false;
-            model.keepAlphaEnabled = model.keepAlpha = true;
-        }
-        model.SelectEntry(0);
-    }
-    else if (ext == ".cur") {
-        model.cursorFile = std::make_unique<TKExCursor>();
-        model.cursorFile->LoadFromFile(path);
-        model.sourceKind = SourceKind::Cursor;
-        PrepareIconLike(model, *model.cursorFile, frameHeight);
-    }
-    else if (ext == ".ico") {
-        model.iconFile = std::make_unique<TKExIcon>();
-        model.iconFile->LoadFromFile(path);
-        model.sourceKind = SourceKind::Icon;
-        PrepareIconLike(model, *model.iconFile, frameHeight);
-    }
-    else if (ext == ".ani") {
-        model.aniSource = std::make_unique<TKAniCur>();
-        model.aniSource->LoadFromFile(path);
-        model.sourceKind = SourceKind::Ani;
-        model.makeTransparent = true;
-        for (int k = 1; k <= model.aniSource->StepCount(); ++k)
-            model.entries.push_back("Frame " + std::to_string(k));
-        model.listEnabled = true;
-        if (model.aniSource->FrameCount() > 0 && model.aniSource->StepCount() > 0 &&
-            model.aniSource->StepFrame(0).GetPixelFormat() == pf32bit) {
-            model.makeTransparent = false;
-            model.keepAlphaEnabled = model.keepAlpha = true;
-        }
-        else {
-            model.transparencyColor = clFuchsia;
-            model.keepAlphaEnabled = model.keepAlpha = false;
-        }
-        model.SelectEntry(0);
-    }
     model.SelectAll();
 }
 
 std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth, int frameHeight,
-                                             ResizeSetting& resize, const ImportCallbacks& callbacks)
+                                             ResizeSetting& resize,
+                                             const ImportCallbacks& callbacks)
 {
     model.StoreSelection();
+    // From here on the work image is all that is read: a large source is let go of first.
+    model.ReleaseSource();
     const PixelFormat target = model.targetFormat;
-    const Bitmap cut = model.CutSelection();
-    Bitmap color = ConvertedTo(cut, pf24bit);
+    Bitmap cut = model.TakeSelection();
+    Bitmap second = target == pf32bit ? model.CutAlpha(cut) : model.CutMask(cut);
+    // The cut is kept beside its colours only where its own palette may serve the frame.
+    const bool keepCut = IsPaletted(target) && IsPaletted(cut.Format()) &&
+                         cut.GetPalette().size() <= static_cast<std::size_t>(ColorCount(target));
+    Bitmap color;
+    if (keepCut)
+        color = ConvertedTo(cut, pf24bit);
+    else {
+        color = std::move(cut);
+        color.SetFormat(pf24bit);
+        cut = Bitmap();
+    }
 
     // Without "Set the color as transparent" no colour of the picture may turn into a hole, so
     // the key is one the picture does not use.
@@ -218,17 +305,13 @@ std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth,
     frame->SetPixelFormat(target);
     frame->TransparentColor = key;
 
-    Bitmap second;
     if (target == pf32bit) {
-        second = model.CutAlpha(cut);
         // Fully transparent pixels carry the key, so they are masked as well as see-through.
         for (int y = 0; y < color.Height(); ++y)
             for (int x = 0; x < color.Width(); ++x)
                 if (RedOf(second.Pixel(x, y)) == 0)
                     color.SetRaw(x, y, key);
-    }
-    else {
-        second = model.CutMask(cut);
+    } else {
         for (int y = 0; y < color.Height(); ++y)
             for (int x = 0; x < color.Width(); ++x)
                 if (second.Raw(x, y))
@@ -239,13 +322,17 @@ std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth,
     if (color.Width() != frameWidth || color.Height() != frameHeight) {
         ResizeOption option = resize.option;
         if (resize.ask && callbacks.askResize) {
-            const auto answer = callbacks.askResize(color.Width(), color.Height(), frameWidth, frameHeight);
+            const auto answer =
+                callbacks.askResize(color.Width(), color.Height(), frameWidth, frameHeight);
             if (!answer)
                 return nullptr;
             option = answer->option;
             resize.ask = !answer->dontAskAgain;
             resize.option = option;
         }
+        // Fitting builds a mask from the key colour alone: the cut's one can go first.
+        if (target != pf32bit)
+            second = Bitmap();
         FitPictureToFrame(color, second, option, frameWidth, frameHeight, target, key);
         fitted = true;
     }
@@ -257,19 +344,16 @@ std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth,
         Bitmap color24 = ConvertedTo(color, pf24bit);
         color24.SetTransparentColor(key);
         frame->FromColorAlpha(color24, second);
-    }
-    else if (IsPaletted(target)) {
+    } else if (IsPaletted(target)) {
         Bitmap reduced;
         if (fitted && IsPaletted(color.Format()))
             reduced = color;
-        else if (!fitted && IsPaletted(cut.Format()) &&
-                 cut.GetPalette().size() <= static_cast<std::size_t>(ColorCount(target)))
+        else if (!fitted && keepCut)
             reduced = cut;
         else
             reduced = ReduceBitmapColors(ConvertedTo(color, pf24bit), BitsPerPixel(target), second);
         frame->FromColorMaskPalette(reduced, second, reduced.GetPalette());
-    }
-    else {
+    } else {
         frame->FromColorMask(color, second);
     }
     frame->Rate = 10;
@@ -286,15 +370,12 @@ std::unique_ptr<TKExIcon> ImportImageFile(const std::string& path, const TKAniCu
     PrepareImportSource(model, path, first.GetPixelFormat(), first.GetHeight());
     if (callbacks.runDialog && !callbacks.runDialog(model))
         return nullptr;
-    auto frame = BuildImportedFrame(model, first.GetWidth(), first.GetHeight(), resize, callbacks);
-    if (model.aviReader) {
-        try {
-            model.aviReader->Close();
-        }
-        catch (const Error&) {
-        }
+    try {
+        return BuildImportedFrame(model, first.GetWidth(), first.GetHeight(), resize, callbacks);
     }
-    return frame;
+    catch (const std::bad_alloc&) {
+        throw Error(OutOfMemoryMessage("\"" + FileNameOf(path) + "\""));
+    }
 }
 
 } // namespace quillaby

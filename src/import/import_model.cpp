@@ -18,8 +18,9 @@ Bitmap PngOverColor(const PngPicture& png, TColor fill)
             const Color32 c = p.Pixel(x, y);
             const int a = AlphaOf32(c);
             auto mix = [a](int src, int dst) { return (src * a + dst * (255 - a) + 127) / 255; };
-            out.SetRaw(x, y, MakeColor(mix(RedOf32(c), RedOf(fill)), mix(GreenOf32(c), GreenOf(fill)),
-                                       mix(BlueOf32(c), BlueOf(fill))));
+            out.SetRaw(x, y,
+                       MakeColor(mix(RedOf32(c), RedOf(fill)), mix(GreenOf32(c), GreenOf(fill)),
+                                 mix(BlueOf32(c), BlueOf(fill))));
         }
     return out;
 }
@@ -30,14 +31,57 @@ ImportModel::ImportModel() = default;
 
 ImportModel::~ImportModel()
 {
-    if (aviReader) {
+    ReleaseSource();
+}
+
+SourceKind ImportModel::Kind() const
+{
+    struct Visitor
+    {
+        SourceKind operator()(const PictureSource&) const { return SourceKind::Picture; }
+        SourceKind operator()(const StripSource&) const { return SourceKind::Strip; }
+        SourceKind operator()(const GifSource&) const { return SourceKind::Gif; }
+        SourceKind operator()(const AviSource&) const { return SourceKind::Avi; }
+        SourceKind operator()(const PngSource&) const { return SourceKind::Png; }
+        SourceKind operator()(const CursorSource&) const { return SourceKind::Cursor; }
+        SourceKind operator()(const IconSource&) const { return SourceKind::Icon; }
+        SourceKind operator()(const PsdSource&) const { return SourceKind::Psd; }
+        SourceKind operator()(const AniSource&) const { return SourceKind::Ani; }
+    };
+    return std::visit(Visitor{}, source);
+}
+
+const GifAnimation* ImportModel::Gif() const
+{
+    const auto* gif = std::get_if<GifSource>(&source);
+    return gif ? gif->animation.get() : nullptr;
+}
+
+TKAVIReader* ImportModel::Avi() const
+{
+    const auto* avi = std::get_if<AviSource>(&source);
+    return avi ? avi->reader.get() : nullptr;
+}
+
+void ImportModel::SetFrameEntries(int count)
+{
+    entries.clear();
+    for (int k = 1; k <= count; ++k)
+        entries.push_back("Frame " + std::to_string(k));
+    listEnabled = true;
+}
+
+void ImportModel::ReleaseSource()
+{
+    if (TKAVIReader* reader = Avi()) {
         try {
-            aviReader->Close();
+            reader->Close();
         }
         catch (const Error&) {
             // Closing a clip that failed to open has nothing left to report.
         }
     }
+    source = PictureSource{};
 }
 
 void ImportModel::SelectEntry(int index)
@@ -69,8 +113,7 @@ void ImportModel::ApplyTransparentColor(Bitmap& bitmap) const
     if (makeTransparent) {
         bitmap.SetTransparent(true);
         bitmap.SetTransparentColor(transparencyColor);
-    }
-    else {
+    } else {
         bitmap.SetTransparent(false);
         bitmap.ClearTransparentColor();
     }
@@ -78,7 +121,8 @@ void ImportModel::ApplyTransparentColor(Bitmap& bitmap) const
 
 Bitmap ImportModel::RenderFrameImage(TKExIconCursor& frame, int index)
 {
-    frame.SetImageIndex(index < 0 || frame.ImageCount() < 2 ? 0 : std::min(index, frame.ImageCount() - 1));
+    frame.SetImageIndex(
+        index < 0 || frame.ImageCount() < 2 ? 0 : std::min(index, frame.ImageCount() - 1));
     frame.TransparentColor = transparencyColor;
     if (keepAlpha) {
         Bitmap32 argb;
@@ -93,72 +137,82 @@ Bitmap ImportModel::RenderFrameImage(TKExIconCursor& frame, int index)
 
 void ImportModel::Render()
 {
-    const int i = selectedEntry;
-    if (i < 0)
+    if (selectedEntry >= 0)
+        std::visit([this](auto& kind) { RenderSource(kind, selectedEntry); }, source);
+}
+
+void ImportModel::RenderSource(StripSource& strip, int i)
+{
+    if (i >= static_cast<int>(strip.frames.size()))
         return;
-    switch (sourceKind) {
-    case SourceKind::Picture: return;
-    case SourceKind::Gif: {
-        if (!gif || i >= static_cast<int>(gif->frames.size()))
-            return;
-        // Frames that build on earlier ones are shown composed, as a viewer shows them.
-        if (m_composedGif.empty() || m_composedFill != transparencyColor) {
-            m_composedGif = ComposeGifFrames(*gif, transparencyColor);
-            m_composedFill = transparencyColor;
-        }
-        workImage = m_composedGif[static_cast<std::size_t>(i)];
-        ApplyTransparentColor(workImage);
+    workImage = strip.frames[static_cast<std::size_t>(i)];
+    ApplyTransparentColor(workImage);
+}
+
+void ImportModel::RenderSource(GifSource& gif, int i)
+{
+    if (!gif.animation || i >= static_cast<int>(gif.animation->frames.size()))
         return;
+    // Frames that build on earlier ones are shown composed, as a viewer shows them; stepping
+    // forward through the entries composes each frame once.
+    if (!gif.composer || gif.composedFill != transparencyColor) {
+        gif.composer = std::make_unique<GifComposer>(*gif.animation, transparencyColor);
+        gif.composedFill = transparencyColor;
     }
-    case SourceKind::Avi: {
-        // Entry i is the i-th frame of the clip, whatever position the stream starts at.
-        const int position = aviReader ? aviReader->FirstFrame() + i : 0;
-        if (!aviReader || position > aviReader->LastFrame())
-            return;
-        Bitmap frame = aviReader->GetFrame(position);
-        // The target is 24 bits for clips; a clip with alpha keeps its colours.
-        if (frame.Format() == pf32bit)
-            frame = ConvertedTo(frame, pf24bit);
-        if (IsPaletted(targetFormat) && BitsPerPixel(frame.Format()) > BitsPerPixel(targetFormat))
-            frame = ReduceBitmapColors(frame, BitsPerPixel(targetFormat));
-        workImage = std::move(frame);
+    workImage = gif.composer->Show(i);
+    ApplyTransparentColor(workImage);
+}
+
+void ImportModel::RenderSource(AviSource& avi, int i)
+{
+    // Entry i is the i-th frame of the clip, whatever position the stream starts at.
+    const int position = avi.reader ? avi.reader->FirstFrame() + i : 0;
+    if (!avi.reader || position > avi.reader->LastFrame())
+        return;
+    Bitmap frame = avi.reader->GetFrame(position);
+    // The target is 24 bits for clips; a clip with alpha keeps its colours.
+    if (frame.Format() == pf32bit)
+        frame = ConvertedTo(frame, pf24bit);
+    if (IsPaletted(targetFormat) && BitsPerPixel(frame.Format()) > BitsPerPixel(targetFormat))
+        frame = ReduceBitmapColors(frame, BitsPerPixel(targetFormat));
+    workImage = std::move(frame);
+    ApplyTransparentColor(workImage);
+}
+
+void ImportModel::RenderSource(PngSource& png, int)
+{
+    // The old rendering goes first, so a large picture is never held three times.
+    workImage = Bitmap();
+    if (keepAlpha) {
+        workImage = FromBitmap32(png.picture.pixels);
+    } else {
+        workImage = PngOverColor(png.picture, transparencyColor);
         ApplyTransparentColor(workImage);
-        return;
     }
-    case SourceKind::Png:
-        if (!png)
-            return;
-        if (keepAlpha) {
-            workImage = FromBitmap32(png->pixels);
-        }
-        else {
-            workImage = PngOverColor(*png, transparencyColor);
-            ApplyTransparentColor(workImage);
-        }
-        return;
-    case SourceKind::Strip:
-        if (i >= static_cast<int>(stripFrames.size()))
-            return;
-        workImage = stripFrames[static_cast<std::size_t>(i)];
-        ApplyTransparentColor(workImage);
-        return;
-    case SourceKind::Cursor:
-        if (cursorFile)
-            workImage = RenderFrameImage(*cursorFile, i);
-        return;
-    case SourceKind::Icon:
-        if (iconFile)
-            workImage = RenderFrameImage(*iconFile, i);
-        return;
-    case SourceKind::Psd:
-        if (psdImage)
-            workImage = RenderFrameImage(*psdImage, i);
-        return;
-    case SourceKind::Ani:
-        if (aniSource && aniSource->FrameCount() > 0 && i < aniSource->StepCount())
-            workImage = RenderFrameImage(aniSource->StepFrame(i), 0);
-        return;
-    }
+}
+
+void ImportModel::RenderSource(CursorSource& cursor, int i)
+{
+    if (cursor.file)
+        workImage = RenderFrameImage(*cursor.file, i);
+}
+
+void ImportModel::RenderSource(IconSource& icon, int i)
+{
+    if (icon.file)
+        workImage = RenderFrameImage(*icon.file, i);
+}
+
+void ImportModel::RenderSource(PsdSource& psd, int i)
+{
+    if (psd.image)
+        workImage = RenderFrameImage(*psd.image, i);
+}
+
+void ImportModel::RenderSource(AniSource& ani, int i)
+{
+    if (ani.document && ani.document->FrameCount() > 0 && i < ani.document->StepCount())
+        workImage = RenderFrameImage(ani.document->StepFrame(i), 0);
 }
 
 void ImportModel::SelectAll()
@@ -171,8 +225,14 @@ void ImportModel::StoreSelection()
     selection = selectionEdits;
 }
 
-int ImportModel::SelectionWidth() const { return std::abs(selection.right - selection.left); }
-int ImportModel::SelectionHeight() const { return std::abs(selection.bottom - selection.top); }
+int ImportModel::SelectionWidth() const
+{
+    return std::abs(selection.right - selection.left);
+}
+int ImportModel::SelectionHeight() const
+{
+    return std::abs(selection.bottom - selection.top);
+}
 
 Bitmap ImportModel::CutSelection() const
 {
@@ -203,14 +263,26 @@ Bitmap ImportModel::CutSelection() const
     return cut;
 }
 
+Bitmap ImportModel::TakeSelection()
+{
+    const bool whole = std::min(selection.left, selection.right) == 0 &&
+                       std::min(selection.top, selection.bottom) == 0 &&
+                       SelectionWidth() == workImage.Width() &&
+                       SelectionHeight() == workImage.Height();
+    Bitmap cut = whole ? std::move(workImage) : CutSelection();
+    workImage = Bitmap();
+    return cut;
+}
+
 Bitmap ImportModel::CutMask(const Bitmap& cut) const
 {
     Bitmap mask(cut.Width(), cut.Height(), pf1bit);
     const bool alpha = keepAlpha && cut.Format() == pf32bit;
     for (int y = 0; y < cut.Height(); ++y)
         for (int x = 0; x < cut.Width(); ++x) {
-            const bool transparent = alpha ? cut.Alpha(x, y) <= 1
-                                           : makeTransparent && cut.Pixel(x, y) == transparencyColor;
+            const bool transparent = alpha
+                                         ? cut.Alpha(x, y) <= 1
+                                         : makeTransparent && cut.Pixel(x, y) == transparencyColor;
             mask.SetRaw(x, y, transparent ? 1 : 0);
         }
     return mask;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace quillaby {
@@ -18,7 +19,7 @@ namespace quillaby {
 // What the Import Picture tab shows.
 enum class SourceKind
 {
-    Picture = 0,  // one picture already in the work image (.bmp, .jpg)
+    Picture = 0, // one picture already in the work image (.bmp, .jpg)
     Cursor = 1,
     Gif = 2,
     Icon = 3,
@@ -30,6 +31,48 @@ enum class SourceKind
 };
 
 inline constexpr TColor kDefaultTransparencyColor = clFuchsia;
+
+// The sources the tab can show; the model holds exactly one of them.
+struct PictureSource // the picture already in the work image (.bmp, .jpg)
+{
+};
+struct StripSource
+{
+    std::vector<Bitmap> frames;
+};
+struct GifSource
+{
+    // Held by pointer: the composer refers to the animation and the source moves.
+    std::unique_ptr<GifAnimation> animation;
+    std::unique_ptr<GifComposer> composer; // made on first use, for `composedFill`
+    TColor composedFill = 0;
+};
+struct AviSource
+{
+    std::unique_ptr<TKAVIReader> reader;
+};
+struct PngSource
+{
+    PngPicture picture;
+};
+struct CursorSource
+{
+    std::unique_ptr<TKExCursor> file;
+};
+struct IconSource
+{
+    std::unique_ptr<TKExIcon> file;
+};
+struct PsdSource
+{
+    std::unique_ptr<TKExIcon> image;
+};
+struct AniSource
+{
+    std::unique_ptr<TKAniCur> document;
+};
+using ImportSource = std::variant<PictureSource, StripSource, GifSource, AviSource, PngSource,
+                                  CursorSource, IconSource, PsdSource, AniSource>;
 
 // The state and logic of the Import Picture tab without its widgets: one source, the frame of it
 // being shown (`WorkImage`), the rectangle to cut, and how transparency is taken. The dialog reads
@@ -43,32 +86,34 @@ public:
     ImportModel& operator=(const ImportModel&) = delete;
 
     std::string caption;
-    SourceKind sourceKind = SourceKind::Picture;
     PixelFormat targetFormat = pf24bit;
 
     // The rendered source frame. 32 bits (with alpha) when "Use alpha channel" is on; otherwise
     // 24 bits, or the source's own paletted format for paletted clips and strips.
     Bitmap workImage;
-    Rect selection;             // filled by StoreSelection
-    Rect selectionEdits{0, 0, 32, 32};  // the Left, Top, Width, Height edits as left/top/right/bottom
+    Rect selection; // filled by StoreSelection
+    Rect selectionEdits{0, 0, 32,
+                        32}; // the Left, Top, Width, Height edits as left/top/right/bottom
 
     TColor transparencyColor = kDefaultTransparencyColor;
-    bool makeTransparent = false;       // "Set the color as transparent"
-    bool keepAlpha = false;             // "Use alpha channel for transparency (only for 32-bit cursors)"
+    bool makeTransparent = false; // "Set the color as transparent"
+    bool keepAlpha = false;       // "Use alpha channel for transparency (only for 32-bit cursors)"
     bool keepAlphaEnabled = false;
-    std::vector<std::string> entries;   // the "View Frame" list
+    std::vector<std::string> entries; // the "View Frame" list
     bool listEnabled = false;
     int selectedEntry = -1;
 
-    // --- sources (only the one of `sourceKind` is used) ---
-    std::vector<Bitmap> stripFrames;
-    std::optional<GifAnimation> gif;
-    std::unique_ptr<TKAVIReader> aviReader;
-    std::optional<PngPicture> png;
-    std::unique_ptr<TKExCursor> cursorFile;
-    std::unique_ptr<TKExIcon> iconFile;
-    std::unique_ptr<TKExIcon> psdImage;
-    std::unique_ptr<TKAniCur> aniSource;
+    ImportSource source;
+    SourceKind Kind() const;
+    // The animation or clip behind the entries, when the source is one.
+    const GifAnimation* Gif() const;
+    TKAVIReader* Avi() const;
+
+    // "Frame 1" … "Frame count" in the list, enabled.
+    void SetFrameEntries(int count);
+    // Lets go of the source once the frame to cut is rendered: the work image is all a cut
+    // needs, and a large picture then is not held twice.
+    void ReleaseSource();
 
     // Selects an entry and renders it (what changing "View Frame" does).
     void SelectEntry(int index);
@@ -87,6 +132,9 @@ public:
 
     // The part of the work image under `selection`, keeping its format and palette.
     Bitmap CutSelection() const;
+    // The same cut, taking the work image itself when the selection is all of it: the model's
+    // picture is spent afterwards (building the frame is the last thing done with it).
+    Bitmap TakeSelection();
     // Where a cut has the transparency colour (or alpha 0 with the alpha channel in use):
     // white = transparent, as a 1-bit bitmap of the cut's size.
     Bitmap CutMask(const Bitmap& cut) const;
@@ -101,8 +149,15 @@ public:
 private:
     Bitmap RenderFrameImage(TKExIconCursor& frame, int index);
     void ApplyTransparentColor(Bitmap& bitmap) const;
-    std::vector<Bitmap> m_composedGif;
-    TColor m_composedFill = 0;
+    void RenderSource(PictureSource&, int) {}
+    void RenderSource(StripSource& source, int index);
+    void RenderSource(GifSource& source, int index);
+    void RenderSource(AviSource& source, int index);
+    void RenderSource(PngSource& source, int index);
+    void RenderSource(CursorSource& source, int index);
+    void RenderSource(IconSource& source, int index);
+    void RenderSource(PsdSource& source, int index);
+    void RenderSource(AniSource& source, int index);
 };
 
 } // namespace quillaby

@@ -2,6 +2,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/errors.h"
+#include "platform/picture_limits.h"
 
 #include <algorithm>
 
@@ -9,12 +10,10 @@ namespace quillaby {
 namespace {
 
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
-// Pictures past this side are refused: no real bitmap we open is larger, and the pixel store
-// must stay proportionate to the file.
-constexpr std::int64_t kMaxSide = 32768;
-constexpr std::int64_t kMaxPixels = 1 << 26;
-
-[[noreturn]] void Invalid() { throw Error(kInvalidBitmapText); }
+[[noreturn]] void Invalid()
+{
+    throw Error(kInvalidBitmapText);
+}
 
 struct Channel
 {
@@ -40,22 +39,18 @@ void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool four, Bitmap
         if (count > 0) {
             for (int i = 0; i < count; ++i)
                 put(four ? ((i & 1) ? value & 15 : value >> 4) : value);
-        }
-        else if (value == 0) {
+        } else if (value == 0) {
             x = 0;
             ++y;
-        }
-        else if (value == 1) {
+        } else if (value == 1) {
             return;
-        }
-        else if (value == 2) {
+        } else if (value == 2) {
             if (p + 1 >= end)
                 return;
             x += p[0];
             y += p[1];
             p += 2;
-        }
-        else {
+        } else {
             const int bytes = four ? (value + 1) / 2 : value;
             if (end - p < bytes)
                 Invalid();
@@ -88,8 +83,7 @@ Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size)
         height = static_cast<std::int16_t>(GetU16(h + 6));
         bitCount = GetU16(h + 10);
         paletteEntrySize = 3;
-    }
-    else {
+    } else {
         if (headerSize < 40)
             Invalid();
         width = GetI32(h + 4);
@@ -105,9 +99,10 @@ Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size)
     }
     const bool bottomUp = height > 0;
     height = height < 0 ? -height : height;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        width * height > kMaxPixels)
+    if (width <= 0 || height <= 0)
         Invalid();
+    if (const auto problem = PictureSizeProblem(width, height))
+        throw Error(std::string(kInvalidBitmapText) + ": " + *problem);
 
     std::uint64_t tableOffset = 14 + static_cast<std::uint64_t>(headerSize);
     if ((compression == kBitFields || compression == kAlphaBitFields) && headerSize == 40) {
@@ -121,16 +116,30 @@ Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size)
 
     PixelFormat format;
     switch (bitCount) {
-    case 1: format = pf1bit; break;
-    case 4: format = pf4bit; break;
-    case 8: format = pf8bit; break;
-    case 16: format = pf24bit; break;  // kept as colours; masks vary too much to keep packed
-    case 24: format = pf24bit; break;
-    case 32: format = pf32bit; break;
-    default: Invalid();
+    case 1:
+        format = pf1bit;
+        break;
+    case 4:
+        format = pf4bit;
+        break;
+    case 8:
+        format = pf8bit;
+        break;
+    case 16:
+        format = pf24bit;
+        break; // kept as colours; masks vary too much to keep packed
+    case 24:
+        format = pf24bit;
+        break;
+    case 32:
+        format = pf32bit;
+        break;
+    default:
+        Invalid();
     }
     const bool rle = compression == kRle8 || compression == kRle4;
-    if (rle && !((compression == kRle8 && bitCount == 8) || (compression == kRle4 && bitCount == 4)))
+    if (rle &&
+        !((compression == kRle8 && bitCount == 8) || (compression == kRle4 && bitCount == 4)))
         Invalid();
     if (!rle && compression != kRgb && compression != kBitFields && compression != kAlphaBitFields)
         Invalid();
@@ -138,17 +147,30 @@ Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size)
         bitCount != 32)
         Invalid();
 
-    // A run of up to 255 pixels costs two bytes; a picture far larger than its runs could
-    // paint is refused before its pixels are allocated.
-    if (rle && static_cast<std::uint64_t>(width * height) >
-                   128 * (static_cast<std::uint64_t>(size) - std::min<std::uint64_t>(pixelOffset, size)) + 65536)
+    // Everything the header promises is checked against the bytes present before the pixels
+    // are allocated.
+    if (pixelOffset >= size)
         Invalid();
-    Bitmap out(static_cast<int>(width), static_cast<int>(height), format);
+    const std::uint8_t* pixels = data + pixelOffset;
+    const std::uint8_t* end = data + size;
+    std::uint64_t entries = 0;
     if (bitCount <= 8) {
-        std::uint64_t entries = colorsUsed ? colorsUsed : (1u << bitCount);
-        entries = std::min<std::uint64_t>(entries, 256);
+        entries = std::min<std::uint64_t>(colorsUsed ? colorsUsed : (1u << bitCount), 256);
         if (tableOffset + entries * paletteEntrySize > size)
             Invalid();
+    }
+    // A run of up to 255 pixels costs two bytes; a picture far larger than its runs could
+    // paint is refused.
+    const std::uint64_t rowSize = ((static_cast<std::uint64_t>(width) * bitCount + 31) / 32) * 4;
+    if (rle && static_cast<std::uint64_t>(width * height) >
+                   128 * static_cast<std::uint64_t>(end - pixels) + 65536)
+        Invalid();
+    if (!rle &&
+        rowSize * static_cast<std::uint64_t>(height) > static_cast<std::uint64_t>(end - pixels))
+        Invalid();
+
+    Bitmap out(static_cast<int>(width), static_cast<int>(height), format);
+    if (bitCount <= 8) {
         Palette palette;
         for (std::uint64_t i = 0; i < entries; ++i) {
             const std::uint8_t* e = data + tableOffset + i * paletteEntrySize;
@@ -156,27 +178,17 @@ Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size)
         }
         out.SetPalette(std::move(palette));
     }
-
-    if (pixelOffset >= size)
-        Invalid();
-    const std::uint8_t* pixels = data + pixelOffset;
-    const std::uint8_t* end = data + size;
     if (rle) {
         DecodeRle(pixels, end, compression == kRle4, out, bottomUp);
         return out;
     }
-
-    const std::uint64_t rowSize = ((static_cast<std::uint64_t>(width) * bitCount + 31) / 32) * 4;
-    if (rowSize * static_cast<std::uint64_t>(height) > static_cast<std::uint64_t>(end - pixels))
-        Invalid();
 
     if (compression == kRgb) {
         if (bitCount == 16) {
             masks[0] = 0x7C00;
             masks[1] = 0x03E0;
             masks[2] = 0x001F;
-        }
-        else if (bitCount == 32) {
+        } else if (bitCount == 32) {
             masks[0] = 0x00FF0000;
             masks[1] = 0x0000FF00;
             masks[2] = 0x000000FF;
@@ -190,15 +202,23 @@ Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size)
         const int y = static_cast<int>(bottomUp ? height - 1 - row : row);
         for (int x = 0; x < width; ++x) {
             switch (bitCount) {
-            case 1: out.SetRaw(x, y, (src[x >> 3] >> (7 - (x & 7))) & 1); break;
-            case 4: out.SetRaw(x, y, (x & 1) ? src[x >> 1] & 15 : src[x >> 1] >> 4); break;
-            case 8: out.SetRaw(x, y, src[x]); break;
+            case 1:
+                out.SetRaw(x, y, (src[x >> 3] >> (7 - (x & 7))) & 1);
+                break;
+            case 4:
+                out.SetRaw(x, y, (x & 1) ? src[x >> 1] & 15 : src[x >> 1] >> 4);
+                break;
+            case 8:
+                out.SetRaw(x, y, src[x]);
+                break;
             case 16: {
                 const std::uint32_t v = GetU16(src + 2 * x);
                 out.SetRaw(x, y, MakeColor(red.Extract(v), green.Extract(v), blue.Extract(v)));
                 break;
             }
-            case 24: out.SetRaw(x, y, MakeColor(src[3 * x + 2], src[3 * x + 1], src[3 * x])); break;
+            case 24:
+                out.SetRaw(x, y, MakeColor(src[3 * x + 2], src[3 * x + 1], src[3 * x]));
+                break;
             case 32: {
                 const std::uint32_t v = GetU32(src + 4 * x);
                 const int a = alpha.mask ? alpha.Extract(v) : 0;
@@ -225,7 +245,8 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap)
     const std::size_t rowSize = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
     const int colors = IsPaletted(format) ? ColorCount(format) : 0;
     const bool bitFields = format == pf16bit;
-    const std::size_t headerBytes = 14 + 40 + (bitFields ? 12 : 0) + 4 * static_cast<std::size_t>(colors);
+    const std::size_t headerBytes =
+        14 + 40 + (bitFields ? 12 : 0) + 4 * static_cast<std::size_t>(colors);
     const std::size_t imageBytes = rowSize * static_cast<std::size_t>(height);
 
     std::vector<std::uint8_t> out;
@@ -253,7 +274,8 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap)
     }
     const Palette& palette = bitmap.GetPalette();
     for (int i = 0; i < colors; ++i) {
-        const TColor c = i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)] : clBlack;
+        const TColor c =
+            i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)] : clBlack;
         out.push_back(static_cast<std::uint8_t>(BlueOf(c)));
         out.push_back(static_cast<std::uint8_t>(GreenOf(c)));
         out.push_back(static_cast<std::uint8_t>(RedOf(c)));
@@ -273,10 +295,18 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap)
         for (int x = 0; x < width; ++x) {
             const std::uint32_t v = source->Raw(x, y);
             switch (bitCount) {
-            case 1: row[x >> 3] |= static_cast<std::uint8_t>((v & 1) << (7 - (x & 7))); break;
-            case 4: row[x >> 1] |= static_cast<std::uint8_t>((v & 15) << ((x & 1) ? 0 : 4)); break;
-            case 8: row[x] = static_cast<std::uint8_t>(v); break;
-            case 16: PutU16(&row[2 * x], static_cast<std::uint16_t>(v)); break;
+            case 1:
+                row[x >> 3] |= static_cast<std::uint8_t>((v & 1) << (7 - (x & 7)));
+                break;
+            case 4:
+                row[x >> 1] |= static_cast<std::uint8_t>((v & 15) << ((x & 1) ? 0 : 4));
+                break;
+            case 8:
+                row[x] = static_cast<std::uint8_t>(v);
+                break;
+            case 16:
+                PutU16(&row[2 * x], static_cast<std::uint16_t>(v));
+                break;
             case 24:
                 row[3 * x] = static_cast<std::uint8_t>(BlueOf(v));
                 row[3 * x + 1] = static_cast<std::uint8_t>(GreenOf(v));

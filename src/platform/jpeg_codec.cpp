@@ -1,19 +1,23 @@
 #include "platform/jpeg_codec.h"
 
 #include "platform/errors.h"
+#include "platform/picture_limits.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 
 namespace quillaby {
 namespace {
 
-// Pictures wider or taller than this are refused before their rows are allocated.
-constexpr JDIMENSION kMaxSide = 32768;
+// The library's own working memory (a progressive picture keeps every coefficient, about 6
+// bytes a pixel) may not grow past what the largest accepted picture needs.
+constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
 
 // libjpeg reports through error_exit, which must not return: it longjmps back to the wrapper,
 // which throws once it is outside the library's frames.
@@ -67,26 +71,21 @@ bool CompressInto(jpeg_compress_struct& info, ErrorManager& errors, const std::u
     return true;
 }
 
-struct Decoded
-{
-    JDIMENSION width = 0;
-    JDIMENSION height = 0;
-    std::uint8_t* rgb = nullptr; // malloc'ed, freed by the caller
-};
-
+// Between setjmp and the library's return only trivially destructible locals live; the
+// picture and its row buffer belong to the caller. `sizeProblem` carries a refusal by size.
 bool DecompressInto(jpeg_decompress_struct& info, ErrorManager& errors, const std::uint8_t* data,
-                    std::size_t size, Decoded& out)
+                    std::size_t size, Bitmap& out, std::vector<std::uint8_t>& row,
+                    std::optional<std::string>& sizeProblem)
 {
     if (setjmp(errors.jump))
         return false;
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kMaxLibraryMemory;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxSide ||
-        info.image_height > kMaxSide) {
-        std::snprintf(errors.message, sizeof errors.message, "the picture is too large");
+    sizeProblem = PictureSizeProblem(info.image_width, info.image_height);
+    if (sizeProblem)
         return false;
-    }
     // A colour picture cannot be inflated beyond what its data describes by much more than
     // this; a header claiming more is refused before the rows are allocated.
     const std::uint64_t pixels = static_cast<std::uint64_t>(info.image_width) * info.image_height;
@@ -97,17 +96,17 @@ bool DecompressInto(jpeg_decompress_struct& info, ErrorManager& errors, const st
     }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    out.width = info.output_width;
-    out.height = info.output_height;
-    const std::size_t rowBytes = static_cast<std::size_t>(out.width) * 3;
-    out.rgb = static_cast<std::uint8_t*>(std::malloc(rowBytes * out.height));
-    if (!out.rgb) {
-        std::snprintf(errors.message, sizeof errors.message, "out of memory");
-        return false;
-    }
+    // Our own allocations may throw; the library is between calls here, so that is safe.
+    out.Resize(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    row.resize(static_cast<std::size_t>(info.output_width) * 3);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.rgb + static_cast<std::size_t>(info.output_scanline) * rowBytes;
-        jpeg_read_scanlines(&info, &row, 1);
+        const int y = static_cast<int>(info.output_scanline);
+        JSAMPROW rowPointer = row.data();
+        if (jpeg_read_scanlines(&info, &rowPointer, 1) != 1)
+            break;
+        const std::uint8_t* p = row.data();
+        for (int x = 0; x < out.Width(); ++x, p += 3)
+            out.SetRaw(x, y, MakeColor(p[0], p[1], p[2]));
     }
     jpeg_finish_decompress(&info);
     return true;
@@ -151,20 +150,26 @@ Bitmap DecodeJpeg(const std::uint8_t* data, std::size_t size)
     jpeg_decompress_struct info{};
     ErrorManager errors;
     info.err = &InitErrors(errors).base;
-    Decoded decoded;
-    const bool ok = size > 0 && DecompressInto(info, errors, data, size, decoded);
+    Bitmap bitmap(0, 0, pf24bit);
+    std::vector<std::uint8_t> row;
+    std::optional<std::string> sizeProblem;
+    bool ok = false;
+    bool outOfMemory = false;
+    try {
+        ok = size > 0 && DecompressInto(info, errors, data, size, bitmap, row, sizeProblem);
+    }
+    catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
     jpeg_destroy_decompress(&info);
     if (!ok) {
-        std::free(decoded.rgb);
-        throw Error(std::string("The JPEG picture cannot be read: ") +
-                    (size == 0 ? "it is empty" : errors.message));
+        const std::string reason = size == 0 ? std::string("it is empty")
+                                   : outOfMemory
+                                       ? std::string("there is not enough memory for its pixels")
+                                   : sizeProblem ? *sizeProblem
+                                                 : std::string(errors.message);
+        throw Error("The JPEG picture cannot be read: " + reason);
     }
-    Bitmap bitmap(static_cast<int>(decoded.width), static_cast<int>(decoded.height), pf24bit);
-    const std::uint8_t* p = decoded.rgb;
-    for (int y = 0; y < bitmap.Height(); ++y)
-        for (int x = 0; x < bitmap.Width(); ++x, p += 3)
-            bitmap.SetRaw(x, y, MakeColor(p[0], p[1], p[2]));
-    std::free(decoded.rgb);
     return bitmap;
 }
 

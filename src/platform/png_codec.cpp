@@ -1,6 +1,7 @@
 #include "platform/png_codec.h"
 
 #include "platform/errors.h"
+#include "platform/picture_limits.h"
 
 #include <png.h>
 
@@ -103,8 +104,10 @@ private:
 
 // Everything that touches libpng after setjmp lives in a function with only trivially
 // destructible locals, so the longjmp skips no destructor.
+// The rows are read straight into the picture's own pixels, so a decode costs its 4 bytes a
+// pixel once; `sizeProblem` carries a refusal by size out past the longjmp.
 bool DecodeInto(PngReader& reader, ReadSource& source, PngPicture& out,
-                std::vector<std::uint8_t>& rows, std::vector<png_bytep>& rowPointers)
+                std::vector<png_bytep>& rowPointers, std::optional<std::string>& sizeProblem)
 {
     png_structp png = reader.png();
     png_infop info = reader.info();
@@ -116,13 +119,15 @@ bool DecodeInto(PngReader& reader, ReadSource& source, PngPicture& out,
 
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
+    sizeProblem = PictureSizeProblem(width, height);
+    if (sizeProblem)
+        return false;
     out.colorType = png_get_color_type(png, info);
     out.bitDepth = png_get_bit_depth(png, info);
     out.hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
 
-    const std::uint64_t rawBytes =
-        static_cast<std::uint64_t>(height) *
-        (static_cast<std::uint64_t>(png_get_rowbytes(png, info)) + 1);
+    const std::uint64_t rawBytes = static_cast<std::uint64_t>(height) *
+                                   (static_cast<std::uint64_t>(png_get_rowbytes(png, info)) + 1);
     if (rawBytes > kMaxInflateRatio * source.size + 65536)
         png_error(png, "the picture is larger than its data can hold");
 
@@ -143,15 +148,13 @@ bool DecodeInto(PngReader& reader, ReadSource& source, PngPicture& out,
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    rows.resize(rowBytes * height);
+    out.pixels.SetSize(static_cast<int>(width), static_cast<int>(height));
+    std::vector<Color32>& pixels = out.pixels.Pixels();
     rowPointers.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
-        rowPointers[y] = rows.data() + rowBytes * y;
+        rowPointers[y] = reinterpret_cast<png_bytep>(pixels.data() + std::size_t{width} * y);
     png_read_image(png, rowPointers.data());
     png_read_end(png, nullptr);
-
-    out.pixels.SetSize(static_cast<int>(width), static_cast<int>(height));
     return true;
 }
 
@@ -226,17 +229,20 @@ PngPicture DecodePng(const std::uint8_t* data, std::size_t size)
     PngReader reader(failure);
     ReadSource source{data, size, 0};
     PngPicture out;
-    std::vector<std::uint8_t> rows;
     std::vector<png_bytep> rowPointers;
-    if (!DecodeInto(reader, source, out, rows, rowPointers))
-        throw Error(DecodeMessage(failure.message));
-    const int width = out.pixels.Width();
-    for (int y = 0; y < out.pixels.Height(); ++y) {
-        const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-            out.pixels.SetPixel(x, y, MakeColor32(p[3], p[0], p[1], p[2]));
-        }
+    std::optional<std::string> sizeProblem;
+    try {
+        if (!DecodeInto(reader, source, out, rowPointers, sizeProblem))
+            throw Error(DecodeMessage(sizeProblem ? *sizeProblem : failure.message));
+    }
+    catch (const std::bad_alloc&) {
+        throw Error(DecodeMessage("there is not enough memory for its pixels"));
+    }
+    // The rows hold red, green, blue, alpha bytes; each becomes the ARGB value in place.
+    for (Color32& c : out.pixels.Pixels()) {
+        std::uint8_t p[4];
+        std::memcpy(p, &c, 4);
+        c = MakeColor32(p[3], p[0], p[1], p[2]);
     }
     return out;
 }

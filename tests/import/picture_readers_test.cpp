@@ -18,8 +18,8 @@ std::vector<std::uint8_t> PsdHeader(std::uint32_t width, std::uint32_t height, i
     for (std::uint32_t v : {height, width})
         for (int i = 3; i >= 0; --i)
             b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    b.insert(b.end(), {0, 8, 0, 3});  // depth 8, RGB
-    b.resize(b.size() + 64, 0);       // empty sections and a few data bytes
+    b.insert(b.end(), {0, 8, 0, 3}); // depth 8, RGB
+    b.resize(b.size() + 64, 0);      // empty sections and a few data bytes
     return b;
 }
 
@@ -42,14 +42,15 @@ TEST(PsdReader, LyingOrDamagedFilesAreErrorsBeforeAnyAllocation)
             ADD_FAILURE() << "accepted";
         }
         catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("The PSD file cannot be read: ", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("The PSD file cannot be read: ", 0), 0u)
+                << e.what();
         }
     }
 }
 
 TEST(PsdReader, AMinimalRgbFileDecodes)
 {
-    const auto bytes = PsdHeader(4, 4, 3);  // empty sections, raw data of zeros
+    const auto bytes = PsdHeader(4, 4, 3); // empty sections, raw data of zeros
     const Bitmap picture = DecodePsd(bytes.data(), bytes.size());
     EXPECT_EQ(picture.Width(), 4);
     EXPECT_EQ(picture.Format(), pf24bit);
@@ -58,10 +59,10 @@ TEST(PsdReader, AMinimalRgbFileDecodes)
 
 TEST(GifReader, AnImageLargerThanItsDataIsRefused)
 {
-    // Screen 1 x 1, then an image descriptor claiming 60000 x 60000 pixels with no data.
-    std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
-                                     0,   0,   0,   255, 255, 255, ','};
-    for (std::uint16_t v : {0, 0, 60000, 60000}) {
+    // Screen 1 x 1, then an image descriptor claiming 8000 x 8000 pixels with no data.
+    std::vector<std::uint8_t> gif = {'G',  'I', 'F', '8', '9', 'a', 1,   0,   1,   0,
+                                     0x80, 0,   0,   0,   0,   0,   255, 255, 255, ','};
+    for (std::uint16_t v : {0, 0, 8000, 8000}) {
         gif.push_back(static_cast<std::uint8_t>(v));
         gif.push_back(static_cast<std::uint8_t>(v >> 8));
     }
@@ -71,9 +72,11 @@ TEST(GifReader, AnImageLargerThanItsDataIsRefused)
         FAIL();
     }
     catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "The GIF file cannot be read: an image is larger than the file can hold");
+        EXPECT_STREQ(e.what(),
+                     "The GIF file cannot be read: its images are larger than the file can hold");
     }
-    const std::vector<std::uint8_t> empty = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'};
+    const std::vector<std::uint8_t> empty = {'G', 'I', 'F', '8', '9', 'a', 1,
+                                             0,   1,   0,   0,   0,   0,   ';'};
     EXPECT_THROW(DecodeGif(empty.data(), empty.size()), Error);
 }
 
