@@ -2,6 +2,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/errors.h"
+#include "platform/picture_limits.h"
 #include "platform/stream.h"
 
 #include <stb/stb_image.h>
@@ -28,17 +29,21 @@ Bitmap DecodePsd(const std::uint8_t* data, std::size_t size)
     const std::uint64_t width = GetU32BE(data + 18);
     const std::uint64_t depth = static_cast<std::uint64_t>(data[22]) << 8 | data[23];
     const int mode = data[24] << 8 | data[25];
-    if (width == 0 || height == 0 || channels == 0 || width > 30000 || height > 30000)
+    if (width == 0 || height == 0 || channels == 0)
         Fail("its size is not valid");
+    if (const auto problem =
+            PictureSizeProblem(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height)))
+        Fail(problem->c_str());
     // The composite is raw or run-length packed; a packed run of 128 bytes costs 2.
     const std::uint64_t planeBytes = width * height * ((depth + 7) / 8);
-    if (planeBytes * std::min<std::uint64_t>(channels, 4) > 64 * static_cast<std::uint64_t>(size) + 65536)
+    if (planeBytes * std::min<std::uint64_t>(channels, 4) >
+        64 * static_cast<std::uint64_t>(size) + 65536)
         Fail("the picture is larger than its data can hold");
 
     int w = 0, h = 0, components = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(data, static_cast<int>(std::min<std::size_t>(size, 0x7FFFFFFF)), &w, &h,
-                              &components, 4),
+        stbi_load_from_memory(data, static_cast<int>(std::min<std::size_t>(size, 0x7FFFFFFF)), &w,
+                              &h, &components, 4),
         stbi_image_free);
     if (!pixels)
         Fail(stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
@@ -77,8 +82,7 @@ void LoadPsdImage(const std::string& path, TKExIconCursor& image)
             }
         color.SetTransparentColor(image.TransparentColor);
         image.FromColorAlpha(color, alpha);
-    }
-    else {
+    } else {
         image.FromGraphicWithPalette(bitmap, bitmap.GetPalette());
     }
 }

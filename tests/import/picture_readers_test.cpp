@@ -48,6 +48,23 @@ TEST(PsdReader, LyingOrDamagedFilesAreErrorsBeforeAnyAllocation)
     }
 }
 
+// Each side fits, the pixels do not: refused by the size, with enough bytes behind it that
+// a check against the data alone lets it through.
+TEST(PsdReader, APictureBeyondTheLimitIsRefusedNamingItsSize)
+{
+    auto bytes = PsdHeader(9000, 9000, 3);
+    bytes.resize(6u << 20, 0);
+    try {
+        DecodePsd(bytes.data(), bytes.size());
+        FAIL() << "accepted";
+    }
+    catch (const Error& e) {
+        EXPECT_STREQ(e.what(),
+                     "The PSD file cannot be read: the picture is 9000 x 9000 pixels, more "
+                     "than the limit of 16384 pixels a side and 67108864 pixels in all");
+    }
+}
+
 TEST(PsdReader, AMinimalRgbFileDecodes)
 {
     const auto bytes = PsdHeader(4, 4, 3); // empty sections, raw data of zeros
