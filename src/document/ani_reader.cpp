@@ -2,7 +2,9 @@
 // skipped. Every size taken from the file is checked against the stream before it is used to
 // allocate.
 #include "document/ani_cursor.h"
+#include "document/dib.h"
 #include "document/error_frame.h"
+#include "document/icon_png.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
@@ -94,15 +96,9 @@ std::string ReadText(Stream& stream, std::uint32_t size, const char* failure)
 }
 
 // The size of every image a frame's directory lists, from each image's own header where it is
-// within the chunk, else from the directory entry. Leaves the stream where it was.
-std::vector<ImageSize> DirectorySizes(Stream& stream, std::uint32_t chunkSize)
+// within the chunk, else from the directory entry.
+std::vector<ImageSize> DirectorySizes(const std::vector<std::uint8_t>& b)
 {
-    const std::int64_t start = stream.Position();
-    const auto length =
-        static_cast<std::size_t>(std::min<std::int64_t>(chunkSize, stream.Remaining()));
-    std::vector<std::uint8_t> b(length);
-    b.resize(stream.Read(b.data(), length));
-    stream.SetPosition(start);
     std::vector<ImageSize> sizes;
     if (b.size() < 6)
         return sizes;
@@ -111,16 +107,27 @@ std::vector<ImageSize> DirectorySizes(Stream& stream, std::uint32_t chunkSize)
         const std::uint8_t* e = b.data() + 6 + 16 * i;
         ImageSize size{e[0] ? e[0] : 256, e[1] ? e[1] : 256};
         const std::uint64_t at = GetU32(e + 12);
-        if (at + 24 <= b.size() && GetU32BE(b.data() + at) == 0x89504E47u) {
-            size = {static_cast<int>(GetU32BE(b.data() + at + 16)),
-                    static_cast<int>(GetU32BE(b.data() + at + 20))};
-        } else if (at + 12 <= b.size() && GetU32(b.data() + at) >= 40 &&
-                   GetU32(b.data() + at) <= 124) {
-            size = {GetI32(b.data() + at + 4), GetI32(b.data() + at + 8) / 2};
+        const std::uint8_t* image = b.data() + at;
+        if (at + 24 <= b.size() && HasPngSignature(image, 8)) {
+            size = {static_cast<int>(GetU32BE(image + 16) & 0x7FFFFFFF),
+                    static_cast<int>(GetU32BE(image + 20) & 0x7FFFFFFF)};
+        } else if (at + 12 <= b.size() && GetU32(image) >= kBitmapHeaderSize &&
+                   GetU32(image) <= 124) {
+            size = {GetI32(image + 4), GetI32(image + 8) / 2};
         }
         sizes.push_back(size);
     }
     return sizes;
+}
+
+// The bytes of a chunk, as many as the stream holds. Frames are decoded from their own chunk
+// only, so no image can reach into the rest of the file and each byte is copied once.
+std::vector<std::uint8_t> ReadChunkBytes(Stream& stream, std::uint32_t size)
+{
+    std::vector<std::uint8_t> bytes(
+        static_cast<std::size_t>(std::min<std::int64_t>(size, stream.Remaining())));
+    bytes.resize(stream.Read(bytes.data(), bytes.size()));
+    return bytes;
 }
 
 } // namespace
@@ -192,10 +199,18 @@ void TKAniCur::ReadChunks(Stream& stream)
                     remaining -= 8;
                     const std::int64_t start = stream.Position();
                     if (fram && sub.id == kIcon) {
-                        LoadReport.FrameSizes.push_back(DirectorySizes(stream, sub.size));
-                        std::unique_ptr<TKExIcon> frame = TKExIcon::CreateFromStream(stream);
+                        const int index = static_cast<int>(Frames.size());
+                        MemoryStream icon(ReadChunkBytes(stream, sub.size));
+                        LoadReport.FrameSizes.push_back(DirectorySizes(icon.Bytes()));
+                        std::unique_ptr<TKExIcon> frame;
+                        try {
+                            frame = TKExIcon::CreateFromStream(icon);
+                        }
+                        catch (const IconImageError& e) {
+                            throw AniReadError("Frame " + std::to_string(index) + ": " + e.what());
+                        }
                         if (frame->BadFormat) {
-                            LoadReport.ErrorFrames.push_back(static_cast<int>(Frames.size()));
+                            LoadReport.ErrorFrames.push_back(index);
                             frame->ReplaceWithImage(ErrorFrameRecord());
                             frame->CursorMode = true;
                         }

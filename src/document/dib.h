@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bitmap.h"
+#include "platform/bitmap32.h"
 #include "platform/pixel_format.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ struct DibLayout
 {
     std::size_t header = 0;
     std::int32_t width = 0;
-    std::int32_t height = 0;  // the picture's height: half the header's height field
+    std::int32_t height = 0; // the picture's height: half the header's height field
     int bitCount = 0;
     std::uint32_t compression = 0;
     std::uint32_t masks[3] = {0, 0, 0};
@@ -41,6 +42,11 @@ std::optional<DibLayout> ParseDib(const std::vector<std::uint8_t>& data, std::si
 PixelFormat PixelFormatOfHeader(int bitCount, std::uint32_t compression);
 
 std::size_t RowSize(std::int64_t width, int bitCount);
+
+// The picture as a 32-bit image after `prefix` (a cursor image's hotspot bytes, or nothing):
+// header, colour rows with alpha, and, when `withMask`, mask rows marking the pixels of alpha 0.
+std::vector<std::uint8_t> Dib32OfPicture(const Bitmap32& picture,
+                                         const std::vector<std::uint8_t>& prefix, bool withMask);
 
 Palette ColorTable(const std::vector<std::uint8_t>& data, const DibLayout& dib);
 // Palette index (paletted), or packed colour with the alpha byte on top (32 bits), or the

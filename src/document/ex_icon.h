@@ -40,7 +40,7 @@ inline constexpr TColor kDefaultTransparentColor = 0x00F8E6FE;
 struct IconEncoding
 {
     std::vector<std::uint8_t> directory;
-    std::vector<std::vector<std::uint8_t>> pngs;  // images written back as PNG
+    std::vector<std::vector<std::uint8_t>> pngs; // images written back as PNG
     std::vector<const std::vector<std::uint8_t>*> images;
 
     std::size_t Size() const;
@@ -57,7 +57,6 @@ inline constexpr const char* kPixelFormatNotValid = "Pixel Format Not Valid for 
 inline constexpr const char* kInvalidIcon = "Invalid Icon or Cursor";
 inline constexpr const char* kInvalidCursor = "Invalid cursor";
 inline constexpr const char* kInvalidPngData = "Invalid data for saving icon with PNG compression";
-inline constexpr const char* kPngCursorsNotSupported = "PNG compressed cursors are not supported.";
 } // namespace texts
 
 // The icon and cursor picture; every frame of an animation is one. All operations act on the
@@ -167,7 +166,8 @@ private:
     // The common request of the building operations: the current size and format, a colour
     // source, a mask, and the palette given (or the current one) and whether the image keeps it.
     BuildRequest RequestFromBitmap(const Bitmap& color, std::vector<std::uint8_t> mask,
-                                   std::optional<::quillaby::Palette> palette, bool paletteKept) const;
+                                   std::optional<::quillaby::Palette> palette,
+                                   bool paletteKept) const;
     BuildRequest RequestFromFrame(const TKExIconCursor& source,
                                   std::optional<::quillaby::Palette> palette) const;
     void Rerender(int width, int height, PixelFormat code, const Palette* supplied);

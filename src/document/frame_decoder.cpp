@@ -2,6 +2,7 @@
 // stream's position.
 #include "document/dib.h"
 #include "document/ex_icon.h"
+#include "document/icon_png.h"
 #include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
@@ -48,8 +49,23 @@ void TKExIconCursor::LoadFrameFromStream(Stream& stream)
         prefixed.insert(prefixed.end(), data.begin(), data.end());
         data = std::move(prefixed);
     }
-    if (data.size() >= at + 4 && GetU32(data.data() + at) != kBitmapHeaderSize)
-        throw Error(texts::kPngCursorsNotSupported);
+    if (HasPngSignature(data.data() + at, data.size() - at)) {
+        // Frames are kept and written as bitmaps: the PNG becomes a 32-bit image with a mask
+        // of its fully transparent pixels.
+        const PngPicture png = DecodeIconPng(data.data() + at, data.size() - at);
+        data = Dib32OfPicture(png.pixels,
+                              std::vector<std::uint8_t>(data.begin(), data.begin() + at), true);
+        record->PixelFormat = pf32bit;
+        record->Width = png.pixels.Width();
+        record->Height = png.pixels.Height();
+        Changed();
+        return;
+    }
+    if (data.size() >= at + 4 && GetU32(data.data() + at) != kBitmapHeaderSize) {
+        BadFormat = true;
+        Changed();
+        return;
+    }
     if (data.size() < at + kBitmapHeaderSize) {
         BadFormat = true;
         Changed();
@@ -63,8 +79,7 @@ void TKExIconCursor::LoadFrameFromStream(Stream& stream)
     const auto dib = ParseDib(data, at, true);
     if (record->PixelFormat == pfCustom || !dib) {
         BadFormat = true;
-    }
-    else {
+    } else {
         record->Width = dib->width;
         record->Height = dib->height;
     }

@@ -23,8 +23,8 @@ struct DirEntry
     std::uint8_t width = 0;
     std::uint8_t height = 0;
     std::uint8_t colorCount = 0;
-    std::uint16_t planes = 0;    // cursor: hotspot x
-    std::uint16_t bitCount = 0;  // cursor: hotspot y
+    std::uint16_t planes = 0;   // cursor: hotspot x
+    std::uint16_t bitCount = 0; // cursor: hotspot y
     std::uint32_t size = 0;
     std::uint32_t offset = 0;
 };
@@ -83,7 +83,8 @@ bool StartsLikePng(const std::vector<std::uint8_t>& data, std::size_t at)
 {
     if (data.size() <= at + 8)
         return false;
-    return GetU32(data.data() + at) != kBitmapHeaderSize && HasPngSignature(data.data() + at, data.size() - at);
+    return GetU32(data.data() + at) != kBitmapHeaderSize &&
+           HasPngSignature(data.data() + at, data.size() - at);
 }
 
 // Sets the image's size and format from its bitmap header and checks that every part the
@@ -113,55 +114,73 @@ void TakePng(TKExIconImage& image, std::uint16_t entryBitCount)
 // Reads the 6-byte header and the entries, checking the file type; the images get records of
 // the entries' sizes.
 std::vector<DirEntry> ReadDirectory(Stream& stream, std::uint16_t type, const char* wrongType,
-                                    std::vector<ImagePtr>& images, const std::function<ImagePtr()>& newRecord)
+                                    std::vector<ImagePtr>& images,
+                                    const std::function<ImagePtr()>& newRecord)
 {
     std::uint8_t head[6];
     stream.ReadBuffer(head, 6);
     if (GetU16(head + 2) != type)
         throw Error(wrongType);
     const std::uint16_t n = GetU16(head + 4);
+    if (16 * static_cast<std::int64_t>(n) > stream.Remaining())
+        throw StreamReadError();
     images.clear();
     std::vector<DirEntry> entries;
+    entries.reserve(n);
+    std::uint64_t imageBytes = 0;
     for (std::uint16_t i = 0; i < n; ++i) {
         entries.push_back(ReadEntry(stream));
+        imageBytes += entries.back().size;
         auto record = newRecord();
         record->Width = entries.back().width;
         record->Height = entries.back().height;
         images.push_back(record);
     }
+    // Images of a real file do not overlap. Entries that all point at the same large image
+    // would otherwise copy it once each.
+    if (imageBytes > static_cast<std::uint64_t>(stream.Size()))
+        throw Error(wrongType);
     return entries;
 }
 
-std::uint8_t SizeByte(std::int32_t v) { return v < 256 ? static_cast<std::uint8_t>(v) : 0; }
+std::uint8_t SizeByte(std::int32_t v)
+{
+    return v < 256 ? static_cast<std::uint8_t>(v) : 0;
+}
 
 } // namespace
+
+PngPicture DecodeIconPng(const std::uint8_t* data, std::size_t size)
+{
+    // Width and height are the first fields of the IHDR chunk that follows the signature.
+    if (size >= 24 && HasPngSignature(data, size) && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        const std::uint32_t w = GetU32BE(data + 16), h = GetU32BE(data + 20);
+        if (w > kMaxIconSide || h > kMaxIconSide)
+            throw IconImageError(
+                Format("The PNG image is %u x %u pixels, more than the %d pixels a "
+                       "side an icon or cursor image can have",
+                       w, h, kMaxIconSide));
+    }
+    try {
+        return DecodePng(data, size);
+    }
+    catch (const IconImageError&) {
+        throw;
+    }
+    catch (const Error& e) {
+        throw IconImageError(e.what());
+    }
+}
 
 void DecodePngImage(TKExIconImage& image)
 {
     const std::size_t at = image.IsIcon ? 0 : 4;
     if (!image.IsPng || !StartsLikePng(image.Data, at))
         return;
-    const PngPicture png = DecodePng(image.Data.data() + at, image.Data.size() - at);
+    const PngPicture png = DecodeIconPng(image.Data.data() + at, image.Data.size() - at);
     const int w = png.pixels.Width(), h = png.pixels.Height();
-    std::vector<std::uint8_t> data(at + kBitmapHeaderSize + 4 * static_cast<std::size_t>(w) * h, 0);
-    std::memcpy(data.data(), image.Data.data(), at);
-    std::uint8_t* header = data.data() + at;
-    PutU32(header, kBitmapHeaderSize);
-    PutU32(header + 4, static_cast<std::uint32_t>(w));
-    PutU32(header + 8, static_cast<std::uint32_t>(2 * h));
-    PutU16(header + 12, 1);
-    PutU16(header + 14, 32);
-    std::uint8_t* rows = header + kBitmapHeaderSize;
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = rows + 4 * static_cast<std::size_t>(w) * (h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            const Color32 c = png.pixels.Pixel(x, y);
-            row[4 * x] = static_cast<std::uint8_t>(BlueOf32(c));
-            row[4 * x + 1] = static_cast<std::uint8_t>(GreenOf32(c));
-            row[4 * x + 2] = static_cast<std::uint8_t>(RedOf32(c));
-            row[4 * x + 3] = static_cast<std::uint8_t>(AlphaOf32(c));
-        }
-    }
+    std::vector<std::uint8_t> data = Dib32OfPicture(
+        png.pixels, std::vector<std::uint8_t>(image.Data.begin(), image.Data.begin() + at), false);
     image.Data = std::move(data);
     image.Width = w;
     image.Height = h;
@@ -169,8 +188,7 @@ void DecodePngImage(TKExIconImage& image)
         if (png.colorType == kPngPalette) {
             image.Palette = png.palette;
             image.PaletteReady = true;
-        }
-        else {
+        } else {
             image.PaletteReady = false;
         }
     }
@@ -184,8 +202,9 @@ std::vector<std::uint8_t> TKExIconCursor::EncodePng(const ImagePtr& record) cons
     Bitmap32 picture(dib->width, dib->height);
     for (int y = 0; y < dib->height; ++y)
         for (int x = 0; x < dib->width; ++x)
-            picture.SetPixel(x, y, Color32Of(DibPixelColor(record->Data, *dib, {}, x, y),
-                                             DibAlpha(record->Data, *dib, x, y)));
+            picture.SetPixel(x, y,
+                             Color32Of(DibPixelColor(record->Data, *dib, {}, x, y),
+                                       DibAlpha(record->Data, *dib, x, y)));
     return EncodePngRgba(picture);
 }
 
@@ -224,13 +243,26 @@ IconEncoding TKExIconCursor::EncodeParts()
         e.width = SizeByte(image->Width);
         e.height = SizeByte(image->Height);
         switch (image->PixelFormat) {
-        case pf1bit: e.colorCount = 2; break;
-        case pf4bit: e.colorCount = 16; break;
-        case pf8bit: e.bitCount = 8; break;
-        case pf16bit: e.bitCount = 16; break;
-        case pf24bit: e.bitCount = 24; break;
-        case pf32bit: e.bitCount = 32; break;
-        default: throw Error(texts::kInvalidIcon);
+        case pf1bit:
+            e.colorCount = 2;
+            break;
+        case pf4bit:
+            e.colorCount = 16;
+            break;
+        case pf8bit:
+            e.bitCount = 8;
+            break;
+        case pf16bit:
+            e.bitCount = 16;
+            break;
+        case pf24bit:
+            e.bitCount = 24;
+            break;
+        case pf32bit:
+            e.bitCount = 32;
+            break;
+        default:
+            throw Error(texts::kInvalidIcon);
         }
         if (image->IsPng)
             e.bitCount = static_cast<std::uint16_t>(BitsPerPixel(image->PixelFormat));
@@ -296,8 +328,8 @@ bool IconEncoding::SameBytes(const IconEncoding& other) const
 
 void TKExIconCursor::LoadFromStream(Stream& stream)
 {
-    const std::vector<DirEntry> entries =
-        ReadDirectory(stream, kTypeIcon, texts::kInvalidIcon, m_images, [this] { return NewRecord(); });
+    const std::vector<DirEntry> entries = ReadDirectory(stream, kTypeIcon, texts::kInvalidIcon,
+                                                        m_images, [this] { return NewRecord(); });
     for (std::size_t i = 0; i < entries.size(); ++i) {
         TKExIconImage& image = *m_images[i];
         stream.SetPosition(entries[i].offset);
@@ -305,8 +337,7 @@ void TKExIconCursor::LoadFromStream(Stream& stream)
         image.IsPng = false;
         if (StartsLikePng(image.Data, 0)) {
             TakePng(image, entries[i].bitCount);
-        }
-        else {
+        } else {
             if (image.Width == 0)
                 image.Width = 256;
             if (image.Height == 0)
@@ -340,8 +371,8 @@ void TKExCursor::LoadFromFile(const std::string& name)
 void TKExCursor::LoadFromCursorStream(Stream& stream)
 {
     auto& images = MutableImages();
-    const std::vector<DirEntry> entries =
-        ReadDirectory(stream, kTypeCursor, texts::kInvalidCursor, images, [this] { return NewRecord(); });
+    const std::vector<DirEntry> entries = ReadDirectory(stream, kTypeCursor, texts::kInvalidCursor,
+                                                        images, [this] { return NewRecord(); });
     for (std::size_t i = 0; i < entries.size(); ++i) {
         TKExIconImage& image = *images[i];
         if (static_cast<std::int32_t>(entries[i].offset) < 0)
@@ -383,13 +414,19 @@ void TKExCursor::SaveToCursorStream(Stream& stream)
         e.width = static_cast<std::uint8_t>(image.Width);
         e.height = static_cast<std::uint8_t>(image.Height);
         switch (image.PixelFormat) {
-        case pf1bit: e.colorCount = 2; break;
-        case pf4bit: e.colorCount = 16; break;
+        case pf1bit:
+            e.colorCount = 2;
+            break;
+        case pf4bit:
+            e.colorCount = 16;
+            break;
         case pf8bit:
         case pf16bit:
         case pf24bit:
-        case pf32bit: break;
-        default: throw Error(texts::kInvalidIcon);
+        case pf32bit:
+            break;
+        default:
+            throw Error(texts::kInvalidIcon);
         }
         if (image.Data.size() < 4)
             throw Error(texts::kInvalidIcon);
@@ -397,8 +434,7 @@ void TKExCursor::SaveToCursorStream(Stream& stream)
         e.bitCount = GetU16(image.Data.data() + 2);
         if (image.IsPng) {
             bodies[i] = EncodePng(images[i]);
-        }
-        else {
+        } else {
             bodies[i].assign(image.Data.begin() + 4, image.Data.end());
         }
         e.size = static_cast<std::uint32_t>(bodies[i].size());

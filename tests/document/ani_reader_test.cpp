@@ -38,9 +38,12 @@ TEST(AniReader, RejectsBadFilesWithItsOwnMessage)
     Patch32(oneTooLong, 4, static_cast<std::uint32_t>(oneTooLong.size() + 1));
     Bytes rle16 = Dib(4, 4, 16);
     Patch32(rle16, 16, 1);
-    const Bytes png = EncodePngRgba(Bitmap32(4, 4, MakeColor32(255, 1, 2, 3)));
+    const Bytes widePng = EncodePngRgba(Bitmap32(257, 1, MakeColor32(255, 1, 2, 3)));
     Bytes shortImage = CursorFile(SmallPicture(), 32, 32, 0, 0);
     shortImage.resize(22 + 100); // the entry still says 744 bytes
+
+    Bytes reachingImage = CursorFile(SmallPicture(), 32, 32, 0, 0);
+    Patch32(reachingImage, 14, static_cast<std::uint32_t>(SmallPicture().size() + 100));
 
     const Row rows[] = {
         {"empty stream", {}, AniReadText("Error reading header data")},
@@ -87,11 +90,18 @@ TEST(AniReader, RejectsBadFilesWithItsOwnMessage)
          Ani({LyingChunk("LIST", 22, Join({Text("INFO"), LyingChunk("IART", 10, Text("abc"))}))}),
          AniReadText("Cannot read IART chunk")},
         // Frame decoding errors are not the reader's: they pass through as they are.
-        {"PNG frame after a good one",
-         Ani({Anih(2, 2), List("fram", Join({GoodIcon(), Icon(CursorFile(png, 4, 4, 0, 0))}))}),
-         "PNG compressed cursors are not supported.", 1},
+        {"PNG frame wider than an icon can be",
+         Ani({Anih(2, 2), List("fram", Join({GoodIcon(), Icon(CursorFile(widePng, 0, 1, 0, 0))}))}),
+         AniReadText("Frame 1: The PNG image is 257 x 1 pixels, more than the 256 pixels a side an "
+                     "icon or cursor image can have"),
+         1},
         {"icon with fewer image bytes than its entry says",
          Ani({Anih(1, 1), List("fram", Icon(shortImage))}), "Stream read error"},
+        // Decoding from the chunk alone keeps a frame from reaching into its neighbours, and
+        // frames whose entries all claim the rest of the file from copying it once each.
+        {"image reaching past its chunk into the next frame",
+         Ani({Anih(2, 2), List("fram", Join({Icon(reachingImage), GoodIcon()}))}),
+         "Stream read error"},
         {"16 bits, run-length compressed",
          Ani({Anih(1, 1), List("fram", Icon(CursorFile(rle16, 4, 4, 0, 0)))}),
          "Pixel Format Not Valid for Icons or Cursors"},
@@ -144,6 +154,111 @@ TEST(AniReader, RefusesStepsShowingAFrameTheFileDoesNotHold)
     EXPECT_EQ(doc->StepFrame(2).HotspotX, 1);
     doc = Load(Ani({Anih(2, 1), twoFrames}));
     EXPECT_EQ(doc->StepCount(), 1);
+}
+
+TEST(AniReader, PngFramesBecomeThirtyTwoBitFramesWithTheirAlpha)
+{
+    const int w = 5, h = 3;
+    const Palette palette = {MakeColor(255, 0, 0), MakeColor(0, 128, 0), MakeColor(0, 0, 255),
+                             MakeColor(10, 20, 30)};
+    const std::vector<std::uint8_t> alphas = {0, 128, 255}; // the fourth entry stays opaque
+    auto paletted = [&](int bits) {
+        const std::size_t entries = bits == 1 ? 2 : 4;
+        const Palette used(palette.begin(), palette.begin() + entries);
+        const std::vector<std::uint8_t> usedAlphas(
+            alphas.begin(), alphas.begin() + std::min<std::size_t>(entries, 3));
+        auto index = [entries](int x, int y) {
+            return static_cast<unsigned>((x + 2 * y) % entries);
+        };
+        Bitmap32 expected(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned i = index(x, y);
+                const TColor c = used[i];
+                expected.SetPixel(x, y,
+                                  MakeColor32(i < usedAlphas.size() ? usedAlphas[i] : 255, RedOf(c),
+                                              GreenOf(c), BlueOf(c)));
+            }
+        return std::pair{PalettePng(w, h, bits, used, usedAlphas, index), expected};
+    };
+    Bitmap32 rgba(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            rgba.SetPixel(x, y, MakeColor32((x * 60 + y * 7) % 256, 40 * x, 90 * y, 200));
+    Bitmap32 keyed(w, h, MakeColor32(255, 9, 8, 7));
+    keyed.SetPixel(1, 1, MakeColor32(255, 1, 2, 3));
+    Bitmap32 keyedExpected = keyed;
+    keyedExpected.SetPixel(1, 1, MakeColor32(0, 1, 2, 3));
+
+    struct Row
+    {
+        std::string what;
+        Bytes png;
+        Bitmap32 expected;
+    };
+    std::vector<Row> rows = {
+        {"RGBA", EncodePngRgba(rgba), rgba},
+        {"RGB with a tRNS key colour", EncodePngRgb(keyed, MakeColor(1, 2, 3)), keyedExpected},
+    };
+    for (int bits : {1, 2, 4, 8}) {
+        auto [png, expected] = paletted(bits);
+        rows.push_back({std::to_string(bits) + "-bit palette with tRNS", png, expected});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto doc = Load(Ani(
+            {Anih(2, 2), List("fram", Join({GoodIcon(), Icon(CursorFile(row.png, w, h, 7, 8))}))}));
+        ASSERT_EQ(doc->FrameCount(), 2);
+        EXPECT_TRUE(doc->LoadReport.ErrorFrames.empty());
+        EXPECT_EQ(doc->LoadReport.FrameSizes[1], (std::vector<ImageSize>{{w, h}}));
+        TKExIcon& frame = *doc->Frames[1];
+        EXPECT_EQ(frame.GetPixelFormat(), pf32bit);
+        EXPECT_EQ(frame.HotspotX, 7);
+        EXPECT_EQ(frame.HotspotY, 8);
+        Bitmap32 shown;
+        frame.ToBitmap32(shown);
+        ASSERT_EQ(shown.Width(), w);
+        ASSERT_EQ(shown.Height(), h);
+        EXPECT_TRUE(shown.Pixels() == row.expected.Pixels());
+        // Other readers of the written frame see the fully transparent pixels in its mask.
+        const Bitmap mask = frame.MaskBitmap();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(mask.Raw(x, y), AlphaOf32(row.expected.Pixel(x, y)) == 0 ? 1u : 0u)
+                    << x << "," << y;
+
+        // Written back as a 32-bit bitmap frame with the same pixels.
+        MemoryStream out;
+        doc->SaveToStream(out);
+        const Bytes written = out.Bytes();
+        auto back = Load(written);
+        const Bytes& image = back->Frames[1]->Image().Data;
+        ASSERT_GE(image.size(), 40u);
+        EXPECT_EQ(Get32(image, 0), 40u);
+        EXPECT_EQ(Get16(image, 14), 32u);
+        Bitmap32 reread;
+        back->Frames[1]->ToBitmap32(reread);
+        EXPECT_TRUE(reread.Pixels() == row.expected.Pixels());
+    }
+}
+
+TEST(AniReader, DamagedPngFrameIsRefusedNamingTheFrame)
+{
+    const Bytes png = EncodePngRgba(Bitmap32(8, 8, MakeColor32(200, 1, 2, 3)));
+    Bytes flipped = png;
+    flipped[png.size() - 20] ^= 0xFF; // inside the compressed data: its checksum no longer holds
+    const Bytes cut(png.begin(), png.begin() + 40);
+    Bytes signatureOnly(png.begin(), png.begin() + 8);
+    signatureOnly.resize(60, 0xAB);
+    const std::string prefix =
+        "Error while reading .ANI file: \"Frame 1: The PNG picture cannot be read: ";
+    for (const Bytes& damaged : {flipped, cut, signatureOnly}) {
+        MemoryStream in(Ani(
+            {Anih(2, 2), List("fram", Join({GoodIcon(), Icon(CursorFile(damaged, 8, 8, 0, 0))}))}));
+        TKAniCur doc;
+        const std::string message = ErrorText([&] { doc.LoadFromStream(in); });
+        EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+    }
 }
 
 TEST(AniReader, ReadsAMinimalFileWhoseRiffSizeIsUpToTheStreamSize)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace quillaby::fixtures {
 
@@ -280,6 +281,62 @@ inline std::vector<LyingImage> LyingImages()
         {"header cut short", Bytes(good.begin(), good.begin() + 30)},
         {"no bytes at all", Bytes{}},
     };
+}
+
+// --- PNG -------------------------------------------------------------------------------------
+
+inline void AddPngChunk(Bytes& out, const char* type, const Bytes& data)
+{
+    auto addBE = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    addBE(static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    AddId(out, type);
+    out.insert(out.end(), data.begin(), data.end());
+    addBE(static_cast<std::uint32_t>(
+        crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+// A palette PNG of 1, 2, 4 or 8 bits an index, with a tRNS chunk when `alphas` has entries: the
+// kind the project's own encoder never writes.
+inline Bytes PalettePng(int width, int height, int bitDepth, const Palette& palette,
+                        const std::vector<std::uint8_t>& alphas,
+                        const std::function<unsigned(int x, int y)>& index)
+{
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    for (std::uint32_t v : {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr.push_back(static_cast<std::uint8_t>(v >> shift));
+    ihdr.insert(ihdr.end(), {static_cast<std::uint8_t>(bitDepth), 3, 0, 0, 0});
+    AddPngChunk(out, "IHDR", ihdr);
+    Bytes plte;
+    for (TColor c : palette)
+        plte.insert(plte.end(),
+                    {static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
+                     static_cast<std::uint8_t>(BlueOf(c))});
+    AddPngChunk(out, "PLTE", plte);
+    if (!alphas.empty())
+        AddPngChunk(out, "tRNS", alphas);
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * bitDepth + 7) / 8;
+    Bytes raw;
+    for (int y = 0; y < height; ++y) {
+        Bytes row(rowBytes + 1, 0); // filter type 0
+        for (int x = 0; x < width; ++x) {
+            const std::size_t bit = static_cast<std::size_t>(x) * bitDepth;
+            row[1 + bit / 8] |= static_cast<std::uint8_t>(index(x, y) << (8 - bitDepth - bit % 8));
+        }
+        raw.insert(raw.end(), row.begin(), row.end());
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    Bytes packed(packedSize);
+    compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
+    packed.resize(packedSize);
+    AddPngChunk(out, "IDAT", packed);
+    AddPngChunk(out, "IEND", {});
+    return out;
 }
 
 // --- RIFF ------------------------------------------------------------------------------------

@@ -64,11 +64,11 @@ const Messages& AniMessages()
               "Cannot read INFO chunk", "Cannot read INAM chunk", "Cannot read IART chunk",
               "Stream read error"})
             m.exact.push_back(AniReadText(detail));
-        // Frame decoding errors pass through unwrapped.
+        // Frame decoding errors pass through unwrapped, but for a frame's unusable PNG.
         m.exact.insert(m.exact.end(),
-                       {"PNG compressed cursors are not supported.",
-                        "Pixel Format Not Valid for Icons or Cursors", "Stream read error"});
+                       {"Pixel Format Not Valid for Icons or Cursors", "Stream read error"});
         m.prefixes.push_back("Error while reading .ANI file: \"Error reading RIFF chunk at ");
+        m.prefixes.push_back("Error while reading .ANI file: \"Frame ");
         return m;
     }();
     return messages;
@@ -150,6 +150,70 @@ TEST(Corpus, AnimatedCursorsLoadAndSurviveTheSavePath)
         ExpectSavePathKeepsTheSteps(doc);
     });
     EXPECT_GT(loaded, 0);
+}
+
+// FNV-1a over the red, green, blue and alpha bytes of each pixel, row by row.
+std::uint64_t HashRgba(const Bitmap32& picture, std::uint64_t hash)
+{
+    for (Color32 c : picture.Pixels())
+        for (int byte : {RedOf32(c), GreenOf32(c), BlueOf32(c), AlphaOf32(c)})
+            hash = (hash ^ static_cast<std::uint64_t>(byte)) * 0x100000001B3ull;
+    return hash;
+}
+
+// The frames of every cursor whose frames are PNG images show what Pillow decodes from those
+// PNGs (the hashes were taken over Pillow's RGBA pixels of all frames), and keep them once
+// written back as bitmap frames.
+TEST(Corpus, PngFramesShowThePixelsOfTheirPng)
+{
+    struct Row
+    {
+        const char* file;
+        int frames;
+        int side;
+        std::uint64_t hash;
+    };
+    const Row rows[] = {
+        {"kheel-working_in_background.ani", 4, 32, 0x0e64d4f6d1f53825ull},
+        {"knights-diderich-link.ani", 6, 256, 0x1061e206760077abull},
+        {"knights-diderich-vert.ani", 6, 256, 0x88c979981bce3811ull},
+        {"twilight-wait.ani", 23, 32, 0x122554ac2836b42full},
+    };
+    const fs::path dir = fs::path(QUILLABY_CORPUS_DIR) / "ani";
+    if (!fs::is_directory(dir))
+        GTEST_SKIP() << "no corpus at " << QUILLABY_CORPUS_DIR;
+    auto hashFrames = [](const TKAniCur& doc) {
+        std::uint64_t hash = 0xCBF29CE484222325ull;
+        for (const auto& frame : doc.Frames) {
+            Bitmap32 picture;
+            frame->ToBitmap32(picture);
+            hash = HashRgba(picture, hash);
+        }
+        return hash;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        MemoryStream in(ReadWholeFile((dir / row.file).string()));
+        TKAniCur doc;
+        doc.LoadFromStream(in);
+        ASSERT_EQ(doc.FrameCount(), row.frames);
+        EXPECT_TRUE(doc.LoadReport.ErrorFrames.empty());
+        for (const auto& frame : doc.Frames) {
+            EXPECT_EQ(frame->GetPixelFormat(), pf32bit);
+            EXPECT_EQ(frame->GetWidth(), row.side);
+            EXPECT_EQ(frame->GetHeight(), row.side);
+        }
+        EXPECT_EQ(hashFrames(doc), row.hash);
+
+        MemoryStream saved;
+        doc.SaveToStream(saved);
+        saved.SetPosition(0);
+        TKAniCur back;
+        back.LoadFromStream(saved);
+        for (const auto& frame : back.Frames)
+            EXPECT_EQ(Get32(frame->Image().Data, 0), 40u) << "written as a bitmap";
+        EXPECT_EQ(hashFrames(back), row.hash);
+    }
 }
 
 // Every image of a loaded icon or cursor can be shown.

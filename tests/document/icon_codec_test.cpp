@@ -164,6 +164,42 @@ TEST(IconCodec, RefusedIconFilesRaiseTheirMessage)
     }
 }
 
+// Every entry of a 65535-entry directory pointing at the same large image made the readers copy
+// that image once per entry: a 2 MB file took 128 GB. Images of a real file do not overlap, so
+// entries claiming more bytes than the file holds are refused before any image is copied.
+TEST(IconCodec, DirectoriesClaimingMoreImageBytesThanTheFileHoldsAreRefused)
+{
+    auto sharedImage = [](std::uint16_t type, std::uint16_t count) {
+        const Bytes image = SmallPicture();
+        Bytes file = IconFile(type, std::vector<IconEntry>(count, {32, 32, 16, 1, 4, image}));
+        // every entry at the first image; only that one is stored
+        const std::uint32_t first = 6 + 16u * count;
+        for (std::uint16_t i = 0; i < count; ++i)
+            Patch32(file, 6 + 16u * i + 12, first);
+        file.resize(first + image.size());
+        return file;
+    };
+    for (std::uint16_t count : {2, 1000}) {
+        SCOPED_TRACE(count);
+        MemoryStream in(sharedImage(1, count));
+        TKExIcon icon;
+        EXPECT_EQ(ErrorText([&] { icon.LoadFromStream(in); }), "Invalid Icon or Cursor");
+        TKExCursor cursor;
+        EXPECT_EQ(ErrorText([&] {
+                      cursor.LoadFromFile(WriteTempFile("shared.cur", sharedImage(2, count)));
+                  }),
+                  "Invalid cursor");
+    }
+
+    // A count of entries the file cannot hold is refused before records are made for them.
+    Bytes manyEntries = IconFile(1, {{32, 32, 16, 1, 4, SmallPicture()}});
+    manyEntries[4] = 0xFF;
+    manyEntries[5] = 0xFF;
+    MemoryStream in(manyEntries);
+    TKExIcon icon;
+    EXPECT_EQ(ErrorText([&] { icon.LoadFromStream(in); }), "Stream read error");
+}
+
 TEST(IconCodec, CursorFilesLoadAndSaveWithEveryHotspotAndByte)
 {
     const Bytes file = IconFile(2, {{32, 32, 16, 3, 4, SmallPicture(1)},
