@@ -5,6 +5,7 @@
 #include "import/psd_reader.h"
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
+#include "platform/jpeg_codec.h"
 #include "platform/png_codec.h"
 
 #include <cstdint>
@@ -22,15 +23,35 @@ using namespace quillaby;
 void Read(const std::uint8_t* data, std::size_t size)
 {
     const GifAnimation gif = DecodeGif(data, size);
-    // Composing touches every frame's rectangle against the screen.
-    if (static_cast<std::uint64_t>(gif.width) * gif.height < (1u << 22) && gif.frames.size() < 64)
-        (void)ComposeGifFrames(gif, clFuchsia);
+    // Composing touches every frame's rectangle against the screen, forward and back again.
+    if (static_cast<std::uint64_t>(gif.width) * gif.height < (1u << 22) && gif.frames.size() < 64) {
+        GifComposer composer(gif, clFuchsia);
+        for (int i = 0; i < static_cast<int>(gif.frames.size()); ++i)
+            (void)composer.Show(i);
+        (void)composer.Show(0);
+    }
     (void)GifColorsBitmap(gif);
 }
 #elif QUILLABY_FUZZ_READER == 2
-void Read(const std::uint8_t* data, std::size_t size) { (void)DecodePsd(data, size); }
+void Read(const std::uint8_t* data, std::size_t size)
+{
+    (void)DecodePsd(data, size);
+}
 #elif QUILLABY_FUZZ_READER == 3
-void Read(const std::uint8_t* data, std::size_t size) { (void)DecodeBmp(data, size); }
+void Read(const std::uint8_t* data, std::size_t size)
+{
+    (void)DecodeBmp(data, size);
+}
+#elif QUILLABY_FUZZ_READER == 5
+void Read(const std::uint8_t* data, std::size_t size)
+{
+    (void)DecodePng(data, size);
+}
+#elif QUILLABY_FUZZ_READER == 6
+void Read(const std::uint8_t* data, std::size_t size)
+{
+    (void)DecodeJpeg(data, size);
+}
 #else
 // The disassembly reader reads a .qbd beside its PNG files; the input is the .qbd text, and a
 // small valid PNG stands ready as the file of step 0.
@@ -42,7 +63,8 @@ void Read(const std::uint8_t* data, std::size_t size)
         Bitmap32 picture(4, 4, MakeColor32(255, 1, 2, 3));
         const auto png = EncodePngRgba(picture);
         std::ofstream(d / "x0.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            .write(reinterpret_cast<const char*>(png.data()),
+                   static_cast<std::streamsize>(png.size()));
         return d;
     }();
     const auto qbd = dir / "x.qbd";

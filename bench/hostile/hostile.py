@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""Builds hostile input files and runs each through quillaby-cli under /usr/bin/time.
+
+Every input is made here from nothing (Python's zlib, and ffmpeg or ImageMagick where
+a JPEG or an AVI clip is needed), so the figures can be reproduced on any checkout:
+
+    bench/hostile/run.sh [path/to/quillaby-cli] [--keep DIR]
+
+A row passes when the input is refused (or handled) in under a second with a peak
+resident size under 256 MB; an accepted large picture passes when its import costs at
+most 16 bytes a pixel at its peak.
+"""
+
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+LIMIT_SECONDS = 1.0
+LIMIT_MB = 256.0
+
+
+def u16(v):
+    return struct.pack("<H", v)
+
+
+def u32(v):
+    return struct.pack("<I", v)
+
+
+def chunk(tag, body):
+    pad = b"\0" if len(body) % 2 else b""
+    return tag + u32(len(body)) + body + pad
+
+
+def tiny_cursor(side=32):
+    """A 24-bit cursor file of side x side, black with a white diagonal, opaque."""
+    rows = []
+    for y in range(side):
+        row = bytearray()
+        for x in range(side):
+            row += b"\xff\xff\xff" if x == y else b"\0\0\0"
+        rows.append(bytes(row))
+    xor = b"".join(reversed(rows))
+    and_mask = b"\0" * (4 * side)
+    header = struct.pack("<IiiHHIIiiII", 40, side, 2 * side, 1, 24, 0, 0, 0, 0, 0, 0)
+    image = header + xor + and_mask
+    directory = u16(0) + u16(2) + u16(1)
+    entry = bytes([side, side, 0, 0]) + u16(0) + u16(0) + u32(len(image)) + u32(22)
+    return directory + entry + image
+
+
+def ani(steps):
+    """An animated cursor of one frame whose header claims `steps` steps."""
+    anih = struct.pack("<9I", 36, 1, steps, 0, 0, 0, 0, 10, 1)
+    frames = b"LIST" + u32(4 + 8 + len(tiny_cursor()) + len(tiny_cursor()) % 2) + b"fram"
+    frames += chunk(b"icon", tiny_cursor())
+    body = b"ACON" + chunk(b"anih", anih) + frames
+    return b"RIFF" + u32(len(body)) + body
+
+
+def gif(width, height, frames=1):
+    """A GIF of `frames` one-pixel images on a logical screen of the size given."""
+    out = bytearray(b"GIF89a" + u16(width) + u16(height) + bytes([0x80, 0, 0]))
+    out += b"\0\0\0\xff\xff\xff"
+    for i in range(frames):
+        out += b"," + u16(i % 64) + u16(0) + u16(1) + u16(1) + b"\0"
+        out += bytes([2, 2, 0x4C, 0x01, 0])
+    out += b";"
+    return bytes(out)
+
+
+def bmp_header(width, height, bits=24):
+    """54 bytes: file and info headers claiming a picture, no pixels."""
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, 0, 0, 0, 0, 0)
+    return b"BM" + u32(54) + u32(0) + u32(54) + info
+
+
+def png_chunk(tag, body):
+    return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body))
+
+
+def png(width, height, path, color=(40, 90, 200)):
+    """A real, complete RGB PNG of one colour, compressed row by row (little memory)."""
+    compressor = zlib.compressobj(6)
+    row = b"\0" + bytes(color) * width
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        data = bytearray()
+        for _ in range(height):
+            data += compressor.compress(row)
+            if len(data) > 1 << 20:
+                f.write(png_chunk(b"IDAT", bytes(data)))
+                data = bytearray()
+        data += compressor.flush()
+        f.write(png_chunk(b"IDAT", bytes(data)))
+        f.write(png_chunk(b"IEND", b""))
+
+
+def psd_header(width, height, padding):
+    """A PSD header claiming an RGB picture, then `padding` zero bytes."""
+    head = b"8BPS" + struct.pack(">H", 1) + b"\0" * 6 + struct.pack(">HIIHH", 3, height, width, 8, 3)
+    return head + b"\0" * padding
+
+
+def jpeg_claiming(width, height, work):
+    """A real 8 x 8 JPEG whose frame header is rewritten to claim another size."""
+    small = os.path.join(work, "small.jpg")
+    if shutil.which("ffmpeg"):
+        cmd = ["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=red:s=8x8",
+               "-frames:v", "1", small]
+    elif shutil.which("convert"):
+        cmd = ["convert", "-size", "8x8", "xc:red", small]
+    else:
+        return None
+    if subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode:
+        return None
+    data = bytearray(open(small, "rb").read())
+    for marker in (b"\xff\xc0", b"\xff\xc1", b"\xff\xc2"):
+        at = data.find(marker)
+        if at >= 0:
+            data[at + 5:at + 9] = struct.pack(">HH", height, width)
+            return bytes(data)
+    return None
+
+
+def avi_claiming(frames, work):
+    """A real 2-frame AVI clip whose headers claim `frames` frames."""
+    if not shutil.which("ffmpeg"):
+        return None
+    clip = os.path.join(work, "small.avi")
+    cmd = ["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=blue:s=16x16:r=10",
+           "-frames:v", "2", "-c:v", "rawvideo", "-pix_fmt", "bgr24", clip]
+    if subprocess.run(cmd).returncode:
+        return None
+    data = bytearray(open(clip, "rb").read())
+    at = data.find(b"avih")
+    if at >= 0:
+        data[at + 8 + 16:at + 8 + 20] = u32(frames)   # dwTotalFrames
+    at = data.find(b"strh")
+    if at >= 0:
+        data[at + 8 + 32:at + 8 + 36] = u32(frames)   # dwLength
+    return bytes(data)
+
+
+def run(cli, args, work):
+    """Runs the command under /usr/bin/time; returns (exit code, stderr's first line, s, MB)."""
+    stats = os.path.join(work, "time.txt")
+    started = time.monotonic()
+    proc = subprocess.run(["/usr/bin/time", "-o", stats, "-f", "%e %M", cli] + args,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=work,
+                          timeout=600)
+    wall = time.monotonic() - started
+    seconds, kilobytes = wall, 0
+    with open(stats) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 2:
+                try:
+                    seconds, kilobytes = float(parts[0]), int(parts[1])
+                except ValueError:
+                    pass
+    lines = [l for l in proc.stderr.decode("utf-8", "replace").splitlines()
+             if l.strip() and not l.startswith("Command ")]
+    first = lines[0] if lines else ""
+    return proc.returncode, first, seconds, kilobytes / 1024.0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("cli", nargs="?", default="build/src/cli/quillaby-cli")
+    parser.add_argument("--keep", help="build the inputs in this folder and keep them")
+    options = parser.parse_args()
+    cli = os.path.abspath(options.cli)
+    if not os.access(cli, os.X_OK):
+        sys.exit(f"{options.cli}: not an executable; build quillaby-cli first")
+
+    work = options.keep or tempfile.mkdtemp(prefix="quillaby-hostile-")
+    os.makedirs(work, exist_ok=True)
+
+    def write(name, data):
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
+        return name
+
+    write("valid.ani", ani(1))
+    inputs = []  # (file, commands, expectation, pixels of an accepted picture)
+    inputs.append((write("steps.ani", ani(0x7FFFFFFF)), ["info"], "refuse", 0))
+    inputs.append((write("screen.gif", gif(65535, 65535)), ["convert", "export-frame", "import"],
+                   "refuse", 0))
+    inputs.append((write("frames.gif", gif(8192, 8192, 200)), ["convert"], "refuse", 0))
+    inputs.append((write("header.bmp", bmp_header(8192, 8192)), ["convert", "import"],
+                   "refuse", 0))
+    inputs.append((write("huge.bmp", bmp_header(20000, 20000)), ["import"], "refuse", 0))
+    inputs.append((write("huge.psd", psd_header(9000, 9000, 6 << 20)), ["import"], "refuse", 0))
+    jpeg = jpeg_claiming(20000, 20000, work)
+    if jpeg:
+        inputs.append((write("huge.jpg", jpeg), ["import"], "refuse", 0))
+    avi = avi_claiming(0x7FFFFFFF, work)
+    if avi:
+        inputs.append((write("length.avi", avi), ["convert"], "refuse", 0))
+    print("building a 20000 x 20000 PNG and a 4096 x 4096 one ...", file=sys.stderr)
+    png(20000, 20000, os.path.join(work, "huge.png"))
+    inputs.append(("huge.png", ["import"], "refuse", 0))
+    png(4096, 4096, os.path.join(work, "large.png"))
+    inputs.append(("large.png", ["import"], "handle", 4096 * 4096))
+
+    def command(kind, name):
+        if kind == "info":
+            return ["info", name]
+        if kind == "convert":
+            return ["convert", name, "out.ani"]
+        if kind == "export-frame":
+            return ["export-frame", name, "0", "out.png"]
+        return ["edit", "valid.ani", "out.ani", "--import", name]
+
+    header = f"{'input':<12} {'command':<32} {'exit':>4}  {'seconds':>7} {'peak MB':>8}  {'':<6} stderr (first line)"
+    print(header)
+    print("-" * len(header))
+    failures = 0
+    for name, kinds, expectation, pixels in inputs:
+        for kind in kinds:
+            args = command(kind, name)
+            code, first, seconds, mb = run(cli, args, work)
+            if expectation == "refuse":
+                ok = code != 0 and seconds < LIMIT_SECONDS and mb < LIMIT_MB and first and \
+                    "bad_alloc" not in first
+                verdict = "PASS" if ok else "FAIL"
+            else:
+                per_pixel = mb * 1024 * 1024 / pixels
+                ok = code == 0 and per_pixel <= 16
+                verdict = "PASS" if ok else "FAIL"
+                first = first or f"(imported; {per_pixel:.1f} bytes a pixel at the peak)"
+            failures += not ok
+            shown = " ".join(args)
+            print(f"{name:<12} {shown:<32} {code:>4}  {seconds:>7.2f} {mb:>8.1f}  {verdict:<6} {first[:110]}")
+    if not options.keep:
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"\n{failures} of the rows above fail" if failures else "\nevery row passes")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
