@@ -261,6 +261,35 @@ TEST(AniReader, DamagedPngFrameIsRefusedNamingTheFrame)
     }
 }
 
+TEST(AniReader, ReportsEveryImageOfEachFrameAndTheFramesReplacedByTheErrorFrame)
+{
+    // Sizes come from each image's own header where it has one: an entry's byte cannot say
+    // more than 255 and may be wrong.
+    const Bytes png48 = EncodePngRgba(Bitmap32(48, 40, MakeColor32(255, 1, 2, 3)));
+    const Bytes threeImages = IconFile(2, {{32, 32, 16, 1, 1, SmallPicture()},
+                                           {16, 16, 0, 1, 1, Dib(16, 16, 32)},
+                                           {0, 0, 0, 1, 1, png48}});
+    const Bytes badHeader = LyingImages()[0].image; // 8 x 8 whose header says 9 wide
+    TKAniCur doc;
+    MemoryStream in(Ani(
+        {Anih(3, 3), List("fram", Join({Icon(threeImages), Icon(CursorFile(badHeader, 8, 8, 0, 0)),
+                                        GoodIcon()}))}));
+    doc.LoadFromStream(in);
+    ASSERT_EQ(doc.FrameCount(), 3);
+    const std::vector<std::vector<ImageSize>> sizes = {
+        {{32, 32}, {16, 16}, {48, 40}}, {{9, 8}}, {{32, 32}}};
+    EXPECT_EQ(doc.LoadReport.FrameSizes, sizes);
+    EXPECT_EQ(doc.LoadReport.ErrorFrames, std::vector<int>{1});
+    EXPECT_EQ(doc.Frames[0]->ImageCount(), 1);
+    EXPECT_EQ(doc.Frames[0]->Image().Data, SmallPicture()); // the first image is the one kept
+
+    // The next read starts a fresh report.
+    MemoryStream minimal(MinimalAni());
+    doc.LoadFromStream(minimal);
+    EXPECT_EQ(doc.LoadReport.FrameSizes, (std::vector<std::vector<ImageSize>>{{{32, 32}}}));
+    EXPECT_TRUE(doc.LoadReport.ErrorFrames.empty());
+}
+
 TEST(AniReader, ReadsAMinimalFileWhoseRiffSizeIsUpToTheStreamSize)
 {
     Bytes file = MinimalAni();
