@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Quillaby 2. `./run.sh --cli ARGS` runs the command line.
+# Installs what is missing, builds, and starts Quillaby 2 (`./run.sh [FILE]`). `./run.sh --cli ARGS`
+# runs the command line.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,6 +10,6 @@ cmake --build build -j "$(nproc 2>/dev/null || echo 2)" >&2
 
 if [ "${1:-}" = "--cli" ]; then
     shift
+    exec ./build/src/cli/quillaby-cli "$@"
 fi
-# The desktop window comes with the application layer; until then the command line is the program.
-exec ./build/src/cli/quillaby-cli "$@"
+exec ./build/src/ui/quillaby "$@"

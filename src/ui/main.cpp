@@ -1,0 +1,26 @@
+// Quillaby 2, the desktop program.
+#include "app/preferences.h"
+#include "ui/main/main_window.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Quillaby 2");
+    QApplication::setApplicationVersion("2.0.0");
+
+    quillaby::Preferences preferences(quillaby::Preferences::ChooseFile(
+        QApplication::applicationDirPath().toStdString(), quillaby::Preferences::UserDataFolder()));
+    quillaby::ui::MainWindow window(&preferences);
+    window.show();
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) {
+        const QString first = arguments.at(1);
+        // Opened once the window shows, so a long conversion paints its progress.
+        QTimer::singleShot(0, &window, [&window, first] { window.OpenExistingFile(first); });
+    }
+    return application.exec();
+}

@@ -1,0 +1,430 @@
+#include "ui/main/main_window.h"
+
+#include "ui/pages/properties_page.h"
+#include "ui/pages/welcome_page.h"
+#include "ui/widgets/preview_widget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quillaby::ui {
+
+namespace {
+
+constexpr const char* kCaption = "Quillaby 2 - Animated Cursor Software";
+constexpr int kToolsSection = 1;
+
+const char* const kPageTitles[] = {"Animated Cursor Properties", "Edit Cursor Frames",
+                                   "Welcome to Quillaby", "Export Cursor to Another Format",
+                                   "Program Options"};
+
+QPushButton* SideItem(QVBoxLayout* layout, const char* text)
+{
+    auto* button = new QPushButton(text);
+    button->setFlat(true);
+    button->setAccessibleName(text);
+    button->setStyleSheet("QPushButton { text-align: left; padding: 4px 8px; }");
+    layout->addWidget(button);
+    return button;
+}
+
+QWidget* NotYetPage(const char* name)
+{
+    auto* label = new QLabel(QString("%1 is not available in this build yet.").arg(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setAccessibleName(name);
+    return label;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
+    : QMainWindow(parent), m_preferences(preferences), m_prompts(std::make_unique<QtPrompts>(this)),
+      m_session(std::make_unique<DocumentSession>(*m_prompts))
+{
+    clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    setWindowTitle(kCaption);
+    setAccessibleName("Quillaby 2");
+    setAcceptDrops(true);
+    setMinimumSize(690, 495);
+    resize(685, 501);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(BuildSideBar());
+    splitter->addWidget(BuildPages());
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({201, 484});
+    setCentralWidget(splitter);
+
+    m_statusLabel = new QLabel;
+    m_statusLabel->setAccessibleName("Status");
+    m_gauge = new QProgressBar;
+    m_gauge->setFixedWidth(162);
+    m_gauge->setRange(0, 100);
+    m_gauge->setValue(0);
+    m_gauge->setTextVisible(false);
+    m_gauge->setAccessibleName("Progress");
+    statusBar()->addWidget(m_statusLabel, 1);
+    statusBar()->addPermanentWidget(m_gauge);
+    m_statusTimer.setSingleShot(true);
+    connect(&m_statusTimer, &QTimer::timeout, this, &MainWindow::ExpireStatus);
+
+    m_prompts->onStatus = [this](const std::string& text, bool warning) {
+        ShowStatus(text, warning);
+    };
+    m_prompts->onProgress = [this](int done, int total) {
+        m_gauge->setMaximum(total > 0 ? total : 100);
+        m_gauge->setValue(total > 0 ? done : 0);
+        // Long work runs on this thread: let the window paint the gauge as it moves.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    m_session->onRefresh = [this](bool full) { Refresh(full); };
+
+    m_undo = new QAction("&Undo", this);
+    m_undo->setShortcut(QKeySequence::Undo);
+    m_redo = new QAction("&Redo", this);
+    m_redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    auto* open = new QAction("&Open...", this);
+    open->setShortcut(QKeySequence::Open);
+    auto* save = new QAction("&Save...", this);
+    save->setShortcut(QKeySequence::Save);
+    addActions({m_undo, m_redo, open, save});
+    connect(m_undo, &QAction::triggered, this, [this] {
+        m_session->Undo();
+        UpdateTitleAndActions();
+    });
+    connect(m_redo, &QAction::triggered, this, [this] {
+        m_session->Redo();
+        UpdateTitleAndActions();
+    });
+    connect(open, &QAction::triggered, this, &MainWindow::OpenWithDialog);
+    connect(save, &QAction::triggered, this, [this] {
+        if (m_session->Loaded())
+            SaveAs();
+    });
+
+    ShowPage(kWelcomePage);
+    RestorePlacement();
+    UpdateTitleAndActions();
+}
+
+MainWindow::~MainWindow() = default;
+
+QWidget* MainWindow::BuildSideBar()
+{
+    auto* column = new QSplitter(Qt::Vertical);
+    column->setHandleWidth(10);
+    m_sideBar = new QToolBox;
+    m_sideBar->setAccessibleName("Side bar");
+
+    auto* help = new QWidget;
+    auto* helpLayout = new QVBoxLayout(help);
+    for (const char* text :
+         {"How to use Quillaby", "Show the Animated Tutorial", "Visit Quillaby Homepage",
+          "Global Options", "Check For Updates", "About Quillaby"})
+        SideItem(helpLayout, text)->setEnabled(false); // they come with help and options
+    helpLayout->addStretch();
+
+    auto* tools = new QWidget;
+    auto* toolsLayout = new QVBoxLayout(tools);
+    connect(SideItem(toolsLayout, "Cursor Properties"), &QPushButton::clicked, this,
+            [this] { ShowPage(kPropertiesPage); });
+    SideItem(toolsLayout, "Edit Cursor Frames")->setEnabled(false);
+    SideItem(toolsLayout, "Export to Another Format")->setEnabled(false);
+    connect(SideItem(toolsLayout, "Save Animated Cursor..."), &QPushButton::clicked, this,
+            &MainWindow::SaveAs);
+    connect(SideItem(toolsLayout, "Load Another Animation"), &QPushButton::clicked, this,
+            &MainWindow::OpenWithDialog);
+    connect(SideItem(toolsLayout, "Back to Welcome Page"), &QPushButton::clicked, this,
+            [this] { ShowPage(kWelcomePage); });
+    SideItem(toolsLayout, "Test Cursor (F5)")->setEnabled(false);
+    toolsLayout->addStretch();
+
+    m_sideBar->addItem(help, "Options && Help");
+    m_sideBar->addItem(tools, "Tools");
+    m_sideBar->setItemEnabled(kToolsSection, false);
+    m_sideBar->setCurrentIndex(0);
+    column->addWidget(m_sideBar);
+
+    m_previewPanel = new QWidget;
+    auto* panelLayout = new QVBoxLayout(m_previewPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel("Cursor Preview"), 1);
+    auto* roll = new QToolButton;
+    roll->setArrowType(Qt::DownArrow);
+    roll->setCheckable(true);
+    roll->setAccessibleName("Fold the preview");
+    header->addWidget(roll);
+    panelLayout->addLayout(header);
+    m_preview = new PreviewWidget;
+    panelLayout->addWidget(m_preview, 1);
+    connect(roll, &QToolButton::toggled, this, [this, roll](bool folded) {
+        roll->setArrowType(folded ? Qt::UpArrow : Qt::DownArrow);
+        m_preview->setVisible(!folded);
+        // Playing only while unfolded; unfolding starts again at step 0.
+        m_preview->SetPlaying(!folded);
+    });
+    m_previewPanel->hide();
+    column->addWidget(m_previewPanel);
+    column->setSizes({300, 160});
+    column->setMinimumWidth(201);
+    return column;
+}
+
+QWidget* MainWindow::BuildPages()
+{
+    auto* right = new QWidget;
+    auto* layout = new QVBoxLayout(right);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_titleStrip = new QLabel;
+    m_titleStrip->setFixedHeight(33);
+    m_titleStrip->setAccessibleName("Page title");
+    m_titleStrip->setStyleSheet(
+        "QLabel { color: white; font-weight: bold; padding-left: 4px; background: "
+        "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #3f5872, stop:1 #9aaabb); }");
+    layout->addWidget(m_titleStrip);
+
+    m_pages = new QStackedWidget;
+    m_properties = new PropertiesPage(*m_session);
+    m_welcome = new WelcomePage;
+    m_pages->addWidget(m_properties);
+    m_pages->addWidget(NotYetPage("Edit Cursor Frames"));
+    m_pages->addWidget(m_welcome);
+    m_pages->addWidget(NotYetPage("Export to Another Format"));
+    m_pages->addWidget(NotYetPage("Program Options"));
+    layout->addWidget(m_pages, 1);
+
+    connect(m_welcome, &WelcomePage::openRequested, this, &MainWindow::OpenWithDialog);
+    connect(m_welcome, &WelcomePage::newRequested, this, &MainWindow::NewCursor);
+    connect(m_welcome, &WelcomePage::recentRequested, this,
+            [this](const QString& path) { OpenExistingFile(path); });
+    return right;
+}
+
+void MainWindow::ShowPage(int page)
+{
+    m_pages->setCurrentIndex(page);
+    m_titleStrip->setText(QString("  ") + kPageTitles[page]);
+}
+
+int MainWindow::CurrentPage() const
+{
+    return m_pages->currentIndex();
+}
+bool MainWindow::ToolsEnabled() const
+{
+    return m_sideBar->isItemEnabled(kToolsSection);
+}
+bool MainWindow::PreviewShown() const
+{
+    return !m_previewPanel->isHidden();
+}
+
+void MainWindow::Refresh(bool full)
+{
+    const TKAniCur& document = m_session->Document();
+    if (document.FrameCount() == 0)
+        return;
+    m_previewPanel->show();
+    if (full)
+        m_properties->Fill();
+    m_preview->SetDocument(document);
+    if (!m_wasLoaded && m_session->Loaded()) {
+        // The first document: the tools open and the properties show.
+        m_wasLoaded = true;
+        m_sideBar->setItemEnabled(kToolsSection, true);
+        m_sideBar->setCurrentIndex(kToolsSection);
+        ShowPage(kPropertiesPage);
+    }
+    UpdateTitleAndActions();
+}
+
+void MainWindow::UpdateTitleAndActions()
+{
+    if (m_session->Loaded()) {
+        const QString name =
+            m_session->saveFileName.empty() || m_session->saveFileName == ".ani"
+                ? QString("Untitled")
+                : QFileInfo(QString::fromStdString(m_session->saveFileName)).fileName();
+        setWindowTitle(QString("%1[*] - %2").arg(name, kCaption));
+        setWindowModified(m_session->Modified());
+    }
+    m_undo->setEnabled(m_session->CanUndo());
+    m_redo->setEnabled(m_session->CanRedo());
+    m_undo->setText(m_session->CanUndo()
+                        ? QString("&Undo %1").arg(QString::fromStdString(m_session->UndoLabel()))
+                        : QString("&Undo"));
+    m_redo->setText(m_session->CanRedo()
+                        ? QString("&Redo %1").arg(QString::fromStdString(m_session->RedoLabel()))
+                        : QString("&Redo"));
+    m_welcome->SetRecentFiles(m_session->recent.Entries());
+}
+
+bool MainWindow::MayDiscardChanges()
+{
+    if (!m_session->Loaded() || !m_session->Modified())
+        return true;
+    DiscardAnswer answer = DiscardAnswer::Cancel;
+    if (scriptedDiscardAnswer) {
+        answer = *scriptedDiscardAnswer;
+    } else {
+        const auto button = QMessageBox::question(
+            this, "Quillaby 2", "The animated cursor has changed. Save the changes?",
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        answer = button == QMessageBox::Save      ? DiscardAnswer::Save
+                 : button == QMessageBox::Discard ? DiscardAnswer::Discard
+                                                  : DiscardAnswer::Cancel;
+    }
+    if (answer == DiscardAnswer::Save) {
+        SaveAs();
+        return !m_session->Modified();
+    }
+    return answer == DiscardAnswer::Discard;
+}
+
+bool MainWindow::OpenExistingFile(const QString& path)
+{
+    if (!QFileInfo::exists(path) || !MayDiscardChanges())
+        return false;
+    const bool opened = m_session->OpenNamedFile(path.toStdString());
+    if (opened)
+        ShowPage(kPropertiesPage);
+    UpdateTitleAndActions();
+    return opened;
+}
+
+void MainWindow::OpenWithDialog()
+{
+    if (!MayDiscardChanges())
+        return;
+    if (m_session->Open(OpenSender::Dialog))
+        ShowPage(kPropertiesPage);
+    UpdateTitleAndActions();
+}
+
+void MainWindow::NewCursor()
+{
+    if (!MayDiscardChanges())
+        return;
+    m_session->NewCursor();
+    UpdateTitleAndActions();
+}
+
+void MainWindow::SaveAs()
+{
+    QFileDialog dialog(this, texts::kSaveDialogTitle,
+                       QString::fromStdString(m_session->saveFileName == ".ani"
+                                                  ? std::string()
+                                                  : m_session->saveFileName));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QtFilter(texts::kSaveFilter));
+    dialog.setDefaultSuffix("ani");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_session->SaveAnimatedCursor(dialog.selectedFiles().front().toStdString());
+    UpdateTitleAndActions();
+}
+
+void MainWindow::ShowStatus(const std::string& text, bool)
+{
+    const qint64 now = clock();
+    m_status.Show(text, now);
+    m_statusLabel->setText(QString::fromStdString(text));
+    if (!m_statusTimer.isActive())
+        m_statusTimer.start(static_cast<int>(std::max<qint64>(0, m_status.Deadline() - now)));
+}
+
+void MainWindow::ExpireStatus()
+{
+    const qint64 now = clock();
+    if (m_status.Expire(now))
+        m_statusLabel->clear();
+    else if (m_status.TimerRunning())
+        m_statusTimer.start(static_cast<int>(std::max<qint64>(0, m_status.Deadline() - now)));
+}
+
+QString MainWindow::StatusText() const
+{
+    return m_statusLabel->text();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!MayDiscardChanges()) {
+        event->ignore();
+        return;
+    }
+    SavePlacement();
+    event->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    OpenDroppedFiles(event->mimeData()->urls());
+}
+
+void MainWindow::OpenDroppedFiles(const QList<QUrl>& urls)
+{
+    if (!urls.isEmpty() && urls.front().isLocalFile())
+        OpenExistingFile(urls.front().toLocalFile());
+}
+
+void MainWindow::RestorePlacement()
+{
+    if (!m_preferences)
+        return;
+    m_session->recent.Assign(m_preferences->RecentFiles());
+    if (const std::optional<WindowPlacement> p = m_preferences->Placement(prefs::kMainWindow)) {
+        resize(std::max(p->width, 690), std::max(p->height, 495));
+        move(p->x, p->y);
+    }
+    if (m_preferences->ValueOr(prefs::kMainWindow, prefs::kMaximizeWindow, "") == "1")
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::SavePlacement()
+{
+    if (!m_preferences)
+        return;
+    const bool maximized = isMaximized();
+    // A maximized window comes back at its smallest size, then maximized.
+    const QRect normal =
+        maximized ? QRect(normalGeometry().topLeft(), QSize(690, 495)) : geometry();
+    m_preferences->SetPlacement(prefs::kMainWindow, {normal.x(), normal.y(), normal.width(),
+                                                     normal.height(), maximized, 0});
+    m_preferences->SetValue(prefs::kMainWindow, prefs::kMaximizeWindow, maximized ? "1" : "0");
+    m_preferences->SetRecentFiles(m_session->recent.Entries());
+    m_preferences->Save();
+}
+
+} // namespace quillaby::ui

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/document_session.h"
+#include "app/preferences.h"
+#include "app/status_message.h"
+#include "ui/qt_prompts.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QUrl;
+class QLabel;
+class QProgressBar;
+class QStackedWidget;
+class QToolBox;
+class QToolButton;
+
+namespace quillaby::ui {
+
+class PreviewWidget;
+class PropertiesPage;
+class WelcomePage;
+
+enum class DiscardAnswer
+{
+    Save,
+    Discard,
+    Cancel
+};
+
+enum Page
+{
+    kPropertiesPage = 0,
+    kFramesPage = 1,
+    kWelcomePage = 2,
+    kExportPage = 3,
+    kOptionsPage = 4
+};
+
+// The main window: the side bar with its two sections and the preview, the title strip, the
+// pages and the status bar, over one document session.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // `preferences` may be null (tests that keep nothing).
+    explicit MainWindow(Preferences* preferences, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    DocumentSession& session() { return *m_session; }
+    QtPrompts& prompts() { return *m_prompts; }
+
+    // Opens the file when it exists, as the first argument, a drop or a recent entry do.
+    bool OpenExistingFile(const QString& path);
+    // Of the files dropped on the window only the first counts.
+    void OpenDroppedFiles(const QList<QUrl>& urls);
+    void ShowPage(int page);
+    int CurrentPage() const;
+    bool ToolsEnabled() const;
+    bool PreviewShown() const;
+
+    void ShowStatus(const std::string& text, bool warning = false);
+    QString StatusText() const;
+    // The clock the status rule counts in; tests put their own.
+    std::function<qint64()> clock;
+    // What the clear timer does when it fires.
+    void ExpireStatus();
+    QTimer& statusTimer() { return m_statusTimer; }
+
+    PropertiesPage* propertiesPage() const { return m_properties; }
+    PreviewWidget* preview() const { return m_preview; }
+    WelcomePage* welcomePage() const { return m_welcome; }
+    QAction* undoAction() const { return m_undo; }
+    QAction* redoAction() const { return m_redo; }
+
+    // Asks Save / Discard / Cancel over unsaved changes; true when the work may go on.
+    bool MayDiscardChanges();
+    // The answer the question gets without a dialog (tests); nothing: ask.
+    std::optional<DiscardAnswer> scriptedDiscardAnswer;
+
+    void SaveAs();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QWidget* BuildSideBar();
+    QWidget* BuildPages();
+    void Refresh(bool full);
+    void UpdateTitleAndActions();
+    void OpenWithDialog();
+    void NewCursor();
+    void RestorePlacement();
+    void SavePlacement();
+
+    Preferences* m_preferences;
+    std::unique_ptr<QtPrompts> m_prompts;
+    std::unique_ptr<DocumentSession> m_session;
+    StatusMessage m_status;
+    QTimer m_statusTimer;
+
+    QToolBox* m_sideBar = nullptr;
+    QWidget* m_previewPanel = nullptr;
+    PreviewWidget* m_preview = nullptr;
+    QLabel* m_titleStrip = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    PropertiesPage* m_properties = nullptr;
+    WelcomePage* m_welcome = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    QProgressBar* m_gauge = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
+    bool m_wasLoaded = false;
+};
+
+} // namespace quillaby::ui

@@ -1,0 +1,167 @@
+#include "ui/pages/properties_page.h"
+
+#include "app/properties_view.h"
+#include "ui/image_conversion.h"
+#include "ui/widgets/hotspot_picture.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace quillaby::ui {
+
+namespace {
+
+QLabel* Buddy(const char* text, QWidget* field)
+{
+    auto* label = new QLabel(QString("<u>%1</u>").arg(text));
+    label->setBuddy(field);
+    return label;
+}
+
+QString Plain(const std::string& text)
+{
+    return QString::fromStdString(text).replace("\r\n", "\n");
+}
+
+} // namespace
+
+PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
+    : QWidget(parent), m_session(session)
+{
+    setAccessibleName("Properties");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(
+        new QLabel("Below you can see and change the properties of the current animated cursor."));
+
+    auto* form = new QFormLayout;
+    m_title = new QLineEdit;
+    m_title->setAccessibleName("Cursor Title");
+    form->addRow(Buddy("Cursor Title:", m_title), m_title);
+    m_author = new QLineEdit;
+    m_author->setAccessibleName("Author Name");
+    form->addRow(Buddy("Author Name:", m_author), m_author);
+
+    m_color = new QLabel;
+    m_color->setAccessibleName("Color Format");
+    m_color->setWordWrap(true);
+    auto* change = new QPushButton("C&hange...");
+    change->setToolTip("Modify the color depth of the animated cursor");
+    change->setAccessibleName("Change color format");
+    change->setEnabled(false); // the Colors tab comes with the frame tool dialog
+    auto* colorRow = new QHBoxLayout;
+    colorRow->addWidget(m_color, 1);
+    colorRow->addWidget(change);
+    form->addRow(Buddy("Color Format:", change), colorRow);
+
+    m_dimensions = new QLabel;
+    m_dimensions->setAccessibleName("Dimensions");
+    auto* resize = new QPushButton("Resi&ze...");
+    resize->setToolTip("Modify the size of the animated cursor");
+    resize->setAccessibleName("Resize the cursor");
+    resize->setEnabled(false); // the Resize tab comes with the frame tool dialog
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(m_dimensions, 1);
+    sizeRow->addWidget(resize);
+    form->addRow(Buddy("Dimensions:", resize), sizeRow);
+
+    m_x = new QSpinBox;
+    m_y = new QSpinBox;
+    for (QSpinBox* box : {m_x, m_y}) {
+        box->setRange(0, 255);
+        box->setSingleStep(1);
+    }
+    m_x->setAccessibleName("Hotspot X");
+    m_y->setAccessibleName("Hotspot Y");
+    auto* hotspotRow = new QHBoxLayout;
+    hotspotRow->addWidget(new QLabel("X:"));
+    hotspotRow->addWidget(m_x);
+    hotspotRow->addWidget(new QLabel("Y:"));
+    hotspotRow->addWidget(m_y);
+    hotspotRow->addStretch();
+    form->addRow(Buddy("Hotspot:", m_x), hotspotRow);
+
+    m_picture = new HotspotPicture;
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(m_picture);
+    scroll->setAlignment(Qt::AlignCenter);
+    scroll->setMinimumHeight(100);
+    scroll->setAccessibleName("Hotspot picture area");
+    form->addRow(QString(), scroll);
+
+    m_info = new QLabel;
+    m_info->setAccessibleName("Animation Info");
+    m_info->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(Buddy("Animation Info:", m_info), m_info);
+    layout->addLayout(form);
+
+    auto* test = new QPushButton("Te&st Cursor");
+    test->setToolTip(
+        "Changes the default mouse cursor to the animated cursor during 30 seconds or less.");
+    test->setAccessibleName("Test Cursor");
+    test->setEnabled(false); // the cursor test comes with the rest of this page
+    layout->addWidget(test, 0, Qt::AlignLeft);
+    layout->addStretch();
+
+    connect(m_title, &QLineEdit::textEdited, this, [this] { TakeEdits(); });
+    connect(m_author, &QLineEdit::textEdited, this, [this] { TakeEdits(); });
+    for (QSpinBox* box : {m_x, m_y})
+        connect(box, &QSpinBox::valueChanged, this, [this] {
+            TakeEdits();
+            RedrawHotspot();
+        });
+    m_picture->onClicked = [this](int x, int y) {
+        m_x->setValue(x);
+        m_y->setValue(y);
+    };
+}
+
+void PropertiesPage::TakeEdits()
+{
+    if (m_filling)
+        return;
+    m_session.editing.title = m_title->text().toStdString();
+    m_session.editing.author = m_author->text().toStdString();
+    m_session.editing.hotspotX = m_x->value();
+    m_session.editing.hotspotY = m_y->value();
+}
+
+void PropertiesPage::Fill()
+{
+    const TKAniCur& document = m_session.Document();
+    m_filling = true;
+    m_title->setText(QString::fromStdString(m_session.editing.title));
+    m_author->setText(QString::fromStdString(m_session.editing.author));
+    m_x->setValue(static_cast<int>(m_session.editing.hotspotX));
+    m_y->setValue(static_cast<int>(m_session.editing.hotspotY));
+    m_filling = false;
+    if (document.StepCount() > 0 && document.FrameCount() > 0) {
+        TKExIcon& first = document.StepFrame(0);
+        m_color->setText(Plain(ColorFormatText(first.GetPixelFormat())));
+        m_dimensions->setText(Plain(DimensionsText(first.GetWidth(), first.GetHeight())));
+        const QChar point = QLocale().decimalPoint().at(0);
+        m_info->setText(Plain(AnimationInfoText(static_cast<std::uint64_t>(document.StepCount()),
+                                                TotalJiffies(document),
+                                                point.toLatin1() ? point.toLatin1() : '.')));
+    }
+    RedrawHotspot();
+}
+
+void PropertiesPage::RedrawHotspot()
+{
+    try {
+        m_picture->SetPicture(
+            ToQImage(quillaby::HotspotPicture(m_session.Document(), m_x->value(), m_y->value())));
+    }
+    catch (const std::exception&) {
+        // A picture that cannot be drawn is left out; the page stays usable.
+    }
+}
+
+} // namespace quillaby::ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/document_session.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace quillaby::ui {
+
+class HotspotPicture;
+
+// The Properties page: title, author, colour format, size, hotspot and timing of the current
+// document. The edits are the session's editing copy, which the next commit or save writes.
+class PropertiesPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PropertiesPage(DocumentSession& session, QWidget* parent = nullptr);
+
+    // Fills every control from the document and the editing copy.
+    void Fill();
+    void RedrawHotspot();
+
+    QLineEdit* titleEdit() const { return m_title; }
+    QLineEdit* authorEdit() const { return m_author; }
+    QSpinBox* hotspotX() const { return m_x; }
+    QSpinBox* hotspotY() const { return m_y; }
+    QLabel* colorText() const { return m_color; }
+    QLabel* dimensionsText() const { return m_dimensions; }
+    QLabel* infoText() const { return m_info; }
+    HotspotPicture* picture() const { return m_picture; }
+
+private:
+    void TakeEdits();
+
+    DocumentSession& m_session;
+    QLineEdit* m_title;
+    QLineEdit* m_author;
+    QLabel* m_color;
+    QLabel* m_dimensions;
+    QSpinBox* m_x;
+    QSpinBox* m_y;
+    HotspotPicture* m_picture;
+    QLabel* m_info;
+    bool m_filling = false;
+};
+
+} // namespace quillaby::ui

@@ -1,0 +1,166 @@
+#include "ui/qt_prompts.h"
+
+#include "ui/image_conversion.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QImage>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStringList>
+#include <QUrl>
+
+namespace quillaby::ui {
+
+namespace {
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+} // namespace
+
+QString QtFilter(const std::string& filter)
+{
+    const QStringList parts = Q(filter).split('|');
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        const int paren = name.indexOf(" (");
+        if (paren > 0)
+            name = name.left(paren);
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        entries << name + " (" + patterns + ")";
+    }
+    return entries.join(";;");
+}
+
+std::optional<std::string> QtPrompts::ChooseFileToOpen(const std::string& initialName)
+{
+    // The pattern the open command keeps as its file name is no file to start with.
+    const QString start = initialName.find('*') == std::string::npos ? Q(initialName) : QString();
+    const QString path = QFileDialog::getOpenFileName(m_parent, texts::kOpenDialogTitle, start,
+                                                      QtFilter(texts::kOpenFilter));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path.toStdString();
+}
+
+bool QtPrompts::RunImportDialog(ImportModel&)
+{
+    // The Import Picture tab comes with the frame tool dialog; until then the whole first frame
+    // is taken, as the command line does.
+    return true;
+}
+
+std::optional<ResizeAnswer> QtPrompts::AskResizeMethod(int, int, int, int)
+{
+    return ResizeAnswer{ResizeOption::Stretch, false};
+}
+
+void QtPrompts::ShowError(const std::string& message)
+{
+    QMessageBox::critical(m_parent, QApplication::applicationName(), Q(message));
+}
+
+void QtPrompts::ShowStatus(const std::string& text, bool warning)
+{
+    if (warning)
+        QApplication::beep();
+    if (onStatus)
+        onStatus(text, warning);
+}
+
+void QtPrompts::Progress(int done, int total)
+{
+    if (onProgress)
+        onProgress(done, total);
+}
+
+bool QtPrompts::Confirm(const std::string& text, ConfirmButtons buttons)
+{
+    const auto yes = buttons == ConfirmButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok;
+    const auto no = buttons == ConfirmButtons::YesNo ? QMessageBox::No : QMessageBox::Cancel;
+    return QMessageBox::question(m_parent, QApplication::applicationName(), Q(text), yes | no,
+                                 yes) == yes;
+}
+
+void QtPrompts::ShowMessage(const std::string& text, MessageKind kind)
+{
+    const QString title = QApplication::applicationName();
+    switch (kind) {
+    case MessageKind::Error:
+        QMessageBox::critical(m_parent, title, Q(text));
+        break;
+    case MessageKind::Warning:
+        QMessageBox::warning(m_parent, title, Q(text));
+        break;
+    case MessageKind::Information:
+        QMessageBox::information(m_parent, title, Q(text));
+        break;
+    }
+}
+
+std::optional<Bitmap32> QtPrompts::ClipboardPicture()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage())
+        return std::nullopt;
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull())
+        return std::nullopt;
+    return FromQImage(image);
+}
+
+void QtPrompts::SetClipboardPicture(const Bitmap32& picture)
+{
+    QApplication::clipboard()->setImage(ToQImage(picture));
+}
+
+void QtPrompts::OpenWithDefaultApplication(const std::string& path)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path))))
+        Prompts::OpenWithDefaultApplication(path);
+}
+
+std::vector<std::string> QtPrompts::ChooseFiles(const FileDialogSpec& spec)
+{
+    std::vector<std::string> chosen;
+    if (spec.multiple) {
+        for (const QString& path :
+             QFileDialog::getOpenFileNames(m_parent, Q(spec.title), {}, QtFilter(spec.filter)))
+            chosen.push_back(path.toStdString());
+    } else {
+        const QString path =
+            QFileDialog::getOpenFileName(m_parent, Q(spec.title), {}, QtFilter(spec.filter));
+        if (!path.isEmpty())
+            chosen.push_back(path.toStdString());
+    }
+    return chosen;
+}
+
+std::optional<std::string> QtPrompts::ChooseFileToSave(const FileDialogSpec& spec)
+{
+    // Qt's save dialog asks before overwriting.
+    const QString path =
+        QFileDialog::getSaveFileName(m_parent, Q(spec.title), {}, QtFilter(spec.filter));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path.toStdString();
+}
+
+std::optional<std::string> QtPrompts::InputBox(const std::string& title, const std::string& prompt,
+                                               const std::string& text)
+{
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(m_parent, Q(title), Q(prompt), QLineEdit::Normal, Q(text), &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer.toStdString();
+}
+
+} // namespace quillaby::ui

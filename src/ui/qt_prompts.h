@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/prompts.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace quillaby::ui {
+
+// "Text|*.a;*.b|Other|*.c" as Qt's file dialog filter "Text (*.a *.b);;Other (*.c)".
+QString QtFilter(const std::string& filter);
+
+// The model's questions answered with Qt's dialogs, parented to the main window. Status texts and
+// progress go to the callbacks the window sets.
+class QtPrompts : public Prompts
+{
+public:
+    explicit QtPrompts(QWidget* parent) : m_parent(parent) {}
+
+    std::function<void(const std::string& text, bool warning)> onStatus;
+    std::function<void(int done, int total)> onProgress;
+
+    std::optional<std::string> ChooseFileToOpen(const std::string& initialName) override;
+    bool RunImportDialog(ImportModel& model) override;
+    std::optional<ResizeAnswer> AskResizeMethod(int pictureWidth, int pictureHeight, int frameWidth,
+                                                int frameHeight) override;
+    void ShowError(const std::string& message) override;
+    void ShowStatus(const std::string& text, bool warning) override;
+    void Progress(int done, int total) override;
+
+    bool Confirm(const std::string& text, ConfirmButtons buttons) override;
+    void ShowMessage(const std::string& text, MessageKind kind) override;
+    std::optional<Bitmap32> ClipboardPicture() override;
+    void SetClipboardPicture(const Bitmap32& picture) override;
+    void OpenWithDefaultApplication(const std::string& path) override;
+    std::vector<std::string> ChooseFiles(const FileDialogSpec& spec) override;
+    std::optional<std::string> ChooseFileToSave(const FileDialogSpec& spec) override;
+    std::optional<std::string> InputBox(const std::string& title, const std::string& prompt,
+                                        const std::string& text) override;
+
+private:
+    QWidget* m_parent;
+};
+
+namespace texts {
+inline constexpr const char* kOpenDialogTitle = "Open existing animation";
+inline constexpr const char* kOpenFilter =
+    "All supported files (*.ani;*.avi;*.gif;*.qbd;*.bmp)|*.ani;*.avi;*.gif;*.qbd;*.bmp|Animated "
+    "cursors (*.ani)|*.ani|Video for Windows (*.avi)|*.avi|Animated GIF (*.gif)|*.gif|Quillaby "
+    "Disassembly (*.qbd)|*.qbd|Bitmap Strip (*.bmp)|*.bmp|All files (*.*)|*.*";
+inline constexpr const char* kSaveDialogTitle = "Save animated cursor as";
+inline constexpr const char* kSaveFilter = "Animated cursors (*.ani)|*.ani|All files (*.*)|*.*";
+} // namespace texts
+
+} // namespace quillaby::ui

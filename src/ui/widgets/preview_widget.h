@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/preview_player.h"
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+namespace quillaby::ui {
+
+// The "Cursor Preview" box: the player's current picture centred on white. A 16 ms timer only
+// calls the model's Tick; painting happens when the step changes.
+class PreviewWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PreviewWidget(QWidget* parent = nullptr);
+
+    // New pictures and lengths, then playing from step 0.
+    void SetDocument(const TKAniCur& document);
+    void Restart();
+    void SetPlaying(bool on);
+    bool Playing() const { return m_timer.isActive(); }
+    // One timer tick, for the timer and for tests that drive it.
+    void Tick();
+    const PreviewPlayer& Player() const { return m_player; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void UpdatePicture();
+
+    PreviewPlayer m_player;
+    QImage m_picture;
+    QTimer m_timer;
+};
+
+} // namespace quillaby::ui

@@ -1,0 +1,177 @@
+// The main window on the offscreen platform: what a user sees after start, after opening a file,
+// and what the status bar, the hotspot picture, undo and the unsaved-changes question do.
+#include "ui/main/main_window.h"
+
+#include "app/frame_commands.h"
+#include "app/properties_view.h"
+#include "ui/pages/properties_page.h"
+#include "ui/widgets/hotspot_picture.h"
+#include "ui/widgets/preview_widget.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace quillaby::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString CorpusCursor()
+{
+    const fs::path path = fs::path(QUILLABY_CORPUS_DIR) / "ani" / "aero32-aero_working.ani";
+    return fs::exists(path) ? QString::fromStdString(path.string()) : QString();
+}
+
+QString Plain(const std::string& text)
+{
+    return QString::fromStdString(text).replace("\r\n", "\n");
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cursor = CorpusCursor();
+        if (cursor.isEmpty())
+            GTEST_SKIP() << "the shared corpus is not beside this checkout";
+    }
+    QString cursor;
+    MainWindow window{nullptr};
+};
+
+TEST(MainWindowStart, StartsOnTheWelcomePageWithToolsDisabledAndNoPreview)
+{
+    MainWindow window(nullptr);
+    EXPECT_EQ(window.CurrentPage(), kWelcomePage);
+    EXPECT_FALSE(window.ToolsEnabled());
+    EXPECT_FALSE(window.PreviewShown());
+    EXPECT_FALSE(window.OpenExistingFile("/nonexistent/walk.ani"));
+    EXPECT_EQ(window.CurrentPage(), kWelcomePage);
+    EXPECT_FALSE(window.undoAction()->isEnabled());
+}
+
+TEST_F(MainWindowTest, OpeningACursorShowsItsPropertiesAndPlaysIt)
+{
+    ASSERT_TRUE(window.OpenExistingFile(cursor)) << window.prompts().onStatus.operator bool();
+    EXPECT_EQ(window.CurrentPage(), kPropertiesPage);
+    EXPECT_TRUE(window.ToolsEnabled());
+    EXPECT_TRUE(window.PreviewShown());
+    const TKAniCur& document = window.session().Document();
+    TKExIcon& first = document.StepFrame(0);
+    PropertiesPage* page = window.propertiesPage();
+    EXPECT_EQ(page->colorText()->text(), Plain(ColorFormatText(first.GetPixelFormat())));
+    EXPECT_EQ(page->dimensionsText()->text(),
+              Plain(DimensionsText(first.GetWidth(), first.GetHeight())));
+    EXPECT_TRUE(
+        page->infoText()->text().startsWith(QString("%1 frame(s)").arg(document.StepCount())));
+    EXPECT_EQ(page->titleEdit()->text().toStdString(), document.Title);
+    EXPECT_EQ(window.preview()->Player().FrameImages().size(),
+              static_cast<std::size_t>(document.StepCount()));
+}
+
+TEST_F(MainWindowTest, DroppingSeveralFilesOpensOnlyTheFirst)
+{
+    window.OpenDroppedFiles({QUrl::fromLocalFile(cursor), QUrl::fromLocalFile(cursor + ".b"),
+                             QUrl::fromLocalFile("/nonexistent/c.ani")});
+    EXPECT_EQ(window.session().recent.Entries().size(), 1u);
+    EXPECT_TRUE(window.ToolsEnabled());
+}
+
+TEST(MainWindowStatus, TheTextGoesWithTheFirstTimerEvenAfterASecondMessage)
+{
+    MainWindow window(nullptr);
+    qint64 now = 0;
+    window.clock = [&now] { return now; };
+    window.ShowStatus("first");
+    EXPECT_TRUE(window.statusTimer().isActive());
+    EXPECT_EQ(window.statusTimer().interval(), 4000);
+    now = 3000;
+    window.ShowStatus("second");
+    EXPECT_EQ(window.StatusText(), "second");
+    now = 4000;
+    window.ExpireStatus(); // what the timer does when it fires
+    EXPECT_EQ(window.StatusText(), "");
+}
+
+TEST_F(MainWindowTest, AHotspotClickSetsTheEditsAndOnlyTheNextCommitStoresIt)
+{
+    ASSERT_TRUE(window.OpenExistingFile(cursor));
+    const int storedX = window.session().Document().HotspotX();
+    HotspotPicture* picture = window.propertiesPage()->picture();
+    QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, QPoint(5, 7));
+    EXPECT_EQ(window.propertiesPage()->hotspotX()->value(), 5);
+    EXPECT_EQ(window.propertiesPage()->hotspotY()->value(), 7);
+    EXPECT_EQ(window.session().Document().HotspotX(), storedX);
+    SetFrameLengthText(window.session(), {}, "abc"); // a commit that changes nothing else
+    EXPECT_EQ(window.session().Document().HotspotX(), 5);
+    EXPECT_EQ(window.session().Document().HotspotY(), 7);
+}
+
+TEST_F(MainWindowTest, UndoAndRedoRestoreTheDocumentAndTheModifiedMarker)
+{
+    ASSERT_TRUE(window.OpenExistingFile(cursor));
+    EXPECT_FALSE(window.isWindowModified());
+    const int steps = window.session().Document().StepCount();
+    ASSERT_GT(steps, 1);
+    SetFrameLengthText(window.session(), {}, "3");
+    EXPECT_TRUE(window.isWindowModified());
+    EXPECT_EQ(window.undoAction()->text(), "&Undo Set length");
+    window.undoAction()->trigger();
+    EXPECT_FALSE(window.isWindowModified());
+    EXPECT_TRUE(window.redoAction()->isEnabled());
+    window.redoAction()->trigger();
+    EXPECT_EQ(window.session().Document().StepRate(0), 3u);
+    EXPECT_TRUE(window.isWindowModified());
+}
+
+TEST_F(MainWindowTest, TheUnsavedChangesQuestionsAnswers)
+{
+    ASSERT_TRUE(window.OpenExistingFile(cursor));
+    SetFrameLengthText(window.session(), {}, "997");
+    window.scriptedDiscardAnswer = DiscardAnswer::Cancel;
+    EXPECT_FALSE(window.MayDiscardChanges());
+    EXPECT_FALSE(window.OpenExistingFile(cursor)) << "Cancel keeps the changed document";
+    EXPECT_EQ(window.session().Document().StepRate(0), 997u);
+    window.scriptedDiscardAnswer = DiscardAnswer::Discard;
+    EXPECT_TRUE(window.OpenExistingFile(cursor));
+    EXPECT_NE(window.session().Document().StepRate(0), 997u);
+}
+
+TEST(MainWindowPlacement, SizeAndRecentFilesComeBackInTheNextWindow)
+{
+    const fs::path file = fs::temp_directory_path() / "quillaby-ui-prefs.xml";
+    fs::remove(file);
+    {
+        Preferences preferences(file.string());
+        MainWindow window(&preferences);
+        window.resize(800, 600);
+        window.session().recent.Add("/a/b.ani");
+        window.close();
+    }
+    Preferences preferences(file.string());
+    MainWindow again(&preferences);
+    EXPECT_EQ(again.size(), QSize(800, 600));
+    EXPECT_EQ(again.session().recent.Entries(), std::vector<std::string>{"/a/b.ani"});
+    fs::remove(file);
+}
+
+} // namespace
+} // namespace quillaby::ui
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
