@@ -237,6 +237,11 @@ void TKAniCur::ReadChunks(Stream& stream)
 void TKAniCur::CheckSteps() const
 {
     const std::size_t frames = Frames.size();
+    // A second header may change the step count after the entries were read.
+    if (!Sequence.empty() && Sequence.size() != Header.NumSteps)
+        throw AniReadError("This ANI file contains a truncated SEQ chunk");
+    if (!Rates.empty() && Rates.size() != Header.NumSteps)
+        throw AniReadError("This ANI file contains a truncated RATE chunk");
     if (Sequence.empty()) {
         if (Header.NumSteps > frames)
             throw AniReadError("The header announces " + std::to_string(Header.NumSteps) +
