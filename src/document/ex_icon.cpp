@@ -73,10 +73,10 @@ struct TKExIconCursor::BuildRequest
         Given,
         CurrentReady
     } paletteAfter = PaletteAfter::None;
-    std::optional<Palette> currentPalette;  // for CurrentReady
+    std::optional<Palette> currentPalette; // for CurrentReady
     bool keepHotspotBytes = false;
-    const Bitmap32* argb = nullptr;   // 32-bit frames take every pixel's bytes from here
-    const Bitmap* alphaFrom = nullptr;  // every alpha byte := this picture's red
+    const Bitmap32* argb = nullptr;    // 32-bit frames take every pixel's bytes from here
+    const Bitmap* alphaFrom = nullptr; // every alpha byte := this picture's red
 };
 
 TKExIconCursor::TKExIconCursor(bool isIcon) : m_isIcon(isIcon)
@@ -118,7 +118,7 @@ ImagePtr TKExIconCursor::NewRecord() const
 
 void TKExIconCursor::ReplaceCurrent(ImagePtr record)
 {
-    Current();  // range check
+    Current(); // range check
     m_images[static_cast<std::size_t>(m_imageIndex)] = std::move(record);
     Changed();
 }
@@ -158,11 +158,20 @@ int TKExIconCursor::GetWidth()
     return m_images[static_cast<std::size_t>(m_imageIndex)]->Width;
 }
 
-int TKExIconCursor::GetHeight() const { return Current()->Height; }
+int TKExIconCursor::GetHeight() const
+{
+    return Current()->Height;
+}
 
-PixelFormat TKExIconCursor::GetPixelFormat() const { return Current()->PixelFormat; }
+PixelFormat TKExIconCursor::GetPixelFormat() const
+{
+    return Current()->PixelFormat;
+}
 
-bool TKExIconCursor::GetEmpty() const { return Current()->Data.empty(); }
+bool TKExIconCursor::GetEmpty() const
+{
+    return Current()->Data.empty();
+}
 
 void TKExIconCursor::PaletteNeeded() const
 {
@@ -175,8 +184,7 @@ void TKExIconCursor::PaletteNeeded() const
             Palette table = ColorTable(image.Data, *dib);
             image.Palette = table.size() == 1 ? BlackWhitePalette() : std::move(table);
         }
-    }
-    else if (dib) {
+    } else if (dib) {
         std::vector<TColor> colors;
         colors.reserve(static_cast<std::size_t>(dib->width) * dib->height);
         for (int y = 0; y < dib->height; ++y)
@@ -185,10 +193,9 @@ void TKExIconCursor::PaletteNeeded() const
         std::vector<TColor> distinct = SortedDistinctColors(std::move(colors));
         if (distinct.size() <= 16) {
             image.Palette = StandardPalette16();
-        }
-        else {
-            distinct.resize(std::min<std::size_t>(distinct.size(),
-                                                  static_cast<std::size_t>(ColorCount(image.PixelFormat))));
+        } else {
+            distinct.resize(std::min<std::size_t>(
+                distinct.size(), static_cast<std::size_t>(ColorCount(image.PixelFormat))));
             image.Palette = std::move(distinct);
         }
     }
@@ -233,7 +240,8 @@ void TKExIconCursor::Build(const BuildRequest& request)
     const std::size_t rowSize = RowSize(w, bitCount);
     const std::size_t maskRowSize = RowSize(w, 1);
     const std::size_t tableBytes = 4 * static_cast<std::size_t>(colorCount);
-    const std::size_t colorOffset = hotspotBytes + kBitmapHeaderSize + (bitFields ? 12 : 0) + tableBytes;
+    const std::size_t colorOffset =
+        hotspotBytes + kBitmapHeaderSize + (bitFields ? 12 : 0) + tableBytes;
     const std::size_t maskOffset = colorOffset + rowSize * static_cast<std::size_t>(h);
 
     auto record = NewRecord();
@@ -261,7 +269,8 @@ void TKExIconCursor::Build(const BuildRequest& request)
     }
     const Palette& palette = color.GetPalette();
     for (int i = 0; i < colorCount; ++i) {
-        const TColor c = i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)] : clBlack;
+        const TColor c =
+            i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)] : clBlack;
         std::uint8_t* e = data.data() + offset + 4 * static_cast<std::size_t>(i);
         e[0] = static_cast<std::uint8_t>(BlueOf(c));
         e[1] = static_cast<std::uint8_t>(GreenOf(c));
@@ -273,8 +282,10 @@ void TKExIconCursor::Build(const BuildRequest& request)
     if (request.givenPalette && IsPaletted(p))
         maskedIndex = static_cast<std::uint32_t>(NearestPaletteIndex(palette, clBlack));
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = data.data() + colorOffset + rowSize * static_cast<std::size_t>(h - 1 - y);
-        std::uint8_t* maskRow = data.data() + maskOffset + maskRowSize * static_cast<std::size_t>(h - 1 - y);
+        std::uint8_t* row =
+            data.data() + colorOffset + rowSize * static_cast<std::size_t>(h - 1 - y);
+        std::uint8_t* maskRow =
+            data.data() + maskOffset + maskRowSize * static_cast<std::size_t>(h - 1 - y);
         for (int x = 0; x < w; ++x) {
             const bool masked = request.mask[static_cast<std::size_t>(y) * w + x] != 0;
             if (masked)
@@ -291,8 +302,12 @@ void TKExIconCursor::Build(const BuildRequest& request)
                     v = maskedIndex;
                 row[x >> 1] |= static_cast<std::uint8_t>((v & 15) << ((x & 1) ? 0 : 4));
                 break;
-            case 8: row[x] = static_cast<std::uint8_t>(masked ? maskedIndex : v); break;
-            case 16: PutU16(row + 2 * x, masked ? 0 : static_cast<std::uint16_t>(v)); break;
+            case 8:
+                row[x] = static_cast<std::uint8_t>(masked ? maskedIndex : v);
+                break;
+            case 16:
+                PutU16(row + 2 * x, masked ? 0 : static_cast<std::uint16_t>(v));
+                break;
             case 24:
                 if (!masked) {
                     row[3 * x] = static_cast<std::uint8_t>(BlueOf(v));
@@ -303,8 +318,7 @@ void TKExIconCursor::Build(const BuildRequest& request)
             case 32:
                 if (masked) {
                     PutU32(row + 4 * x, 0xFFFFFFFFu);
-                }
-                else {
+                } else {
                     row[4 * x] = static_cast<std::uint8_t>(BlueOf(v));
                     row[4 * x + 1] = static_cast<std::uint8_t>(GreenOf(v));
                     row[4 * x + 2] = static_cast<std::uint8_t>(RedOf(v));
@@ -317,21 +331,23 @@ void TKExIconCursor::Build(const BuildRequest& request)
 
     if (p == pf32bit && (request.argb || request.alphaFrom)) {
         for (int y = 0; y < h; ++y) {
-            std::uint8_t* row = data.data() + colorOffset + rowSize * static_cast<std::size_t>(h - 1 - y);
+            std::uint8_t* row =
+                data.data() + colorOffset + rowSize * static_cast<std::size_t>(h - 1 - y);
             for (int x = 0; x < w; ++x) {
                 if (request.argb) {
                     const Bitmap32& a = *request.argb;
-                    const Color32 c = a.Pixel(static_cast<int>(static_cast<std::int64_t>(x) * a.Width() / w),
-                                              static_cast<int>(static_cast<std::int64_t>(y) * a.Height() / h));
+                    const Color32 c =
+                        a.Pixel(static_cast<int>(static_cast<std::int64_t>(x) * a.Width() / w),
+                                static_cast<int>(static_cast<std::int64_t>(y) * a.Height() / h));
                     row[4 * x] = static_cast<std::uint8_t>(BlueOf32(c));
                     row[4 * x + 1] = static_cast<std::uint8_t>(GreenOf32(c));
                     row[4 * x + 2] = static_cast<std::uint8_t>(RedOf32(c));
                     row[4 * x + 3] = static_cast<std::uint8_t>(AlphaOf32(c));
-                }
-                else {
+                } else {
                     const Bitmap& a = *request.alphaFrom;
-                    const TColor c = a.Pixel(static_cast<int>(static_cast<std::int64_t>(x) * a.Width() / w),
-                                             static_cast<int>(static_cast<std::int64_t>(y) * a.Height() / h));
+                    const TColor c =
+                        a.Pixel(static_cast<int>(static_cast<std::int64_t>(x) * a.Width() / w),
+                                static_cast<int>(static_cast<std::int64_t>(y) * a.Height() / h));
                     row[4 * x + 3] = static_cast<std::uint8_t>(RedOf(c));
                 }
             }
@@ -344,7 +360,8 @@ void TKExIconCursor::Build(const BuildRequest& request)
     record->Height = h;
     record->PixelFormat = p;
     switch (request.paletteAfter) {
-    case BuildRequest::PaletteAfter::None: break;
+    case BuildRequest::PaletteAfter::None:
+        break;
     case BuildRequest::PaletteAfter::Given:
         record->Palette = request.givenPalette;
         record->PaletteReady = true;
@@ -408,7 +425,8 @@ void TKExIconCursor::SetPalette(const Palette& palette)
         ReplaceCurrent(std::move(record));
         return;
     }
-    Rerender(image->Width, image->Height, PixelFormatOfPaletteSize(palette.size(), pfCustom), &palette);
+    Rerender(image->Width, image->Height, PixelFormatOfPaletteSize(palette.size(), pfCustom),
+             &palette);
 }
 
 void TKExIconCursor::Assign(const TKExIconCursor& source)
@@ -434,8 +452,8 @@ void TKExIconCursor::AssignNothing()
 }
 
 TKExIconCursor::BuildRequest TKExIconCursor::RequestFromBitmap(const Bitmap& color, MaskBits mask,
-                                                                std::optional<Palette> palette,
-                                                                bool paletteKept) const
+                                                               std::optional<Palette> palette,
+                                                               bool paletteKept) const
 {
     const ImagePtr& image = Current();
     BuildRequest request;
@@ -445,13 +463,15 @@ TKExIconCursor::BuildRequest TKExIconCursor::RequestFromBitmap(const Bitmap& col
     request.givenPalette = palette ? std::move(palette) : GetPalette();
     if (paletteKept)
         request.paletteAfter = BuildRequest::PaletteAfter::Given;
-    request.drawColor = [&color](Bitmap& c) { StretchDraw(c, Rect{0, 0, c.Width(), c.Height()}, color); };
+    request.drawColor = [&color](Bitmap& c) {
+        StretchDraw(c, Rect{0, 0, c.Width(), c.Height()}, color);
+    };
     request.mask = std::move(mask);
     return request;
 }
 
 TKExIconCursor::BuildRequest TKExIconCursor::RequestFromFrame(const TKExIconCursor& source,
-                                                               std::optional<Palette> palette) const
+                                                              std::optional<Palette> palette) const
 {
     const ImagePtr& image = Current();
     const int w = image->Width, h = image->Height;
@@ -459,7 +479,8 @@ TKExIconCursor::BuildRequest TKExIconCursor::RequestFromFrame(const TKExIconCurs
     request.width = w;
     request.height = h;
     request.format = image->PixelFormat;
-    request.paletteAfter = palette ? BuildRequest::PaletteAfter::Given : BuildRequest::PaletteAfter::None;
+    request.paletteAfter =
+        palette ? BuildRequest::PaletteAfter::Given : BuildRequest::PaletteAfter::None;
     request.givenPalette = palette ? std::move(palette) : GetPalette();
     request.drawColor = [&source, w, h](Bitmap& c) { source.Draw(c, Rect{0, 0, w, h}); };
     // The mask is the source rendered over its key colour at the new size, so colour and mask
@@ -474,8 +495,9 @@ TKExIconCursor::BuildRequest TKExIconCursor::RequestFromFrame(const TKExIconCurs
 void TKExIconCursor::FromGraphic(const Bitmap& source)
 {
     const ImagePtr& image = Current();
-    Build(RequestFromBitmap(source, MaskFromKey(source, source.TransparentColor(), image->Width, image->Height),
-                            std::nullopt, false));
+    Build(RequestFromBitmap(
+        source, MaskFromKey(source, source.TransparentColor(), image->Width, image->Height),
+        std::nullopt, false));
 }
 
 void TKExIconCursor::FromOtherGraphic(const Bitmap& rendered)
@@ -493,8 +515,9 @@ void TKExIconCursor::FromGraphic(const TKExIconCursor& source)
 void TKExIconCursor::FromGraphicWithPalette(const Bitmap& source, const Palette& palette)
 {
     const ImagePtr& image = Current();
-    Build(RequestFromBitmap(source, MaskFromKey(source, source.TransparentColor(), image->Width, image->Height),
-                            palette, true));
+    Build(RequestFromBitmap(
+        source, MaskFromKey(source, source.TransparentColor(), image->Width, image->Height),
+        palette, true));
 }
 
 void TKExIconCursor::FromGraphicWithPalette(const TKExIconCursor& source, const Palette& palette)
@@ -513,19 +536,23 @@ void TKExIconCursor::FromBitmapWithPalette(const Bitmap& source, const Palette& 
             const TColor c = source.Pixel(x, y);
             copy.SetPixel(x, y, c == key ? clBlack : c);
         }
-    Build(RequestFromBitmap(copy, MaskFromKey(source, key, image->Width, image->Height), palette, true));
+    Build(RequestFromBitmap(copy, MaskFromKey(source, key, image->Width, image->Height), palette,
+                            true));
 }
 
 void TKExIconCursor::FromColorMask(const Bitmap& color, const Bitmap& mask)
 {
     const ImagePtr& image = Current();
-    Build(RequestFromBitmap(color, MaskFromBitmap(mask, image->Width, image->Height), std::nullopt, false));
+    Build(RequestFromBitmap(color, MaskFromBitmap(mask, image->Width, image->Height), std::nullopt,
+                            false));
 }
 
-void TKExIconCursor::FromColorMaskPalette(const Bitmap& color, const Bitmap& mask, const Palette& palette)
+void TKExIconCursor::FromColorMaskPalette(const Bitmap& color, const Bitmap& mask,
+                                          const Palette& palette)
 {
     const ImagePtr& image = Current();
-    Build(RequestFromBitmap(color, MaskFromBitmap(mask, image->Width, image->Height), palette, true));
+    Build(
+        RequestFromBitmap(color, MaskFromBitmap(mask, image->Width, image->Height), palette, true));
 }
 
 void TKExIconCursor::FromBitmap32(const Bitmap32& source, const Bitmap* mask)
@@ -546,14 +573,14 @@ void TKExIconCursor::FromBitmap32(const Bitmap32& source, const Bitmap* mask)
     request.drawColor = [&](Bitmap& c) { StretchDraw(c, Rect{0, 0, w, h}, color); };
     if (mask) {
         request.mask = MaskFromBitmap(*mask, w, h);
-    }
-    else {
+    } else {
         request.mask.assign(static_cast<std::size_t>(w) * h, 0);
         if (!source.Empty())
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
-                    const Color32 c = source.Pixel(static_cast<int>(static_cast<std::int64_t>(x) * source.Width() / w),
-                                                   static_cast<int>(static_cast<std::int64_t>(y) * source.Height() / h));
+                    const Color32 c = source.Pixel(
+                        static_cast<int>(static_cast<std::int64_t>(x) * source.Width() / w),
+                        static_cast<int>(static_cast<std::int64_t>(y) * source.Height() / h));
                     request.mask[static_cast<std::size_t>(y) * w + x] = AlphaOf32(c) <= 1 ? 1 : 0;
                 }
     }
@@ -658,8 +685,10 @@ Bitmap TKExIconCursor::FlatBitmap() const
     Bitmap out(dib->width, dib->height, pf24bit);
     for (int y = 0; y < dib->height; ++y)
         for (int x = 0; x < dib->width; ++x)
-            out.SetRaw(x, y, DibMaskBit(image.Data, *dib, x, y) ? RgbOnly(TransparentColor)
-                                                               : DibPixelColor(image.Data, *dib, table, x, y));
+            out.SetRaw(x, y,
+                       DibMaskBit(image.Data, *dib, x, y)
+                           ? RgbOnly(TransparentColor)
+                           : DibPixelColor(image.Data, *dib, table, x, y));
     return out;
 }
 
@@ -701,11 +730,14 @@ void TKExIconCursor::Draw(Bitmap& canvas, const Rect& rect) const
         if (w <= 0 || h <= 0)
             return;
         const int x0 = std::max(rect.left, 0), y0 = std::max(rect.top, 0);
-        const int x1 = std::min(rect.right, canvas.Width()), y1 = std::min(rect.bottom, canvas.Height());
+        const int x1 = std::min(rect.right, canvas.Width()),
+                  y1 = std::min(rect.bottom, canvas.Height());
         for (int y = y0; y < y1; ++y) {
-            const int sy = static_cast<int>(static_cast<std::int64_t>(y - rect.top) * dib->height / h);
+            const int sy =
+                static_cast<int>(static_cast<std::int64_t>(y - rect.top) * dib->height / h);
             for (int x = x0; x < x1; ++x) {
-                const int sx = static_cast<int>(static_cast<std::int64_t>(x - rect.left) * dib->width / w);
+                const int sx =
+                    static_cast<int>(static_cast<std::int64_t>(x - rect.left) * dib->width / w);
                 if (!DibMaskBit(image.Data, *dib, sx, sy))
                     canvas.SetPixel(x, y, DibPixelColor(image.Data, *dib, table, sx, sy));
             }
@@ -727,8 +759,9 @@ void TKExIconCursor::Draw(Bitmap& canvas, const Rect& rect) const
                 d = b;
             const int a = DibAlpha(image.Data, *dib, x, y);
             auto mix = [a](int dc, int bc) { return dc + ((255 - a) * (bc - dc)) / 255; };
-            canvas.SetPixel(cx, cy, MakeColor(mix(RedOf(d), RedOf(b)), mix(GreenOf(d), GreenOf(b)),
-                                              mix(BlueOf(d), BlueOf(b))));
+            canvas.SetPixel(cx, cy,
+                            MakeColor(mix(RedOf(d), RedOf(b)), mix(GreenOf(d), GreenOf(b)),
+                                      mix(BlueOf(d), BlueOf(b))));
         }
     }
 }
@@ -755,25 +788,26 @@ PaletteRendering RenderToPalette(const Bitmap& source, const Palette* palette, P
         result = Bitmap(source.Width(), source.Height(), resultFormat);
         const std::size_t searched = std::min<std::size_t>(palette->size(), 255);
         const bool keyInPalette =
-            std::find(palette->begin(), palette->begin() + static_cast<std::ptrdiff_t>(searched), key) !=
-            palette->begin() + static_cast<std::ptrdiff_t>(searched);
+            std::find(palette->begin(), palette->begin() + static_cast<std::ptrdiff_t>(searched),
+                      key) != palette->begin() + static_cast<std::ptrdiff_t>(searched);
         if (keyInPalette) {
             result.SetPalette(*palette);
-        }
-        else if (mode == 0) {
-            key = palette->empty() ? key : (*palette)[static_cast<std::size_t>(NearestPaletteIndex(*palette, key))];
+        } else if (mode == 0) {
+            key = palette->empty()
+                      ? key
+                      : (*palette)[static_cast<std::size_t>(NearestPaletteIndex(*palette, key))];
             result.SetPalette(*palette);
-        }
-        else if (mode == 1) {
+        } else if (mode == 1) {
             const std::size_t count = static_cast<std::size_t>(ColorCount(format));
-            std::vector<TColor> distinct = SortedDistinctColors(source.Pixels().empty() ? std::vector<TColor>{} : [&] {
-                std::vector<TColor> all;
-                all.reserve(source.Pixels().size());
-                for (int y = 0; y < source.Height(); ++y)
-                    for (int x = 0; x < source.Width(); ++x)
-                        all.push_back(source.Pixel(x, y));
-                return all;
-            }());
+            std::vector<TColor> distinct =
+                SortedDistinctColors(source.Pixels().empty() ? std::vector<TColor>{} : [&] {
+                    std::vector<TColor> all;
+                    all.reserve(source.Pixels().size());
+                    for (int y = 0; y < source.Height(); ++y)
+                        for (int x = 0; x < source.Width(); ++x)
+                            all.push_back(source.Pixel(x, y));
+                    return all;
+                }());
             if (distinct.size() > count)
                 distinct.resize(count);
             Palette built(count, clBlack);
@@ -782,13 +816,11 @@ PaletteRendering RenderToPalette(const Bitmap& source, const Palette* palette, P
             if (keyAt < built.size())
                 built[keyAt] = key;
             result.SetPalette(std::move(built));
-        }
-        else {
+        } else {
             result.SetPalette(*palette);
             key = clWhite;
         }
-    }
-    else {
+    } else {
         result = Bitmap(source.Width(), source.Height(), format);
     }
     result.Fill(key);
