@@ -1,5 +1,7 @@
 #include "app/document_session.h"
 
+#include "app/load_warnings.h"
+
 #include "document/saved_document.h"
 #include "import/conversions.h"
 #include "import/disassembly.h"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace quillaby {
@@ -30,6 +33,43 @@ std::uint16_t RoundHotspot(double value)
 {
     const double rounded = std::nearbyint(value);
     return static_cast<std::uint16_t>(std::clamp(rounded, 0.0, 65535.0));
+}
+
+DocumentProperties EditingCopy::Properties() const
+{
+    return {title, author, RoundHotspot(hotspotX), RoundHotspot(hotspotY)};
+}
+
+FileKind DetectFileKind(const std::string& path)
+{
+    char head[12] = {};
+    try {
+        FileStream file(path, FileMode::Read);
+        file.Read(head, sizeof head);
+    }
+    catch (const Error&) {
+        // Unreadable here: the reader of the kind the name says gives the precise error.
+    }
+    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "ACON", 4) == 0)
+        return FileKind::AnimatedCursor;
+    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0)
+        return FileKind::AviClip;
+    if (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)
+        return FileKind::AnimatedGif;
+    if (std::memcmp(head, "BM", 2) == 0)
+        return FileKind::BitmapStrip;
+    const std::string ext = LowerExtension(path);
+    if (ext == ".ani")
+        return FileKind::AnimatedCursor;
+    if (ext == ".gif")
+        return FileKind::AnimatedGif;
+    if (ext == ".avi")
+        return FileKind::AviClip;
+    if (ext == ".bmp")
+        return FileKind::BitmapStrip;
+    if (ext == ".qbd")
+        return FileKind::Disassembly;
+    return FileKind::Unknown;
 }
 
 DocumentSession::DocumentSession(Prompts& prompts)
@@ -78,11 +118,20 @@ DocumentSession::Snapshot DocumentSession::Current(const std::string& label) con
     return Snapshot{label, m_stream.Bytes(), editing};
 }
 
-void DocumentSession::Record(const std::string& label)
+void DocumentSession::Commit(std::vector<std::uint8_t> bytes, const std::string& label,
+                             bool takeEditingCopy)
 {
-    if (!m_loaded)
-        return;
-    m_undo.push_back(Current(label));
+    const bool wasLoaded = m_loaded;
+    Snapshot before = Current(label);
+    Adopt(std::move(bytes), takeEditingCopy);
+    m_loaded = true;
+    if (wasLoaded)
+        Record(std::move(before));
+}
+
+void DocumentSession::Record(Snapshot before)
+{
+    m_undo.push_back(std::move(before));
     m_redo.clear();
     std::size_t bytes = 0;
     for (const auto& s : m_undo)
@@ -167,9 +216,10 @@ bool DocumentSession::RunOpen(OpenSender sender)
     if (sender != OpenSender::Self && std::filesystem::exists(path, ec))
         recent.Add(path);
 
-    const std::string ext = LowerExtension(path);
+    const FileKind kind =
+        sender == OpenSender::Self ? FileKind::AnimatedCursor : DetectFileKind(path);
     std::unique_ptr<TKAniCur> converted;
-    if (ext == ".ani") {
+    if (kind == FileKind::AnimatedCursor) {
         try {
             OpenAnimatedCursor(sender, path);
         }
@@ -180,13 +230,13 @@ bool DocumentSession::RunOpen(OpenSender sender)
         openFileName = texts::kOpenPattern;
         return true;
     }
-    if (ext == ".bmp")
+    if (kind == FileKind::BitmapStrip)
         converted = ConvertBitmapStrip(path, Callbacks());
-    else if (ext == ".gif")
+    else if (kind == FileKind::AnimatedGif)
         converted = ConvertAnimatedGif(path, Callbacks());
-    else if (ext == ".avi")
+    else if (kind == FileKind::AviClip)
         converted = ConvertAviClip(path, Callbacks());
-    else if (ext == ".qbd")
+    else if (kind == FileKind::Disassembly)
         converted = ImportDisassembly(path);
     else {
         openFileName = texts::kOpenPattern;
@@ -194,7 +244,7 @@ bool DocumentSession::RunOpen(OpenSender sender)
     }
     m_prompts.Progress(0, 0);
     if (!converted)
-        return false;  // cancelled: nothing changes
+        return false; // cancelled: nothing changes
     ReplaceDocument(*converted, "Open " + FileNameOf(path));
     return true;
 }
@@ -202,18 +252,12 @@ bool DocumentSession::RunOpen(OpenSender sender)
 void DocumentSession::OpenAnimatedCursor(OpenSender sender, const std::string& path)
 {
     const bool reopen = sender == OpenSender::Self;
-    std::vector<std::uint8_t> bytes = reopen ? m_stream.Bytes() : ReadWholeFile(path);
-    if (!reopen)
-        Record("Open " + FileNameOf(path));
-    try {
-        Adopt(std::move(bytes), true);
-    }
-    catch (...) {
-        if (!reopen && !m_undo.empty())
-            m_undo.pop_back();
-        throw;
-    }
+    if (reopen)
+        Adopt(m_stream.Bytes(), true);
+    else
+        Commit(ReadWholeFile(path), "Open " + FileNameOf(path), true);
     m_loaded = true;
+    m_openWarnings = LoadWarnings(*m_document);
     if (!reopen) {
         // A file just opened is unmodified; a reopened conversion is not saved anywhere yet.
         m_savedStream = m_stream.Bytes();
@@ -221,23 +265,22 @@ void DocumentSession::OpenAnimatedCursor(OpenSender sender, const std::string& p
     }
     saveFileName = path;
     Refresh(true);
+    for (const std::string& warning : m_openWarnings)
+        m_prompts.ShowStatus(warning, true);
 }
 
 void DocumentSession::ReplaceDocument(const TKAniCur& document, const std::string& label)
 {
-    std::vector<std::uint8_t> bytes = Encode(document);
-    Record(label);
-    try {
-        Adopt(std::move(bytes), true);
-    }
-    catch (...) {
-        if (!m_undo.empty())
-            m_undo.pop_back();
-        throw;
-    }
-    m_loaded = true;
+    Commit(Encode(document), label, true);
+    m_openWarnings.clear();
     saveFileName = ".ani";
     openFileName = texts::kOpenPattern;
+    Refresh(true);
+}
+
+void DocumentSession::ChangeDocument(const TKAniCur& document, const std::string& label)
+{
+    Commit(Encode(document), label, true);
     Refresh(true);
 }
 
@@ -250,16 +293,7 @@ void DocumentSession::CommitDocument(std::vector<std::unique_ptr<TKExIcon>> fram
     for (auto& frame : frames)
         document.AddFrame(std::move(frame));
     document.Pack(RoundHotspot(editing.hotspotX), RoundHotspot(editing.hotspotY));
-    std::vector<std::uint8_t> bytes = Encode(document);
-    Record(label);
-    try {
-        Adopt(std::move(bytes), false);
-    }
-    catch (...) {
-        if (!m_undo.empty())
-            m_undo.pop_back();
-        throw;
-    }
+    Commit(Encode(document), label, false);
     Refresh(true);
 }
 
@@ -295,10 +329,11 @@ void DocumentSession::NewCursor()
 bool DocumentSession::SaveAnimatedCursor(const std::string& path)
 {
     try {
-        const auto saved = BuildSavedDocument(*m_document, editing.title, editing.author,
-                                              RoundHotspot(editing.hotspotX),
-                                              RoundHotspot(editing.hotspotY),
-                                              [this](int done, int total) { m_prompts.Progress(done, total + 1); });
+        const DocumentProperties properties = editing.Properties();
+        const auto saved = BuildSavedDocument(
+            *m_document, properties.title, properties.author, properties.hotspotX,
+            properties.hotspotY,
+            [this](int done, int total) { m_prompts.Progress(done, total + 1); });
         saved->SaveToFile(path);
         m_prompts.Progress(0, 0);
         m_savedStream = m_stream.Bytes();

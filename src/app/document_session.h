@@ -3,6 +3,7 @@
 #include "app/prompts.h"
 #include "app/recent_files.h"
 #include "document/ani_cursor.h"
+#include "imaging/document_rebuild.h"
 #include "import/import_callbacks.h"
 #include "platform/stream.h"
 
@@ -21,6 +22,9 @@ struct EditingCopy
     double hotspotX = 0;
     double hotspotY = 0;
 
+    // What a save or a whole-document change writes: the texts and the rounded hotspot.
+    DocumentProperties Properties() const;
+
     friend bool operator==(const EditingCopy&, const EditingCopy&) = default;
 };
 
@@ -31,12 +35,24 @@ inline constexpr const char* kNoFrameFound =
 inline constexpr const char* kSavedAs = "Successfully saved animated cursor as ";
 } // namespace texts
 
+// What a file holds, told by its first bytes when they say it, else by its extension.
+enum class FileKind
+{
+    AnimatedCursor,
+    AnimatedGif,
+    AviClip,
+    BitmapStrip,
+    Disassembly,
+    Unknown
+};
+FileKind DetectFileKind(const std::string& path);
+
 // Where an open command got its file name.
 enum class OpenSender
 {
-    Dialog,  // the open button: the open dialog runs
-    Named,   // OpenNamedFile: the name is given
-    Self     // ReopenDocument: the bytes are already in DocumentStream
+    Dialog, // the open button: the open dialog runs
+    Named,  // OpenNamedFile: the name is given
+    Self    // ReopenDocument: the bytes are already in DocumentStream
 };
 
 // The one current document and its encoded stream. Nothing edits the document in place: every
@@ -52,6 +68,9 @@ public:
     const MemoryStream& DocumentStream() const { return m_stream; }
     // A document has been opened, created or converted.
     bool Loaded() const { return m_loaded; }
+    // What the last opened file lost on reading (extra image sizes, unreadable frames), one
+    // text per problem; empty when it was read whole. Shown as a status warning on open.
+    const std::vector<std::string>& OpenWarnings() const { return m_openWarnings; }
 
     EditingCopy editing;
     RecentFiles recent;
@@ -76,8 +95,12 @@ public:
     // The program's one way of changing the document: the frames (each with its length in
     // Rate) become a new packed document with the editing copy's texts and hotspot.
     void CommitDocument(std::vector<std::unique_ptr<TKExIcon>> frames, const std::string& label);
-    // Replaces the document by an already built one (conversions, whole-document changes).
+    // Replaces the document by a new one that is not saved anywhere yet (conversions, a new
+    // cursor): the save dialog proposes a new name.
     void ReplaceDocument(const TKAniCur& document, const std::string& label);
+    // Replaces the document by a changed copy of itself (colour depth, size, frame operations);
+    // its file name stays.
+    void ChangeDocument(const TKAniCur& document, const std::string& label);
     // Copies of every step's frame with its length, the usual start of a frame command.
     std::vector<std::unique_ptr<TKExIcon>> StepFrames() const;
 
@@ -105,7 +128,10 @@ private:
     void OpenAnimatedCursor(OpenSender sender, const std::string& path);
     // Reads the bytes; only when they hold a document with frames do they become current.
     void Adopt(std::vector<std::uint8_t> bytes, bool takeEditingCopy);
-    void Record(const std::string& label);
+    // The one way a command changes the document: the bytes are adopted, and only then is the
+    // state before recorded under the label, so a failed command keeps the history whole.
+    void Commit(std::vector<std::uint8_t> bytes, const std::string& label, bool takeEditingCopy);
+    void Record(Snapshot before);
     void Refresh(bool full);
     Snapshot Current(const std::string& label) const;
     void Restore(const Snapshot& snapshot);
@@ -114,6 +140,7 @@ private:
     std::unique_ptr<TKAniCur> m_document;
     MemoryStream m_stream;
     bool m_loaded = false;
+    std::vector<std::string> m_openWarnings;
     std::vector<Snapshot> m_undo;
     std::vector<Snapshot> m_redo;
     std::vector<std::uint8_t> m_savedStream;

@@ -1,10 +1,8 @@
 #include "cli/commands.h"
 
 #include "export/export_driver.h"
-#include "import/color_names.h"
-#include "import/ini_file.h"
+#include "platform/file_names.h"
 
-#include <cstdio>
 #include <map>
 
 namespace quillaby::cli {
@@ -20,67 +18,67 @@ const std::map<std::string, ExportFormat>& ExportFormats()
     return formats;
 }
 
-const std::string& ValueOf(const Args& args, std::size_t& i)
+// The output format: the name's extension, or --format for standard output.
+std::string OutputExtension(const Invocation& invocation, const std::string& output)
 {
-    if (i + 1 >= args.size())
-        throw UsageError(args[i] + " needs a value");
-    return args[++i];
+    const auto format = invocation.Value("--format");
+    if (output != "-") {
+        RefuseOption(invocation, "--format", "applies only when the output is - (standard output)");
+        return LowerExtension(output);
+    }
+    if (!format)
+        throw UsageError("writing to standard output needs --format ani, gif, swf, avi or bmp");
+    const std::string ext = "." + *format;
+    if (ext == ".qbd")
+        throw UsageError("a .qbd disassembly is several files and cannot go to standard output");
+    if (ext != ".ani" && !ExportFormats().count(ext))
+        throw UsageError("--format takes ani, gif, swf, avi or bmp, not " + *format);
+    return ext;
 }
 
 } // namespace
 
-
-TColor ParseColorOption(const std::string& text)
+int RunConvert(const Invocation& invocation)
 {
-    if (text.size() == 7 && text[0] == '#') {
-        int rgb = 0;
-        if (TryStrToInt("$" + text.substr(1), rgb))
-            return MakeColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-    } else if (const auto value = StringToColor(text)) {
-        return ColorToRGB(*value);
-    }
-    throw UsageError("not a colour: " + text);
-}
+    const std::string& outputArg = invocation.files[1];
+    const std::string ext = OutputExtension(invocation, outputArg);
+    const auto format = ExportFormats().find(ext);
+    if (ext != ".ani" && format == ExportFormats().end())
+        throw UsageError("convert writes .ani, .gif, .swf, .avi, .bmp or .qbd files, not " +
+                         OutputName(outputArg));
 
-int RunConvert(const Args& args)
-{
-    if (args.size() < 2)
-        throw UsageError("convert takes an input and an output file");
     ExportOptions options;
-    options.path = args[1];
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        if (option == "--background") {
-            options.background = ParseColorOption(ValueOf(args, i));
-        } else if (option == "--opaque") {
-            options.nonTransparent = true;
-        } else if (option == "--vertical") {
-            options.vertical = true;
-        } else if (option == "--same-timing") {
-            const std::string& value = ValueOf(args, i);
-            int jiffies = 0;
-            if (!TryStrToInt(value, jiffies))
-                throw UsageError("--same-timing takes a number of jiffies, not " + value);
-            options.sameTiming = true;
-            options.sameTimingJiffies = jiffies;
-        } else {
-            throw UsageError("unknown option for convert: " + option);
-        }
+    if (const auto background = invocation.Value("--background"))
+        options.background = ParseColorOption("--background", *background);
+    options.nonTransparent = invocation.Has("--opaque");
+    options.vertical = invocation.Has("--vertical");
+    if (const auto jiffies = invocation.Value("--same-timing")) {
+        options.sameTiming = true;
+        options.sameTimingJiffies = ParseIntOption("--same-timing", *jiffies, 0, 0x7FFFFFFF);
     }
+    if (ext == ".ani")
+        RefuseOption(invocation, "--background", "applies only to exports, not to .ani output");
+    if (ext != ".gif")
+        RefuseOption(invocation, "--opaque", "applies only to .gif output");
+    if (ext != ".bmp")
+        RefuseOption(invocation, "--vertical", "applies only to .bmp strip output");
+    if (ext != ".gif" && ext != ".swf" && ext != ".avi")
+        RefuseOption(invocation, "--same-timing", "applies only to .gif, .swf and .avi output");
 
-    const std::string outputExt = LowerExtension(options.path);
-    const auto format = ExportFormats().find(outputExt);
-    if (outputExt != ".ani" && format == ExportFormats().end())
-        throw UsageError("convert writes .ani, .gif, .swf, .avi, .bmp or .qbd files");
-    const auto document = OpenDocument(args[0]);
-    if (outputExt == ".ani") {
-        SaveAnimatedCursorAs(*document, options.path);
+    OutputFile output(outputArg, invocation);
+    const InputFile input(invocation.files[0]);
+    CliSession cli("Converting");
+    cli.Open(input);
+    if (ext == ".ani") {
+        cli.SaveAnimatedCursor(output);
         return 0;
     }
     options.format = format->second;
-    const std::string done = ExportAnimation(*document, options, TerminalProgress("Exporting"));
-    if (!done.empty())
-        std::printf("%s\n", done.c_str());
+    options.path = output.PathFor(ext);
+    const std::string done = Concerning(output.Name(), [&] {
+        return ExportDocument(cli.session, options, TerminalProgress("Exporting"));
+    });
+    output.Finish(done);
     return 0;
 }
 

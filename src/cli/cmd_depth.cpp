@@ -1,52 +1,46 @@
 #include "cli/commands.h"
 
-#include "imaging/color_depth.h"
-#include "imaging/document_rebuild.h"
+#include "platform/file_names.h"
 
 namespace quillaby::cli {
 
-// Converts every step to another colour format, as "Modify Color Depth" does.
-int RunDepth(const Args& args)
+void RequireAnimatedCursorOutput(const Invocation& invocation)
 {
-    if (args.size() < 2)
-        throw UsageError("depth takes an input and an output file");
-    ColorDepthOptions options;
-    options.shadow = false;
-    bool haveBits = false;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        if (option == "--bits") {
-            if (i + 1 >= args.size())
-                throw UsageError("--bits needs a value: 1, 4, 8, 24 or 32");
-            const std::string& value = args[++i];
-            const PixelFormat format = value == "1"    ? pf1bit
-                                       : value == "4"  ? pf4bit
-                                       : value == "8"  ? pf8bit
-                                       : value == "24" ? pf24bit
-                                       : value == "32" ? pf32bit
-                                                       : pfCustom;
-            if (format == pfCustom)
-                throw UsageError("--bits takes 1, 4, 8, 24 or 32, not " + value);
-            options.format = format;
-            haveBits = true;
-        } else if (option == "--shadow") {
-            options.shadow = true;
-        } else if (option == "--keep-transparency") {
-            options.keepTransparency = true;
-        } else {
-            throw UsageError("unknown option for depth: " + option);
-        }
-    }
-    if (!haveBits)
-        throw UsageError("depth needs --bits 1, 4, 8, 24 or 32");
-    if (LowerExtension(args[1]) != ".ani")
-        throw UsageError("depth writes .ani files");
+    const std::string& output = invocation.files[1];
+    if (output != "-" && LowerExtension(output) != ".ani")
+        throw UsageError(std::string(invocation.command->name) + " writes .ani files, not " +
+                         output);
+}
 
-    const auto document = OpenAnimatedCursor(args[0]);
-    const auto converted = ChangeDocumentColorDepth(
-        *document, document->Title, document->Author, document->HotspotX(), document->HotspotY(),
-        options, FindUnusedDocumentColor(*document), TerminalProgress("Converting"));
-    converted->SaveToFile(args[1]);
+// Converts every step to another colour format, as "Modify Color Depth" does.
+int RunDepth(const Invocation& invocation)
+{
+    const auto bits = invocation.Value("--bits");
+    if (!bits)
+        throw UsageError("depth needs --bits 1, 4, 8, 24 or 32");
+    ColorDepthOptions options;
+    options.shadow = invocation.Has("--shadow");
+    options.keepTransparency = invocation.Has("--keep-transparency");
+    options.format = *bits == "1"    ? pf1bit
+                     : *bits == "4"  ? pf4bit
+                     : *bits == "8"  ? pf8bit
+                     : *bits == "24" ? pf24bit
+                     : *bits == "32" ? pf32bit
+                                     : pfCustom;
+    if (options.format == pfCustom)
+        throw UsageError("--bits takes 1, 4, 8, 24 or 32, not " + *bits);
+    if (options.format != pf32bit)
+        RefuseOption(invocation, "--shadow", "applies only to --bits 32");
+    if (!IsPaletted(options.format))
+        RefuseOption(invocation, "--keep-transparency", "applies only to --bits 1, 4 or 8");
+    RequireAnimatedCursorOutput(invocation);
+
+    OutputFile output(invocation.files[1], invocation);
+    const InputFile input(invocation.files[0]);
+    CliSession cli("Converting");
+    cli.Open(input);
+    Concerning(input.Name(), [&] { ChangeColorDepth(cli.session, options); });
+    cli.SaveAnimatedCursor(output);
     return 0;
 }
 

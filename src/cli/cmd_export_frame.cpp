@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 
-#include "export/frame_export.h"
 #include "import/ini_file.h"
+#include "platform/file_names.h"
 
 #include <algorithm>
 #include <array>
@@ -9,32 +9,42 @@
 namespace quillaby::cli {
 
 // Writes one step's frame as a picture file, as the frame tool's Export button does.
-int RunExportFrame(const Args& args)
+int RunExportFrame(const Invocation& invocation)
 {
-    if (args.size() < 3)
-        throw UsageError("export-frame takes an input file, a step number and an output file");
-    EditedFrameSettings settings;
-    for (std::size_t i = 3; i < args.size(); ++i) {
-        if (args[i] == "--background" && i + 1 < args.size())
-            settings.background = ParseColorOption(args[++i]);
-        else
-            throw UsageError("unknown option for export-frame: " + args[i]);
-    }
     static constexpr std::array<const char*, 8> kExtensions = {".bmp", ".jpg", ".jpeg", ".png",
                                                                ".gif", ".psd", ".ico",  ".cur"};
-    const std::string ext = LowerExtension(args[2]);
+    const std::string& outputArg = invocation.files[2];
+    std::string ext;
+    if (outputArg == "-") {
+        const auto format = invocation.Value("--format");
+        if (!format)
+            throw UsageError("writing to standard output needs --format bmp, jpg, png, gif, psd, "
+                             "ico or cur");
+        ext = "." + *format;
+    } else {
+        RefuseOption(invocation, "--format", "applies only when the output is - (standard output)");
+        ext = LowerExtension(outputArg);
+    }
     if (std::find(kExtensions.begin(), kExtensions.end(), ext) == kExtensions.end())
-        throw UsageError(
-            "export-frame writes .bmp, .jpg, .jpeg, .png, .gif, .psd, .ico or .cur files");
+        throw UsageError("export-frame writes .bmp, .jpg, .jpeg, .png, .gif, .psd, .ico or .cur "
+                         "files, not " +
+                         OutputName(outputArg));
+    if (ext == ".ico" || ext == ".cur")
+        RefuseOption(invocation, "--background", "does not apply to .ico and .cur output");
+    EditedFrameSettings settings;
+    if (const auto background = invocation.Value("--background"))
+        settings.background = ParseColorOption("--background", *background);
     int step = 0;
-    if (!TryStrToInt(args[1], step) || step < 0)
-        throw UsageError("not a step number: " + args[1]);
+    if (!TryStrToInt(invocation.files[1], step) || step < 0)
+        throw UsageError("STEP is a step number from 0, not " + invocation.files[1]);
 
-    const auto document = OpenDocument(args[0]);
-    if (step >= document->StepCount())
-        throw UsageError("step " + args[1] + " is out of range: the cursor has " +
-                         std::to_string(document->StepCount()) + " steps");
-    ExportFrameImage(document->StepFrame(step), settings, args[2]);
+    OutputFile output(outputArg, invocation);
+    const InputFile input(invocation.files[0]);
+    CliSession cli("Reading");
+    cli.Open(input);
+    const std::string path = output.PathFor(ext);
+    Concerning(output.Name(), [&] { ExportStep(cli.session, step, settings, path); });
+    output.Finish(texts::kExportedFrame);
     return 0;
 }
 

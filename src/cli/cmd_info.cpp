@@ -1,3 +1,4 @@
+#include "app/load_warnings.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 
@@ -6,12 +7,12 @@
 namespace quillaby::cli {
 
 // Prints the document as JSON; the size and format are those of step 0's frame.
-int RunInfo(const Args& args)
+int RunInfo(const Invocation& invocation)
 {
-    if (args.size() != 1)
-        throw UsageError("info takes one file");
-    TKAniCur document;
-    document.LoadFromFile(args[0]);
+    const InputFile input(invocation.files[0]);
+    CliSession cli("Reading");
+    cli.Open(input);
+    const TKAniCur& document = cli.session.Document();
 
     int width = 0, height = 0, format = 0;
     const int steps = document.StepCount();
@@ -28,10 +29,18 @@ int RunInfo(const Args& args)
     }
     const std::vector<std::int64_t> rates(document.Rates.begin(), document.Rates.end());
     const std::vector<std::int64_t> sequence(document.Sequence.begin(), document.Sequence.end());
+    std::string frameSizes = "[";
+    for (std::size_t f = 0; f < document.LoadReport.FrameSizes.size(); ++f) {
+        std::vector<std::string> sizes;
+        for (const ImageSize& size : document.LoadReport.FrameSizes[f])
+            sizes.push_back(SizeText(size));
+        frameSizes += (f ? ", " : "") + JsonArray(sizes);
+    }
+    frameSizes += "]";
 
     std::printf("{\n");
-    std::printf("  \"title\": %s,\n", JsonString(Cp1252ToUtf8(document.Title)).c_str());
-    std::printf("  \"author\": %s,\n", JsonString(Cp1252ToUtf8(document.Author)).c_str());
+    std::printf("  \"title\": %s,\n", JsonString(TextToUtf8(document.Title)).c_str());
+    std::printf("  \"author\": %s,\n", JsonString(TextToUtf8(document.Author)).c_str());
     std::printf("  \"steps\": %d,\n", steps);
     std::printf("  \"frames\": %d,\n", document.FrameCount());
     std::printf("  \"width\": %d,\n", width);
@@ -44,7 +53,9 @@ int RunInfo(const Args& args)
     std::printf("  \"rates\": %s,\n", JsonArray(rates).c_str());
     std::printf("  \"sequence\": %s,\n", JsonArray(sequence).c_str());
     std::printf("  \"step_rates\": %s,\n", JsonArray(stepRates).c_str());
-    std::printf("  \"step_frames\": %s\n", JsonArray(stepFrames).c_str());
+    std::printf("  \"step_frames\": %s,\n", JsonArray(stepFrames).c_str());
+    std::printf("  \"frame_sizes\": %s,\n", frameSizes.c_str());
+    std::printf("  \"warnings\": %s\n", JsonArray(cli.session.OpenWarnings()).c_str());
     std::printf("}\n");
     return 0;
 }

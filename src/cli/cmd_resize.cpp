@@ -1,71 +1,43 @@
 #include "cli/commands.h"
 
-#include "imaging/document_rebuild.h"
-#include "imaging/frame_resize.h"
-
-#include <charconv>
-
 namespace quillaby::cli {
-namespace {
 
-int SideOf(const std::string& text, const std::string& size)
+ResizeOption ParseMethod(const std::string& text)
 {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 ||
-        value > 255)
-        throw UsageError("--size takes WIDTHxHEIGHT, each 1 to 255, not " + size);
-    return value;
+    if (text == "fit")
+        return ResizeOption::Stretch;
+    if (text == "center")
+        return ResizeOption::Center;
+    if (text == "crop")
+        return ResizeOption::Crop;
+    throw UsageError("--method takes fit, center or crop, not " + text);
 }
 
-} // namespace
-
 // Resizes every step, as "Modify Cursor Size" does; the hotspot stays where it is.
-int RunResize(const Args& args)
+int RunResize(const Invocation& invocation)
 {
-    if (args.size() < 2)
-        throw UsageError("resize takes an input and an output file");
+    const auto size = invocation.Value("--size");
+    if (!size)
+        throw UsageError("resize needs --size WIDTHxHEIGHT");
     FrameSizeOptions options;
     options.size = FrameSizeChoice::Custom;
     options.squareFormat = false;
     options.option = ResizeOption::Center;
-    bool haveSize = false;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        if (i + 1 >= args.size() && (option == "--size" || option == "--method"))
-            throw UsageError(option + " needs a value");
-        if (option == "--size") {
-            const std::string& size = args[++i];
-            const std::size_t x = size.find_first_of("xX");
-            if (x == std::string::npos)
-                throw UsageError("--size takes WIDTHxHEIGHT, each 1 to 255, not " + size);
-            options.customWidth = SideOf(size.substr(0, x), size);
-            options.customHeight = SideOf(size.substr(x + 1), size);
-            haveSize = true;
-        } else if (option == "--method") {
-            const std::string& method = args[++i];
-            if (method == "fit")
-                options.option = ResizeOption::Stretch;
-            else if (method == "center")
-                options.option = ResizeOption::Center;
-            else if (method == "crop")
-                options.option = ResizeOption::Crop;
-            else
-                throw UsageError("--method takes fit, center or crop, not " + method);
-        } else {
-            throw UsageError("unknown option for resize: " + option);
-        }
-    }
-    if (!haveSize)
-        throw UsageError("resize needs --size WIDTHxHEIGHT");
-    if (LowerExtension(args[1]) != ".ani")
-        throw UsageError("resize writes .ani files");
+    const std::size_t x = size->find_first_of("xX");
+    if (x == std::string::npos)
+        throw UsageError("--size takes WIDTHxHEIGHT, each 1 to 255, not " + *size);
+    options.customWidth = ParseIntOption("--size", size->substr(0, x), 1, 255);
+    options.customHeight = ParseIntOption("--size", size->substr(x + 1), 1, 255);
+    if (const auto method = invocation.Value("--method"))
+        options.option = ParseMethod(*method);
+    RequireAnimatedCursorOutput(invocation);
 
-    const auto document = OpenAnimatedCursor(args[0]);
-    const auto resized = ChangeDocumentSize(
-        *document, document->Title, document->Author, document->HotspotX(), document->HotspotY(),
-        options, FindUnusedDocumentColor(*document), TerminalProgress("Resizing"));
-    resized->SaveToFile(args[1]);
+    OutputFile output(invocation.files[1], invocation);
+    const InputFile input(invocation.files[0]);
+    CliSession cli("Resizing");
+    cli.Open(input);
+    Concerning(input.Name(), [&] { ChangeCursorSize(cli.session, options); });
+    cli.SaveAnimatedCursor(output);
     return 0;
 }
 

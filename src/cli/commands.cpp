@@ -1,12 +1,21 @@
 #include "cli/commands.h"
 
-#include "app/document_session.h"
+#include "app/load_warnings.h"
+#include "import/color_names.h"
+#include "import/ini_file.h"
 #include "platform/errors.h"
+#include "platform/file_names.h"
+#include "platform/stream.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <random>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -18,154 +27,473 @@
 #define QUILLABY_FILENO fileno
 #endif
 
+#ifndef QUILLABY_VERSION
+#define QUILLABY_VERSION "2"
+#endif
+
 namespace quillaby::cli {
 namespace {
 
-constexpr const char* kNoFrame =
-    "No frame was found in this animated cursor or this is not a valid one.";
+constexpr const char* kProgram = "quillaby-cli";
 
-struct Command
+const std::vector<CommandSpec>& Commands()
 {
-    const char* name;
-    int (*run)(const Args&);
-};
+    static const std::vector<CommandSpec> commands = {
+        {"info",
+         "FILE",
+         "the document a file holds or would become, as JSON",
+         "FILE is anything convert reads (- reads standard input). The JSON holds title, author,\n"
+         "steps, frames, width, height, pixel_format, bits_per_pixel, hotspot, display_rate,\n"
+         "flags, rates, sequence, step_rates, step_frames, frame_sizes (every image each frame\n"
+         "holds, as \"WxH\"; only the first is kept) and warnings.\n",
+         1,
+         1,
+         false,
+         {},
+         RunInfo},
+        {"convert",
+         "INPUT OUTPUT",
+         "from any animation kind to an animated cursor or an export",
+         "INPUT: .ani, .gif, .avi, .bmp strip or .qbd, told by its content where it can be\n"
+         "(whole first frame selected, as the open command's defaults); - reads standard input\n"
+         "(any of them but .qbd).\n"
+         "OUTPUT by extension: .ani, .gif, .swf, .avi, .bmp strip or .qbd; - writes standard\n"
+         "output (any of them but .qbd) in the format --format names.\n",
+         2,
+         2,
+         true,
+         {{"--background", "COLOR",
+           "export background: clWhite, clFuchsia..., #RRGGBB or $00BBGGRR (not for .ani)"},
+          {"--opaque", nullptr, ".gif: a non-transparent animation"},
+          {"--same-timing", "N", ".gif .swf .avi: N jiffies for every frame"},
+          {"--vertical", nullptr, ".bmp: build a vertical strip"},
+          {"--format", "EXT", "the output format when OUTPUT is -: ani, gif, swf, avi or bmp"}},
+         RunConvert},
+        {"depth",
+         "INPUT OUTPUT.ani",
+         "change the colour depth of every step",
+         "INPUT as for convert; - for OUTPUT writes the .ani to standard output.\n",
+         2,
+         2,
+         true,
+         {{"--bits", "N", "the new depth: 1, 4, 8, 24 or 32 (required)"},
+          {"--shadow", nullptr, "32 bits: add a semi-transparent shadow"},
+          {"--keep-transparency", nullptr,
+           "1, 4 and 8 bits: try to keep the background transparent"}},
+         RunDepth},
+        {"resize",
+         "INPUT OUTPUT.ani",
+         "change the size of every step",
+         "INPUT as for convert; - for OUTPUT writes the .ani to standard output. The hotspot\n"
+         "stays where it is.\n",
+         2,
+         2,
+         true,
+         {{"--size", "WxH", "the new size, each side 1 to 255 (required)"},
+          {"--method", "fit|center|crop", "how pictures are fitted (default center)"}},
+         RunResize},
+        {"edit",
+         "INPUT OUTPUT.ani EDIT...",
+         "flip, turn or rotate steps, or append a picture",
+         "Edits are applied in the order given; the output is written only when all worked.\n"
+         "STEPS: numbers from 0 such as 0,2,5-7, or all. INPUT as for convert; - for OUTPUT\n"
+         "writes the .ani to standard output.\n",
+         2,
+         2,
+         true,
+         {{"--hflip", "STEPS", "flip horizontally"},
+          {"--vflip", "STEPS", "flip vertically"},
+          {"--rotate-left", "STEPS", "turn a quarter to the left"},
+          {"--rotate-right", "STEPS", "turn a quarter to the right"},
+          {"--rotate", "DEG@STEPS", "rotate by DEG degrees"},
+          {"--import", "FILE[@INDEX]",
+           "append a frame from any picture (INDEX: which image of a multi-image file)"},
+          {"--method", "fit|center|crop", "--import: how other sizes are fitted (default fit)"}},
+         RunEdit},
+        {"export-frame",
+         "INPUT STEP OUTPUT",
+         "one step as a picture",
+         "OUTPUT by extension: .bmp .jpg .jpeg .png .gif .psd .ico .cur; - writes standard\n"
+         "output in the format --format names. STEP counts from 0.\n",
+         3,
+         3,
+         true,
+         {{"--background", "COLOR", "background of frames without alpha (not for .ico .cur)"},
+          {"--format", "EXT",
+           "the output format when OUTPUT is -: bmp, jpg, png, gif, psd, ico or cur"}},
+         RunExportFrame},
+    };
+    return commands;
+}
 
-constexpr Command kCommands[] = {
-    {"info", RunInfo},
-    {"convert", RunConvert},
-    {"depth", RunDepth},
-    {"resize", RunResize},
-    {"edit", RunEdit},
-    {"export-frame", RunExportFrame},
-};
+std::string FilesText(const CommandSpec& command)
+{
+    const std::string name = command.name;
+    if (name == "info")
+        return "info takes one file";
+    if (name == "export-frame")
+        return "export-frame takes an input file, a step number and an output file";
+    return name + " takes an input and an output file";
+}
+
+void ShowWarnings(const std::string& name, const std::vector<std::string>& warnings)
+{
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), warning.c_str());
+}
+
+std::filesystem::path MakeSpoolDir()
+{
+    std::random_device random;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("quillaby-cli-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// The extension of the kind a file's first bytes show; empty when they show none.
+std::string ExtensionOfContent(const std::string& head)
+{
+    if (head.size() >= 12 && head.compare(0, 4, "RIFF") == 0 && head.compare(8, 4, "ACON") == 0)
+        return ".ani";
+    if (head.size() >= 12 && head.compare(0, 4, "RIFF") == 0 && head.compare(8, 4, "AVI ") == 0)
+        return ".avi";
+    if (head.compare(0, 4, "GIF8") == 0)
+        return ".gif";
+    if (head.compare(0, 2, "BM") == 0)
+        return ".bmp";
+    return {};
+}
 
 } // namespace
 
-const char* UsageText()
+bool Invocation::Has(const std::string& name) const
 {
-    return "usage:\n"
-           "  quillaby-cli info FILE\n"
-           "  quillaby-cli convert INPUT OUTPUT [options]\n"
-           "      INPUT: .ani, .gif, .avi, .bmp strip or .qbd (whole first frame selected)\n"
-           "      OUTPUT: .ani, .gif, .swf, .avi, .bmp strip or .qbd\n"
-           "      --background COLOR  export background: clWhite, clFuchsia..., #RRGGBB or $00BBGGRR\n"
-           "      --opaque            GIF: non-transparent animation\n"
-           "      --same-timing N     use N jiffies for every frame\n"
-           "      --vertical          bitmap strip: build a vertical bitmap\n"
-           "  quillaby-cli depth INPUT.ani OUTPUT.ani --bits 1|4|8|24|32 [--shadow]\n"
-           "      [--keep-transparency]\n"
-           "  quillaby-cli resize INPUT.ani OUTPUT.ani --size WxH [--method fit|center|crop]\n"
-           "      the method defaults to center; W and H are 1 to 255\n"
-           "  quillaby-cli edit INPUT.ani OUTPUT.ani EDIT... (applied in order)\n"
-           "      --hflip STEPS  --vflip STEPS  --rotate-left STEPS  --rotate-right STEPS\n"
-           "      --rotate DEG@STEPS   STEPS: numbers from 0 such as 0,2,5-7, or all\n"
-           "      --import FILE[@INDEX]  appends a frame from any picture (INDEX: which image of\n"
-           "      a multi-image file); --method fit|center|crop fits other sizes (default fit)\n"
-           "  quillaby-cli export-frame INPUT STEP OUTPUT.bmp|.jpg|.jpeg|.png|.gif|.psd|.ico|.cur\n"
-           "      [--background COLOR]  STEP counts from 0\n";
+    return std::any_of(options.begin(), options.end(),
+                       [&](const auto& option) { return option.first == name; });
+}
+
+std::optional<std::string> Invocation::Value(const std::string& name) const
+{
+    for (auto it = options.rbegin(); it != options.rend(); ++it)
+        if (it->first == name)
+            return it->second;
+    return std::nullopt;
+}
+
+Invocation Parse(const CommandSpec& command, const Args& args)
+{
+    Invocation invocation;
+    invocation.command = &command;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            invocation.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = arg;
+        std::optional<std::string> value;
+        const std::size_t equals = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+        }
+        if (name == "--quiet" || name == "-q") {
+            invocation.quiet = true;
+            continue;
+        }
+        if (command.writes && (name == "--no-clobber" || name == "-n")) {
+            invocation.noClobber = true;
+            continue;
+        }
+        const auto spec = std::find_if(command.options.begin(), command.options.end(),
+                                       [&](const OptionSpec& o) { return name == o.name; });
+        if (spec == command.options.end())
+            throw UsageError(std::string(command.name) + " has no option " + name);
+        if (!spec->value) {
+            if (value)
+                throw UsageError(name + " takes no value");
+            invocation.options.emplace_back(name, "");
+            continue;
+        }
+        if (!value) {
+            if (i + 1 >= args.size())
+                throw UsageError(name + " needs a value: " + spec->value);
+            value = args[++i];
+        }
+        invocation.options.emplace_back(name, *value);
+    }
+    if (invocation.files.size() < command.minFiles || invocation.files.size() > command.maxFiles)
+        throw UsageError(FilesText(command));
+    return invocation;
+}
+
+std::string GlobalHelp()
+{
+    std::string out = "usage: quillaby-cli COMMAND [options] FILE...\n\n"
+                      "Create, edit and convert animated mouse cursors (.ani).\n\ncommands:\n";
+    for (const CommandSpec& command : Commands()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-13s %s\n", command.name, command.summary);
+        out += line;
+    }
+    out += "\noptions of every command:\n"
+           "  -h, --help        this help, or a command's own (quillaby-cli convert --help)\n"
+           "  --version         the program's version\n"
+           "  -q, --quiet       no success line (warnings and errors still print)\n"
+           "  -n, --no-clobber  never overwrite an existing output file\n"
+           "Options may stand anywhere among the file names, as --opt VALUE or --opt=VALUE;\n"
+           "-- ends the options. Exit codes: 0 done, 1 an error (its message on stderr, naming\n"
+           "the file it concerns), 2 wrong arguments.\n";
+    return out;
+}
+
+std::string CommandHelp(const CommandSpec& command)
+{
+    std::string out = std::string("usage: quillaby-cli ") + command.name + " [options] " +
+                      command.synopsis + "\n\n" + command.summary + ".\n\n" + command.details;
+    out += "\noptions:\n";
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const OptionSpec& option : command.options)
+        rows.emplace_back(std::string(option.name) +
+                              (option.value ? std::string(" ") + option.value : ""),
+                          option.help);
+    rows.emplace_back("-q, --quiet", "no success line (warnings and errors still print)");
+    if (command.writes)
+        rows.emplace_back("-n, --no-clobber", "never overwrite an existing output file");
+    rows.emplace_back("-h, --help", "this help");
+    for (const auto& [left, right] : rows) {
+        out += "  " + left;
+        out += left.size() < 26 ? std::string(26 - left.size(), ' ') : "\n" + std::string(28, ' ');
+        out += right + "\n";
+    }
+    return out;
+}
+
+std::string Describe(const std::exception& e)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "out of memory";
+    return e.what();
 }
 
 int Run(const Args& args)
 {
-    if (args.empty())
-        throw UsageError("no command given");
-    const std::string& name = args[0];
-    if (name == "--help" || name == "-h" || name == "help") {
-        std::printf("%s", UsageText());
-        return 0;
+    const CommandSpec* command = nullptr;
+    try {
+        if (args.empty())
+            throw UsageError("no command given");
+        const std::string& first = args[0];
+        if (first == "--version") {
+            std::printf("%s %s\n", kProgram, QUILLABY_VERSION);
+            return 0;
+        }
+        if (first == "--help" || first == "-h" || (first == "help" && args.size() == 1)) {
+            std::printf("%s", GlobalHelp().c_str());
+            return 0;
+        }
+        const std::string name = first == "help" ? args[1] : first;
+        for (const CommandSpec& c : Commands())
+            if (name == c.name)
+                command = &c;
+        if (!command)
+            throw UsageError("unknown command: " + name);
+        const Args rest(args.begin() + 1, args.end());
+        const auto end = std::find(rest.begin(), rest.end(), "--");
+        if (first == "help" || std::find(rest.begin(), end, "--help") != end ||
+            std::find(rest.begin(), end, "-h") != end) {
+            std::printf("%s", CommandHelp(*command).c_str());
+            return 0;
+        }
+        if (std::find(rest.begin(), end, "--version") != end) {
+            std::printf("%s %s\n", kProgram, QUILLABY_VERSION);
+            return 0;
+        }
+        return command->run(Parse(*command, rest));
     }
-    for (const Command& command : kCommands)
-        if (name == command.name)
-            return command.run(Args(args.begin() + 1, args.end()));
-    throw UsageError("unknown command: " + name);
+    catch (const UsageError& e) {
+        std::fprintf(stderr, "%s: %s\nTry '%s%s%s --help' for more information.\n", kProgram,
+                     e.what(), kProgram, command ? " " : "", command ? command->name : "");
+        return 2;
+    }
+    catch (const InvalidChoice& e) {
+        std::fprintf(stderr, "%s: %s\nTry '%s %s --help' for more information.\n", kProgram,
+                     e.what(), kProgram, command ? command->name : "");
+        return 2;
+    }
+    catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", Describe(e).c_str());
+        return 1;
+    }
 }
 
-
-ProgressFn TerminalProgress(const char* label)
+ProgressFn TerminalProgress(const std::string& label)
 {
     if (!QUILLABY_ISATTY(QUILLABY_FILENO(stderr)))
         return nullptr;
-    return [label](int done, int total) {
+    struct State
+    {
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        bool shown = false;
+    };
+    auto state = std::make_shared<State>();
+    return [label, state](int done, int total) {
+        // Quick work draws nothing: the bar appears only once the work has taken a while.
+        constexpr auto kDelay = std::chrono::milliseconds(400);
+        if (total <= 0 || done >= total) {
+            if (state->shown)
+                std::fprintf(stderr, "\r%s\r", std::string(label.size() + 48, ' ').c_str());
+            state->shown = false;
+            state->start = std::chrono::steady_clock::now();
+            std::fflush(stderr);
+            return;
+        }
+        if (!state->shown && std::chrono::steady_clock::now() - state->start < kDelay)
+            return;
+        state->shown = true;
         const int width = 30;
-        const int filled = total > 0 ? done * width / total : width;
-        std::fprintf(stderr, "\r%s [%s%s] %d/%d", label,
+        const int filled = done * width / total;
+        std::fprintf(stderr, "\r%s [%s%s] %d/%d", label.c_str(),
                      std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                     std::string(static_cast<std::size_t>(width - filled), ' ').c_str(), done, total);
-        if (done >= total)
-            std::fprintf(stderr, "\n");
+                     std::string(static_cast<std::size_t>(width - filled), ' ').c_str(), done,
+                     total);
         std::fflush(stderr);
     };
 }
 
-std::unique_ptr<TKAniCur> OpenAnimatedCursor(const std::string& path)
+std::string InputName(const std::string& arg)
 {
-    auto document = std::make_unique<TKAniCur>();
-    document->LoadFromFile(path);
-    if (document->FrameCount() == 0)
-        throw Error(kNoFrame);
-    return document;
+    return arg == "-" ? "standard input" : arg;
 }
 
-namespace {
-
-// The dialogs' defaults, with errors handed back to the command and progress on the terminal.
-class CliPrompts : public DefaultPrompts
+std::string OutputName(const std::string& arg)
 {
-public:
-    explicit CliPrompts(ProgressFn progress) : m_progress(std::move(progress)) {}
-    void Progress(int done, int total) override
-    {
-        if (m_progress && total > 0)
-            m_progress(done, total);
-    }
-
-private:
-    ProgressFn m_progress;
-};
-
-bool IsAnimatedCursorFile(const std::string& path)
-{
-    try {
-        FileStream file(path, FileMode::Read);
-        char head[12] = {};
-        return file.Read(head, 12) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
-               std::memcmp(head + 8, "ACON", 4) == 0;
-    }
-    catch (const Error&) {
-        return false;
-    }
+    return arg == "-" ? "standard output" : arg;
 }
 
-} // namespace
-
-std::unique_ptr<TKAniCur> OpenDocument(const std::string& path)
+InputFile::InputFile(const std::string& arg) : m_path(arg), m_name(InputName(arg))
 {
-    if (!std::filesystem::exists(path))
-        throw FileError(Format(texts::kFileOpenError, path.c_str(), "No such file or directory"));
-    // Animated cursors are often saved under a .cur or .ico name; the bytes say what they are.
-    if (LowerExtension(path) != ".ani" && IsAnimatedCursorFile(path))
-        return OpenAnimatedCursor(path);
-    CliPrompts prompts(TerminalProgress("Opening"));
-    DocumentSession session(prompts);
-    if (!session.OpenNamedFile(path)) {
-        if (!prompts.lastError.empty())
-            throw Error(prompts.lastError);
-        throw UsageError("cannot open " + path +
-                         ": the input must be an .ani, .gif, .avi, .bmp strip or .qbd file");
+    if (arg != "-") {
+        std::error_code ec;
+        if (!std::filesystem::exists(arg, ec))
+            throw Error(
+                m_name + ": " +
+                Format(quillaby::texts::kFileOpenError, arg.c_str(), "No such file or directory"));
+        return;
     }
-    // The session's stream is exactly what a saved file would hold.
-    MemoryStream bytes(session.DocumentStream().Bytes());
-    auto document = std::make_unique<TKAniCur>();
-    document->LoadFromStream(bytes);
-    return document;
+    const std::string bytes{std::istreambuf_iterator<char>(std::cin), {}};
+    const std::string ext = ExtensionOfContent(bytes.substr(0, 12));
+    if (ext.empty())
+        throw Error(m_name + ": not an animated cursor, GIF, AVI or bitmap strip");
+    m_spool = MakeSpoolDir();
+    m_path = (m_spool / ("stdin" + ext)).string();
+    std::ofstream(m_path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void SaveAnimatedCursorAs(const TKAniCur& document, const std::string& path)
+InputFile::~InputFile()
 {
-    const auto saved = BuildSavedDocument(document, document.Title, document.Author,
-                                          document.HotspotX(), document.HotspotY(),
-                                          TerminalProgress("Saving"));
-    saved->SaveToFile(path);
+    std::error_code ec;
+    if (!m_spool.empty())
+        std::filesystem::remove_all(m_spool, ec);
+}
+
+OutputFile::OutputFile(const std::string& arg, const Invocation& invocation)
+    : m_arg(arg), m_name(OutputName(arg)), m_quiet(invocation.quiet)
+{
+    std::error_code ec;
+    if (arg != "-" && invocation.noClobber && std::filesystem::exists(arg, ec))
+        throw Error(m_name + ": already exists; not overwritten (--no-clobber)");
+}
+
+OutputFile::~OutputFile()
+{
+    std::error_code ec;
+    if (!m_spool.empty())
+        std::filesystem::remove_all(m_spool, ec);
+}
+
+std::string OutputFile::PathFor(const std::string& extension)
+{
+    if (m_arg != "-")
+        return m_arg;
+    if (m_spool.empty())
+        m_spool = MakeSpoolDir();
+    m_path = (m_spool / ("stdout" + extension)).string();
+    return m_path;
+}
+
+void OutputFile::Finish(const std::string& successText)
+{
+    if (m_arg == "-") {
+        Concerning(m_name, [&] {
+            const auto bytes = ReadWholeFile(m_path);
+            if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+                std::fflush(stdout) != 0)
+                throw Error(std::string("cannot write: ") + std::strerror(errno));
+        });
+    }
+    if (m_quiet)
+        return;
+    // The data owns standard output when it went there.
+    std::FILE* line = m_arg == "-" ? stderr : stdout;
+    std::fprintf(line, "%s: %s\n", m_name.c_str(), successText.c_str());
+}
+
+void CliSession::Open(const InputFile& input)
+{
+    Concerning(input.Name(), [&] {
+        if (!session.OpenNamedFile(input.Path())) {
+            if (!prompts.lastError.empty())
+                throw Error(prompts.lastError);
+            throw UsageError("cannot open " + input.Name() +
+                             ": the input must be an .ani, .gif, .avi, .bmp strip or .qbd file");
+        }
+    });
+    ShowWarnings(input.Name(), session.OpenWarnings());
+}
+
+void CliSession::SaveAnimatedCursor(OutputFile& output)
+{
+    const std::string path = output.PathFor(".ani");
+    prompts.lastError.clear();
+    if (!session.SaveAnimatedCursor(path))
+        throw Error(output.Name() + ": " + prompts.lastError);
+    output.Finish(texts::kSavedCursor);
+}
+
+TColor ParseColorOption(const std::string& option, const std::string& text)
+{
+    if (text.size() == 7 && text[0] == '#') {
+        int rgb = 0;
+        if (TryStrToInt("$" + text.substr(1), rgb))
+            return MakeColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    } else if (const auto value = StringToColor(text)) {
+        return ColorToRGB(*value);
+    }
+    throw UsageError(option + " takes a colour (clWhite, #RRGGBB or $00BBGGRR), not " + text);
+}
+
+int ParseIntOption(const std::string& option, const std::string& text, int low, int high)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end || value < low || value > high)
+        throw UsageError(option + " takes a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not " + text);
+    return value;
+}
+
+void RefuseOption(const Invocation& invocation, const std::string& option, const std::string& why)
+{
+    if (invocation.Has(option))
+        throw UsageError(option + " " + why);
 }
 
 } // namespace quillaby::cli

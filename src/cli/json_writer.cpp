@@ -15,12 +15,10 @@ void AppendUtf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
         out += static_cast<char>(c);
-    }
-    else if (c < 0x800) {
+    } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else {
+    } else {
         out += static_cast<char>(0xE0 | (c >> 12));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
@@ -41,23 +39,77 @@ std::string Cp1252ToUtf8(const std::string& text)
     return out;
 }
 
+bool IsValidUtf8(const std::string& text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        int length = 0;
+        char32_t c = 0;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+            c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            c = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            c = b & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p < length)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+        if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+            (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+std::string TextToUtf8(const std::string& text)
+{
+    return IsValidUtf8(text) ? text : Cp1252ToUtf8(text);
+}
+
 std::string JsonString(const std::string& utf8)
 {
     std::string out = "\"";
     for (unsigned char c : utf8) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buffer[8];
                 std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
                 out += buffer;
-            }
-            else {
+            } else {
                 out += static_cast<char>(c);
             }
         }
@@ -73,6 +125,14 @@ std::string JsonArray(const std::vector<std::int64_t>& values)
             out += ", ";
         out += std::to_string(values[i]);
     }
+    return out + "]";
+}
+
+std::string JsonArray(const std::vector<std::string>& utf8Strings)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < utf8Strings.size(); ++i)
+        out += (i ? ", " : "") + JsonString(utf8Strings[i]);
     return out + "]";
 }
 

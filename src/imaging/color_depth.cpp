@@ -93,13 +93,13 @@ std::unique_ptr<TKExIcon> ConvertFrameColorFormat(const TKExIconCursor& frame,
     return result;
 }
 
-std::unique_ptr<TKAniCur>
-ChangeDocumentColorDepth(const TKAniCur& document, const std::string& title,
-                         const std::string& author, std::uint16_t hotspotX, std::uint16_t hotspotY,
-                         const ColorDepthOptions& options, TColor key, const ProgressFn& progress)
+std::unique_ptr<TKAniCur> ChangeDocumentColorDepth(const TKAniCur& document,
+                                                   const DocumentProperties& properties,
+                                                   const ColorDepthOptions& options, TColor key,
+                                                   const ProgressFn& progress)
 {
     return RebuildDocument(
-        document, title, author, hotspotX, hotspotY, key,
+        document, properties, key,
         [&](int, std::unique_ptr<TKExIcon> frame) {
             return ConvertFrameColorFormat(*frame, options);
         },

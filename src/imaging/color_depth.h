@@ -2,6 +2,7 @@
 
 #include "document/ani_cursor.h"
 #include "document/ex_icon.h"
+#include "imaging/document_rebuild.h"
 #include "platform/pixel_format.h"
 #include "platform/progress.h"
 
@@ -27,9 +28,7 @@ std::unique_ptr<TKExIcon> ConvertFrameColorFormat(const TKExIconCursor& frame,
 
 // A new packed document whose every step is converted, each frame keyed with `key`.
 std::unique_ptr<TKAniCur> ChangeDocumentColorDepth(const TKAniCur& document,
-                                                   const std::string& title,
-                                                   const std::string& author,
-                                                   std::uint16_t hotspotX, std::uint16_t hotspotY,
+                                                   const DocumentProperties& properties,
                                                    const ColorDepthOptions& options, TColor key,
                                                    const ProgressFn& progress = nullptr);
 

@@ -23,14 +23,18 @@ TColor FindUnusedDocumentColor(const TKAniCur& document)
     return FindUnusedColor(all);
 }
 
-std::unique_ptr<TKAniCur> RebuildDocument(const TKAniCur& document, const std::string& title,
-                                          const std::string& author, std::uint16_t hotspotX,
-                                          std::uint16_t hotspotY, TColor key,
+DocumentProperties DocumentProperties::Of(const TKAniCur& document)
+{
+    return {document.Title, document.Author, document.HotspotX(), document.HotspotY()};
+}
+
+std::unique_ptr<TKAniCur> RebuildDocument(const TKAniCur& document,
+                                          const DocumentProperties& properties, TColor key,
                                           const StepChange& change, const ProgressFn& progress)
 {
     auto result = std::make_unique<TKAniCur>();
-    result->Title = title;
-    result->Author = author;
+    result->Title = properties.title;
+    result->Author = properties.author;
     const int steps = document.StepCount();
     for (int step = 0; step < steps; ++step) {
         auto copy = CopyFrame(document.StepFrame(step));
@@ -43,7 +47,7 @@ std::unique_ptr<TKAniCur> RebuildDocument(const TKAniCur& document, const std::s
         if (progress)
             progress(step + 1, steps);
     }
-    result->Pack(hotspotX, hotspotY);
+    result->Pack(properties.hotspotX, properties.hotspotY);
     return result;
 }
 

@@ -11,6 +11,21 @@
 
 namespace quillaby {
 
+// What a whole-document change writes besides the frames: the Properties page's texts and the
+// hotspot. One struct, so the two texts and the two coordinates cannot be passed swapped.
+struct DocumentProperties
+{
+    std::string title;
+    std::string author;
+    std::uint16_t hotspotX = 0;
+    std::uint16_t hotspotY = 0;
+
+    // The document's own texts and the hotspot of its first frame.
+    static DocumentProperties Of(const TKAniCur& document);
+
+    friend bool operator==(const DocumentProperties&, const DocumentProperties&) = default;
+};
+
 // A key colour for a whole-document change: a colour that no visible pixel of any frame has,
 // so no picture pixel can turn transparent when frames are rendered over it and read back.
 TColor FindUnusedDocumentColor(const TKAniCur& document);
@@ -20,9 +35,8 @@ TColor FindUnusedDocumentColor(const TKAniCur& document);
 // is then null). Each step keeps its length. The source document is not changed.
 using StepChange =
     std::function<std::unique_ptr<TKExIcon>(int step, std::unique_ptr<TKExIcon> keyedCopy)>;
-std::unique_ptr<TKAniCur> RebuildDocument(const TKAniCur& document, const std::string& title,
-                                          const std::string& author, std::uint16_t hotspotX,
-                                          std::uint16_t hotspotY, TColor key,
+std::unique_ptr<TKAniCur> RebuildDocument(const TKAniCur& document,
+                                          const DocumentProperties& properties, TColor key,
                                           const StepChange& change, const ProgressFn& progress);
 
 } // namespace quillaby

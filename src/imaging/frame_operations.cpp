@@ -280,15 +280,13 @@ bool FrameOperation(FrameOperationKind operation, TKExIconCursor& frame,
     }
 }
 
-std::unique_ptr<TKAniCur> ApplyFrameOperation(const TKAniCur& document, const std::string& title,
-                                              const std::string& author, std::uint16_t hotspotX,
-                                              std::uint16_t hotspotY, const std::set<int>& steps,
-                                              FrameOperationKind operation,
-                                              const FrameOperationOptions& options, TColor key,
-                                              const ProgressFn& progress)
+std::unique_ptr<TKAniCur>
+ApplyFrameOperation(const TKAniCur& document, const DocumentProperties& properties,
+                    const std::set<int>& steps, FrameOperationKind operation,
+                    const FrameOperationOptions& options, TColor key, const ProgressFn& progress)
 {
     return RebuildDocument(
-        document, title, author, hotspotX, hotspotY, key,
+        document, properties, key,
         [&](int step, std::unique_ptr<TKExIcon> frame) -> std::unique_ptr<TKExIcon> {
             if (steps.count(step) && !FrameOperation(operation, *frame, options))
                 return nullptr;

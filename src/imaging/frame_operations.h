@@ -2,6 +2,7 @@
 
 #include "document/ani_cursor.h"
 #include "document/ex_icon.h"
+#include "imaging/document_rebuild.h"
 #include "platform/bitmap.h"
 #include "platform/progress.h"
 
@@ -62,9 +63,9 @@ bool FrameOperation(FrameOperationKind operation, TKExIconCursor& frame,
 // A new packed document in which the operation is applied to the chosen steps (counted from
 // 0); the other steps are copied unchanged. Every frame is keyed with `key`, a colour none of
 // the frames shows. Null when the operation cannot be applied (see FrameOperation).
-std::unique_ptr<TKAniCur> ApplyFrameOperation(const TKAniCur& document, const std::string& title,
-                                              const std::string& author, std::uint16_t hotspotX,
-                                              std::uint16_t hotspotY, const std::set<int>& steps,
+std::unique_ptr<TKAniCur> ApplyFrameOperation(const TKAniCur& document,
+                                              const DocumentProperties& properties,
+                                              const std::set<int>& steps,
                                               FrameOperationKind operation,
                                               const FrameOperationOptions& options, TColor key,
                                               const ProgressFn& progress = nullptr);

@@ -173,14 +173,13 @@ std::unique_ptr<TKExIcon> ResizeFrame(const TKExIconCursor& frame, const FrameSi
     return ResizeFlat(frame, width, height, options.option);
 }
 
-std::unique_ptr<TKAniCur> ChangeDocumentSize(const TKAniCur& document, const std::string& title,
-                                             const std::string& author, std::uint16_t hotspotX,
-                                             std::uint16_t hotspotY,
+std::unique_ptr<TKAniCur> ChangeDocumentSize(const TKAniCur& document,
+                                             const DocumentProperties& properties,
                                              const FrameSizeOptions& options, TColor key,
                                              const ProgressFn& progress)
 {
     return RebuildDocument(
-        document, title, author, hotspotX, hotspotY, key,
+        document, properties, key,
         [&](int, std::unique_ptr<TKExIcon> frame) { return ResizeFrame(*frame, options); },
         progress);
 }

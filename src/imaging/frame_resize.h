@@ -2,6 +2,7 @@
 
 #include "document/ani_cursor.h"
 #include "document/ex_icon.h"
+#include "imaging/document_rebuild.h"
 #include "imaging/rescale.h"
 #include "platform/bitmap.h"
 #include "platform/progress.h"
@@ -46,9 +47,8 @@ Bitmap FloydSteinbergBlackWhite(const Bitmap& grey);
 
 // A new packed document whose every step is resized, each frame keyed with `key`. The hotspot
 // is taken as given, not scaled.
-std::unique_ptr<TKAniCur> ChangeDocumentSize(const TKAniCur& document, const std::string& title,
-                                             const std::string& author, std::uint16_t hotspotX,
-                                             std::uint16_t hotspotY,
+std::unique_ptr<TKAniCur> ChangeDocumentSize(const TKAniCur& document,
+                                             const DocumentProperties& properties,
                                              const FrameSizeOptions& options, TColor key,
                                              const ProgressFn& progress = nullptr);
 

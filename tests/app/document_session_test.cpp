@@ -49,8 +49,9 @@ protected:
             for (int x = 0; x < width; ++x)
                 strip.SetPixel(x, y, MakeColor((x / 32) * 60, (y / 32) * 60, 200));
         const auto bytes = EncodeBmp(strip);
-        std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(Path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return Path(name);
     }
 
@@ -102,11 +103,12 @@ TEST_F(SessionTest, AFailedOpenLeavesEverythingAsItWas)
     u32(48);
     empty += "ACONanih";
     u32(36);
-    for (std::uint32_t v : {36u, 1u, 1u, 0u, 0u, 0u, 1u, 10u, 1u})
+    for (std::uint32_t v : {36u, 0u, 0u, 0u, 0u, 0u, 1u, 10u, 1u})
         u32(v);
     std::ofstream(Path("empty.ani"), std::ios::binary) << empty;
     EXPECT_FALSE(session.OpenNamedFile(Path("empty.ani")));
-    EXPECT_EQ(prompts.lastError, "No frame was found in this animated cursor or this is not a valid one.");
+    EXPECT_EQ(prompts.lastError,
+              "No frame was found in this animated cursor or this is not a valid one.");
 
     EXPECT_EQ(session.DocumentStream().Bytes(), streamBefore);
     EXPECT_EQ(session.editing, editingBefore);
@@ -143,7 +145,7 @@ TEST_F(SessionTest, TheStripRule)
     const struct
     {
         int width, height;
-        int steps;  // 0: not a strip
+        int steps; // 0: not a strip
     } cases[] = {{96, 32, 3}, {32, 96, 3}, {32, 32, 0}, {100, 30, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -152,7 +154,8 @@ TEST_F(SessionTest, TheStripRule)
         const bool opened = session.OpenNamedFile(path);
         if (c.steps == 0) {
             EXPECT_FALSE(opened);
-            EXPECT_EQ(prompts.lastError, "The selected bitmap file is not a bitmap strip. Unable to continue.");
+            EXPECT_EQ(prompts.lastError,
+                      "The selected bitmap file is not a bitmap strip. Unable to continue.");
             continue;
         }
         ASSERT_TRUE(opened) << prompts.lastError;
@@ -164,7 +167,8 @@ TEST_F(SessionTest, TheStripRule)
         // Frames are cut left to right, or top to bottom.
         Bitmap second;
         doc.StepFrame(1).AssignTo(second);
-        EXPECT_EQ(second.Pixel(5, 5), c.width > c.height ? MakeColor(60, 0, 200) : MakeColor(0, 60, 200));
+        EXPECT_EQ(second.Pixel(5, 5),
+                  c.width > c.height ? MakeColor(60, 0, 200) : MakeColor(0, 60, 200));
         EXPECT_EQ(session.saveFileName, ".ani");
     }
 }

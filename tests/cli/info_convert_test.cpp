@@ -14,7 +14,10 @@ std::string Key(const std::string& name, const std::string& value)
     return "\"" + name + "\": " + value;
 }
 
-bool PythonAvailable() { return std::system("python3 -c 'import json' >/dev/null 2>&1") == 0; }
+bool PythonAvailable()
+{
+    return std::system("python3 -c 'import json' >/dev/null 2>&1") == 0;
+}
 
 TEST(CliInfo, PrintsValidJsonMatchingTheFile)
 {
@@ -40,9 +43,10 @@ TEST(CliInfo, PrintsValidJsonMatchingTheFile)
     if (PythonAvailable()) {
         TempDir dir;
         std::ofstream(dir / "info.json") << r.out;
-        const std::string check = "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
-                                  "assert len(d['step_rates'])==d['steps']==len(d['step_frames'])\" " +
-                                  (dir / "info.json").string();
+        const std::string check =
+            "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
+            "assert len(d['step_rates'])==d['steps']==len(d['step_frames'])\" " +
+            (dir / "info.json").string();
         EXPECT_EQ(std::system(check.c_str()), 0);
     }
 }
@@ -80,10 +84,12 @@ TEST(CliErrors, ExitCodesAndMessages)
         {{"frobnicate"}, 2, "unknown command"},
         {{"info"}, 2, "info takes one file"},
         {{"info", (dir / "missing.ani").string()}, 1, "Cannot open file"},
-        {{"info", (dir / "junk.ani").string()}, 1,
+        {{"info", (dir / "junk.ani").string()},
+         1,
          "Error while reading .ANI file: \"Invalid animated cursor file\""},
         {{"convert", (dir / "junk.ani").string()}, 2, "convert takes an input and an output file"},
-        {{"convert", (dir / "junk.ani").string(), (dir / "out.ani").string()}, 1,
+        {{"convert", (dir / "junk.ani").string(), (dir / "out.ani").string()},
+         1,
          "Invalid animated cursor file"},
     };
     for (const auto& c : cases) {
@@ -106,11 +112,12 @@ TEST(CliErrors, AFileWithoutFramesIsRefusedAndNothingIsWritten)
     u32(4 + 44);
     bytes += "ACONanih";
     u32(36);
-    for (std::uint32_t v : {36u, 1u, 1u, 0u, 0u, 0u, 1u, 10u, 1u})
+    for (std::uint32_t v : {36u, 0u, 0u, 0u, 0u, 0u, 1u, 10u, 1u})
         u32(v);
     TempDir dir;
     std::ofstream(dir / "empty.ani", std::ios::binary) << bytes;
-    const CliResult r = RunCli({"convert", (dir / "empty.ani").string(), (dir / "out.ani").string()});
+    const CliResult r =
+        RunCli({"convert", (dir / "empty.ani").string(), (dir / "out.ani").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("No frame was found in this animated cursor or this is not a valid one."),
               std::string::npos)

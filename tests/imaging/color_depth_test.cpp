@@ -140,7 +140,7 @@ TEST(ChangeDocumentColorDepth, EveryStepConvertedAndTheDocumentRoundTrips)
         ColorDepthOptions options;
         options.format = to;
         int calls = 0;
-        const auto converted = ChangeDocumentColorDepth(*doc, "Title", "Me", 9, 2, options,
+        const auto converted = ChangeDocumentColorDepth(*doc, {"Title", "Me", 9, 2}, options,
                                                         clFuchsia, [&](int done, int total) {
                                                             ++calls;
                                                             EXPECT_EQ(total, 3);

@@ -336,7 +336,7 @@ TEST(ApplyFrameOperation, ChangesTheChosenStepsOnly)
     const auto doc = DocumentOf(std::move(frames)); // three equal steps: one stored frame
     ASSERT_EQ(doc->FrameCount(), 1);
 
-    const auto flipped = ApplyFrameOperation(*doc, "T", "A", 3, 4, {1},
+    const auto flipped = ApplyFrameOperation(*doc, {"T", "A", 3, 4}, {1},
                                              FrameOperationKind::VerticalFlip, {}, kBuildKey);
     ASSERT_TRUE(flipped);
     EXPECT_EQ(flipped->StepCount(), 3);
@@ -350,7 +350,7 @@ TEST(ApplyFrameOperation, ChangesTheChosenStepsOnly)
     ExpectRoundTrip(*flipped);
 
     EXPECT_EQ(
-        ApplyFrameOperation(*doc, "T", "A", 3, 4, {0}, FrameOperationKind::Merge, {}, kBuildKey),
+        ApplyFrameOperation(*doc, {"T", "A", 3, 4}, {0}, FrameOperationKind::Merge, {}, kBuildKey),
         nullptr);
 }
 

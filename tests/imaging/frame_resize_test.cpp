@@ -151,7 +151,7 @@ TEST(ChangeDocumentSize, ResizesEveryStepWithoutScalingTheHotspot)
             options.size = FrameSizeChoice::Size48x48;
             options.option = option;
             const auto resized =
-                ChangeDocumentSize(*doc, "T", "A", 30, 31, options, clFuchsia, nullptr);
+                ChangeDocumentSize(*doc, {"T", "A", 30, 31}, options, clFuchsia, nullptr);
             EXPECT_EQ(resized->StepCount(), 2);
             EXPECT_EQ(resized->FrameCount(), 1);
             EXPECT_EQ(resized->HotspotX(), 30);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/document_session.h"
+#include "export/export_driver.h"
+#include "export/frame_export.h"
+#include "imaging/color_depth.h"
+#include "imaging/frame_operations.h"
+#include "imaging/frame_resize.h"
+
+#include <optional>
+#include <set>
+#include <string>
+
+namespace quillaby {
+
+// Commands on the whole document, filled in by the Modify dialogs, the operations menu, the
+// export page or the command line. Each builds a new document from the session's one, with the
+// editing copy's texts and hotspot, and commits it as one undo step; it raises its errors and
+// changes nothing when it fails.
+
+// A choice that does not fit the document (a step or an image that does not exist): the
+// caller asked for something impossible, as opposed to a file or the system failing.
+class InvalidChoice : public Error
+{
+public:
+    using Error::Error;
+};
+
+namespace texts {
+inline constexpr const char* kModifyColorDepth = "Modify color depth";
+inline constexpr const char* kModifyCursorSize = "Modify cursor size";
+inline constexpr const char* kImportPicture = "Import picture";
+} // namespace texts
+
+// "Modify Color Depth": every step converted.
+void ChangeColorDepth(DocumentSession& session, const ColorDepthOptions& options);
+// "Modify Cursor Size": every step resized; the hotspot stays where it is.
+void ChangeCursorSize(DocumentSession& session, const FrameSizeOptions& options);
+
+struct OperationOptions
+{
+    FrameOperationKind kind = FrameOperationKind::HorizontalFlip;
+    std::set<int> steps; // counted from 0; empty: every step
+    FrameOperationOptions frame;
+};
+// One item of the operations menu on the chosen steps.
+void ApplyOperation(DocumentSession& session, const OperationOptions& options);
+
+struct ImportPictureOptions
+{
+    std::string path;
+    std::optional<int> index;                    // which image of a multi-image file; all when none
+    ResizeOption method = ResizeOption::Stretch; // how a picture of another size is fitted
+};
+// A frame from a picture file appended after the last step, in the cursor's size and format.
+void AppendPicture(DocumentSession& session, const ImportPictureOptions& options);
+
+// The document written in an export format; returns the format's success text.
+std::string ExportDocument(const DocumentSession& session, const ExportOptions& options,
+                           const ProgressFn& progress = nullptr);
+// One step's frame written as a picture file (the format chosen by the path's extension).
+void ExportStep(const DocumentSession& session, int step, const EditedFrameSettings& settings,
+                const std::string& path);
+
+// The label a history entry gets for an operation.
+std::string OperationLabel(FrameOperationKind kind);
+
+} // namespace quillaby
