@@ -239,7 +239,13 @@ GifAnimation DecodeGif(const std::uint8_t* data, std::size_t size)
 {
     MemorySource source{data, size, 0};
     GifHandle gif(source);
-    return Decode(gif, source);
+    try {
+        return Decode(gif, source);
+    }
+    catch (const std::bad_alloc&) {
+        // Within the limits, but other programs may hold the memory.
+        Fail("there is not enough memory for its images");
+    }
 }
 
 GifAnimation LoadGifFile(const std::string& path)

@@ -272,9 +272,10 @@ void PrepareImportSource(ImportModel& model, const std::string& path, PixelForma
     model.SelectAll();
 }
 
-std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth, int frameHeight,
-                                             ResizeSetting& resize,
-                                             const ImportCallbacks& callbacks)
+namespace {
+
+std::unique_ptr<TKExIcon> BuildFrame(ImportModel& model, int frameWidth, int frameHeight,
+                                     ResizeSetting& resize, const ImportCallbacks& callbacks)
 {
     model.StoreSelection();
     // From here on the work image is all that is read: a large source is let go of first.
@@ -360,6 +361,21 @@ std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth,
     return frame;
 }
 
+} // namespace
+
+std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth, int frameHeight,
+                                             ResizeSetting& resize,
+                                             const ImportCallbacks& callbacks)
+{
+    try {
+        return BuildFrame(model, frameWidth, frameHeight, resize, callbacks);
+    }
+    catch (const std::bad_alloc&) {
+        // Within the limits, but other programs may hold the memory.
+        throw Error(OutOfMemoryMessage("the imported picture"));
+    }
+}
+
 std::unique_ptr<TKExIcon> ImportImageFile(const std::string& path, const TKAniCur& document,
                                           ResizeSetting& resize, const ImportCallbacks& callbacks)
 {
@@ -370,12 +386,7 @@ std::unique_ptr<TKExIcon> ImportImageFile(const std::string& path, const TKAniCu
     PrepareImportSource(model, path, first.GetPixelFormat(), first.GetHeight());
     if (callbacks.runDialog && !callbacks.runDialog(model))
         return nullptr;
-    try {
-        return BuildImportedFrame(model, first.GetWidth(), first.GetHeight(), resize, callbacks);
-    }
-    catch (const std::bad_alloc&) {
-        throw Error(OutOfMemoryMessage("\"" + FileNameOf(path) + "\""));
-    }
+    return BuildImportedFrame(model, first.GetWidth(), first.GetHeight(), resize, callbacks);
 }
 
 } // namespace quillaby

@@ -18,8 +18,11 @@ void PrepareImportSource(ImportModel& model, const std::string& path, PixelForma
 
 // Turns the model's selection into one frame of the document's size and colour format (the
 // resize question is asked when the sizes differ). Nothing when the user cancels the resize.
+// Building is the last thing done with the model: its source and work image are let go of on
+// the way, so a large picture is not held twice.
 std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth, int frameHeight,
-                                             ResizeSetting& resize, const ImportCallbacks& callbacks);
+                                             ResizeSetting& resize,
+                                             const ImportCallbacks& callbacks);
 
 // One file into one frame for `document`: prepare, let the user choose, build. Nothing when the
 // user cancels; errors are raised.

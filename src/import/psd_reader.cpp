@@ -8,6 +8,7 @@
 #include <stb/stb_image.h>
 
 #include <memory>
+#include <string>
 
 namespace quillaby {
 namespace {
@@ -45,8 +46,12 @@ Bitmap DecodePsd(const std::uint8_t* data, std::size_t size)
         stbi_load_from_memory(data, static_cast<int>(std::min<std::size_t>(size, 0x7FFFFFFF)), &w,
                               &h, &components, 4),
         stbi_image_free);
-    if (!pixels)
-        Fail(stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
+    if (!pixels) {
+        const char* reason = stbi_failure_reason();
+        if (reason && std::string(reason) == "outofmem")
+            Fail("there is not enough memory for its pixels");
+        Fail(reason ? reason : "unknown error");
+    }
     // The decoder always hands out four channels; the header says whether the fourth is alpha.
     (void)components;
     const bool alpha = (mode == 3 && channels >= 4) || (mode == 1 && channels >= 2);

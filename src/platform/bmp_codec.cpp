@@ -63,7 +63,7 @@ void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool four, Bitmap
 
 } // namespace
 
-Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size)
+static Bitmap Decode(const std::uint8_t* data, std::size_t size)
 {
     if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M')
         Invalid();
@@ -231,6 +231,17 @@ Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size)
         }
     }
     return out;
+}
+
+Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size)
+{
+    try {
+        return Decode(data, size);
+    }
+    catch (const std::bad_alloc&) {
+        // Within the size limit, but other programs may hold the memory.
+        throw Error(OutOfMemoryMessage("the bitmap"));
+    }
 }
 
 std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap)
