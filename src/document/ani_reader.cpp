@@ -237,6 +237,10 @@ void TKAniCur::ReadChunks(Stream& stream)
 void TKAniCur::CheckSteps() const
 {
     const std::size_t frames = Frames.size();
+    if (Header.NumFrames == 0) // no header at all: one with no frames is refused when read
+        throw AniReadError("This ANI file does not contain any icon frame (ANIH)");
+    if (Header.NumSteps == 0)
+        throw AniReadError("The header announces no steps");
     // A second header may change the step count after the entries were read.
     if (!Sequence.empty() && Sequence.size() != Header.NumSteps)
         throw AniReadError("This ANI file contains a truncated SEQ chunk");

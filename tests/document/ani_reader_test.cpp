@@ -137,6 +137,8 @@ TEST(AniReader, RefusesStepsShowingAFrameTheFileDoesNotHold)
         {"largest entry",
          Ani({Anih(2, 1, 10, seqFlags), Chunk("seq ", U32s({0xFFFFFFFF})), twoFrames}),
          "Step 0 of the sequence shows frame 4294967295, but the file holds only 2 frames"},
+        {"no steps", Ani({Anih(2, 0), twoFrames}), "The header announces no steps"},
+        {"no header", Ani({twoFrames}), "This ANI file does not contain any icon frame (ANIH)"},
         {"a second header with more steps than the sequence has",
          Ani({Anih(2, 1, 10, seqFlags), Chunk("seq ", U32s({1})), Anih(2, 2, 10, seqFlags),
               twoFrames}),
