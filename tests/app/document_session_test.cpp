@@ -103,12 +103,14 @@ TEST_F(SessionTest, AFailedOpenLeavesEverythingAsItWas)
     u32(48);
     empty += "ACONanih";
     u32(36);
-    for (std::uint32_t v : {36u, 0u, 0u, 0u, 0u, 0u, 1u, 10u, 1u})
+    for (std::uint32_t v : {36u, 1u, 1u, 0u, 0u, 0u, 1u, 10u, 1u})
         u32(v);
     std::ofstream(Path("empty.ani"), std::ios::binary) << empty;
+    // The reader refuses it for announcing a step it does not hold.
+    prompts.lastError.clear();
     EXPECT_FALSE(session.OpenNamedFile(Path("empty.ani")));
-    EXPECT_EQ(prompts.lastError,
-              "No frame was found in this animated cursor or this is not a valid one.");
+    EXPECT_NE(prompts.lastError.find("Error while reading .ANI file"), std::string::npos)
+        << prompts.lastError;
 
     EXPECT_EQ(session.DocumentStream().Bytes(), streamBefore);
     EXPECT_EQ(session.editing, editingBefore);

@@ -26,14 +26,17 @@ std::string Slurp(const std::filesystem::path& path)
 
 } // namespace
 
-CliResult RunCli(const std::vector<std::string>& args)
+CliResult RunCli(const std::vector<std::string>& args, const CliContext& context)
 {
     TempDir capture;
     std::string command = Quote(QUILLABY_CLI);
+    if (!context.cwd.empty())
+        command = "cd " + Quote(context.cwd.string()) + " && " + command;
     for (const auto& arg : args)
         command += " " + Quote(arg);
-    command += " >" + Quote((capture / "out").string()) + " 2>" + Quote((capture / "err").string()) +
-               " </dev/null";
+    command += " >" + Quote((capture / "out").string()) + " 2>" +
+               Quote((capture / "err").string()) + " <" +
+               Quote(context.input.empty() ? "/dev/null" : context.input.string());
     const int status = std::system(command.c_str());
     CliResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

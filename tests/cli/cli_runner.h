@@ -13,8 +13,14 @@ struct CliResult
     std::string err;
 };
 
+struct CliContext
+{
+    std::filesystem::path cwd;   // the working folder; the test's own when empty
+    std::filesystem::path input; // standard input; /dev/null when empty
+};
+
 // Runs the real quillaby-cli binary with the arguments; stdout and stderr are captured.
-CliResult RunCli(const std::vector<std::string>& args);
+CliResult RunCli(const std::vector<std::string>& args, const CliContext& context = {});
 
 // A fresh folder for one test, removed afterwards.
 class TempDir

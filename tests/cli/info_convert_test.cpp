@@ -112,15 +112,14 @@ TEST(CliErrors, AFileWithoutFramesIsRefusedAndNothingIsWritten)
     u32(4 + 44);
     bytes += "ACONanih";
     u32(36);
-    for (std::uint32_t v : {36u, 0u, 0u, 0u, 0u, 0u, 1u, 10u, 1u})
+    for (std::uint32_t v : {36u, 1u, 1u, 0u, 0u, 0u, 1u, 10u, 1u})
         u32(v);
     TempDir dir;
     std::ofstream(dir / "empty.ani", std::ios::binary) << bytes;
     const CliResult r =
         RunCli({"convert", (dir / "empty.ani").string(), (dir / "out.ani").string()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("No frame was found in this animated cursor or this is not a valid one."),
-              std::string::npos)
+    EXPECT_EQ(r.err.rfind((dir / "empty.ani").string() + ": Error while reading .ANI file", 0), 0u)
         << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "out.ani"));
 }

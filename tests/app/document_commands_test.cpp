@@ -1,0 +1,221 @@
+#include "app/document_commands.h"
+#include "app/load_warnings.h"
+
+#include "platform/bmp_codec.h"
+#include "platform/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace quillaby {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        m_dir = fs::temp_directory_path() / ("quillaby-commands-" + std::to_string(random()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    std::string Strip(const std::string& name, int width, int height) const
+    {
+        Bitmap strip(width, height, pf24bit);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                strip.SetPixel(x, y, MakeColor(x * 2, y * 6, 200));
+        const auto bytes = EncodeBmp(strip);
+        Write(name, std::string(bytes.begin(), bytes.end()));
+        return Path(name);
+    }
+
+    fs::path m_dir;
+    DefaultPrompts prompts;
+    DocumentSession session{prompts};
+};
+
+// After Undo, a command that fails must leave both history lists as they were.
+TEST_F(CommandsTest, AFailedCommandKeepsTheRedoList)
+{
+    Write("broken.ani", "RIFF\x04\0\0\0ACON");
+    const std::string square = Strip("square.bmp", 32, 32);
+    const struct
+    {
+        const char* name;
+        std::function<void()> command; // fails, through the prompts or by raising
+    } cases[] = {
+        {"open a broken .ani", [&] { EXPECT_FALSE(session.OpenNamedFile(Path("broken.ani"))); }},
+        {"open a bitmap that is no strip", [&] { EXPECT_FALSE(session.OpenNamedFile(square)); }},
+        {"operate on a missing step",
+         [&] {
+             EXPECT_THROW(ApplyOperation(session, {FrameOperationKind::VerticalFlip, {7}, {}}),
+                          InvalidChoice);
+         }},
+        {"import a missing picture",
+         [&] {
+             EXPECT_THROW(AppendPicture(session, {Path("missing.png"), {}, {}}), Error);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.NewCursor();
+        ApplyOperation(session, {FrameOperationKind::HorizontalFlip, {}, {}});
+        ChangeCursorSize(session, FrameSizeOptions{});
+        session.Undo();
+        ASSERT_TRUE(session.CanRedo());
+        const std::string undoLabel = session.UndoLabel();
+        const auto stream = session.DocumentStream().Bytes();
+        c.command();
+        EXPECT_EQ(session.RedoLabel(), texts::kModifyCursorSize);
+        EXPECT_EQ(session.UndoLabel(), undoLabel);
+        EXPECT_EQ(session.DocumentStream().Bytes(), stream);
+        session.Redo();
+        EXPECT_EQ(session.Document().StepFrame(0).GetWidth(), 32);
+    }
+}
+
+TEST_F(CommandsTest, WholeDocumentCommandsWriteTheEditingCopyAndMakeOneUndoStep)
+{
+    ASSERT_TRUE(session.OpenNamedFile(Strip("strip.bmp", 96, 32)));
+    session.editing.title = "Edited";
+    session.editing.author = "Me";
+    session.editing.hotspotX = 4.6;
+    session.editing.hotspotY = 7.2;
+    const DocumentProperties expected{"Edited", "Me", 5, 7};
+    EXPECT_EQ(session.editing.Properties(), expected);
+
+    ColorDepthOptions depth;
+    depth.format = pf8bit;
+    FrameSizeOptions size;
+    size.size = FrameSizeChoice::Size16x16;
+    ImportPictureOptions picture{Strip("picture.bmp", 40, 20), {}, ResizeOption::Stretch};
+    const struct
+    {
+        std::string label;
+        std::function<void()> command;
+        PixelFormat format;
+        int width;
+        int steps;
+    } cases[] = {
+        {texts::kModifyColorDepth, [&] { ChangeColorDepth(session, depth); }, pf8bit, 32, 3},
+        {texts::kModifyCursorSize, [&] { ChangeCursorSize(session, size); }, pf24bit, 16, 3},
+        {"Rotate left",
+         [&] {
+             ApplyOperation(session, {FrameOperationKind::RotateLeft, {0, 2}, {}});
+         },
+         pf24bit, 32, 3},
+        {texts::kImportPicture, [&] { AppendPicture(session, picture); }, pf24bit, 32, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto before = session.DocumentStream().Bytes();
+        c.command();
+        const TKAniCur& doc = session.Document();
+        EXPECT_EQ(DocumentProperties::Of(doc), expected);
+        EXPECT_EQ(doc.StepCount(), c.steps);
+        EXPECT_EQ(doc.StepFrame(0).GetPixelFormat(), c.format);
+        EXPECT_EQ(doc.StepFrame(c.steps - 1).GetWidth(), c.width);
+        EXPECT_EQ(session.UndoLabel(), c.label);
+        session.Undo();
+        EXPECT_EQ(session.DocumentStream().Bytes(), before);
+        // Undo brings the editing copy back too, fractions included.
+        EXPECT_EQ(session.editing.hotspotX, 4.6);
+    }
+}
+
+TEST_F(CommandsTest, FilesAreKnownByTheirContentBeforeTheirName)
+{
+    const std::string riff = std::string("RIFF\x10\0\0\0", 8);
+    const struct
+    {
+        std::string name;
+        std::string bytes;
+        FileKind kind;
+    } cases[] = {
+        {"cursor.ani", riff + "ACON", FileKind::AnimatedCursor},
+        {"cursor.cur", riff + "ACON", FileKind::AnimatedCursor},
+        {"picture.ani", "GIF89a....", FileKind::AnimatedGif},
+        {"clip.ani", riff + "AVI LIST", FileKind::AviClip},
+        {"strip.ani", "BM......", FileKind::BitmapStrip},
+        {"broken.ani", "RIFX", FileKind::AnimatedCursor}, // its reader names the fault
+        {"frames.qbd", "[General]", FileKind::Disassembly},
+        {"notes.txt", "hello", FileKind::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.name, c.bytes);
+        EXPECT_EQ(DetectFileKind(Path(c.name)), c.kind);
+    }
+    EXPECT_EQ(DetectFileKind(Path("absent.gif")), FileKind::AnimatedGif);
+}
+
+TEST(LoadWarnings, NameTheFramesAndSizesInFewLines)
+{
+    const ImageSize s32{32, 32}, s48{48, 48}, s64{64, 64};
+    const struct
+    {
+        AniLoadReport report;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{{{s32}, {s32}}, {}}, {}},
+        {{{{s32}, {s32, s48, s64}}, {}},
+         {"frame 1 holds 32x32, 48x48 and 64x64: only 32x32 is kept"}},
+        {{{{s48, s32}, {s48, s32}, {s48, s32}, {s32}, {s48, s32}}, {}},
+         {"frames 0-2 and 4 hold 48x48 and 32x32: only 48x48 is kept"}},
+        {{{{s32, s48}, {s32, s64}, {s32, s48}}, {}},
+         {"frames 0 and 2 hold 32x32 and 48x48: only 32x32 is kept",
+          "frame 1 holds 32x32 and 64x64: only 32x32 is kept"}},
+        {{{{s32}, {s32}, {s32}}, {2}}, {"frame 2 could not be read and shows the error frame"}},
+        {{{}, {5, 2}}, {"frames 2 and 5 could not be read and show the error frame"}},
+        {{{{s32, s48}}, {0, 1, 2, 3, 7}},
+         {"frame 0 holds 32x32 and 48x48: only 32x32 is kept",
+          "frames 0-3 and 7 could not be read and show the error frame"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.empty() ? "nothing lost" : c.expected.front());
+        EXPECT_EQ(LoadWarnings(c.report), c.expected);
+    }
+}
+
+class WarningPrompts : public DefaultPrompts
+{
+public:
+    std::vector<std::pair<std::string, bool>> statuses;
+    void ShowStatus(const std::string& text, bool warning) override
+    {
+        statuses.emplace_back(text, warning);
+    }
+};
+
+TEST(LoadWarnings, TheSessionKeepsThemAndShowsThemOnOpen)
+{
+    const fs::path file = fs::path(QUILLABY_CORPUS_DIR) / "ani/woodpig-busy.ani";
+    if (!fs::exists(file))
+        GTEST_SKIP() << "corpus not present";
+    WarningPrompts prompts;
+    DocumentSession session(prompts);
+    ASSERT_TRUE(session.OpenNamedFile(file.string()));
+    const std::string text = "frames 0-20 hold 32x32 and 64x64: only 32x32 is kept";
+    EXPECT_EQ(session.OpenWarnings(), std::vector<std::string>{text});
+    ASSERT_EQ(prompts.statuses.size(), 1u);
+    EXPECT_EQ(prompts.statuses[0], std::make_pair(text, true));
+    // A document the program built itself has nothing to warn about.
+    session.NewCursor();
+    EXPECT_TRUE(session.OpenWarnings().empty());
+}
+
+} // namespace
+} // namespace quillaby
