@@ -51,11 +51,6 @@ Bitmap GreyPalette8()
     return b;
 }
 
-int HeaderBitCount(PixelFormat code)
-{
-    return BitsPerPixel(code);
-}
-
 } // namespace
 
 // What one building operation asks of the common steps.
@@ -210,65 +205,85 @@ std::optional<Palette> TKExIconCursor::GetPalette() const
 
 // --- building ---------------------------------------------------------------------------------
 
-void TKExIconCursor::Build(const BuildRequest& request)
-{
-    const int w = request.width;
-    const int h = request.height;
-    const PixelFormat p = request.format;
-    if (p == pfDevice || p == pfCustom)
-        throw Error(texts::kPixelFormatNotValid);
+namespace {
 
-    // Step 1: the colour picture.
-    Bitmap color(w, h, p);
-    const int colorCount = ColorCount(p);
-    if (IsPaletted(p)) {
-        Palette palette = request.givenPalette ? *request.givenPalette : DefaultPaletteOf(p);
-        if (palette.size() > static_cast<std::size_t>(colorCount))
-            palette.resize(static_cast<std::size_t>(colorCount));
+// The picture at the new size and format as the request draws it, in the palette given (cut to
+// the format's size) or the format's default one.
+Bitmap DrawColorPicture(int width, int height, PixelFormat format,
+                        const std::optional<Palette>& given,
+                        const std::function<void(Bitmap&)>& draw)
+{
+    Bitmap color(width, height, format);
+    if (IsPaletted(format)) {
+        const auto colorCount = static_cast<std::size_t>(ColorCount(format));
+        Palette palette = given ? *given : DefaultPaletteOf(format);
+        if (palette.size() > colorCount)
+            palette.resize(colorCount);
         if (palette.empty())
-            palette = DefaultPaletteOf(p);
+            palette = DefaultPaletteOf(format);
         color.SetPalette(std::move(palette));
     }
     color.Fill(clBlack);
-    if (request.drawColor)
-        request.drawColor(color);
+    if (draw)
+        draw(color);
+    return color;
+}
 
-    // Step 3: the header.
-    const int bitCount = HeaderBitCount(p);
-    const bool bitFields = p == pf16bit;
-    const std::size_t hotspotBytes = HotspotBytes();
-    const std::size_t rowSize = RowSize(w, bitCount);
-    const std::size_t maskRowSize = RowSize(w, 1);
-    const std::size_t tableBytes = 4 * static_cast<std::size_t>(colorCount);
-    const std::size_t colorOffset =
-        hotspotBytes + kBitmapHeaderSize + (bitFields ? 12 : 0) + tableBytes;
-    const std::size_t maskOffset = colorOffset + rowSize * static_cast<std::size_t>(h);
+// Where the parts of a new image lie in its bytes.
+struct NewImageLayout
+{
+    int width = 0;
+    int height = 0;
+    int bitCount = 0;
+    int colorCount = 0;
+    bool bitFields = false;
+    std::size_t hotspotBytes = 0;
+    std::size_t rowSize = 0;
+    std::size_t maskRowSize = 0;
+    std::size_t colorOffset = 0;
+    std::size_t maskOffset = 0;
 
-    auto record = NewRecord();
-    std::vector<std::uint8_t>& data = record->Data;
-    data.assign(maskOffset + maskRowSize * static_cast<std::size_t>(h), 0);
-    if (hotspotBytes && request.keepHotspotBytes) {
-        const auto& old = Current()->Data;
-        if (old.size() >= 4)
-            std::memcpy(data.data(), old.data(), 4);
+    NewImageLayout(int w, int h, PixelFormat format, std::size_t hotspot)
+        : width(w), height(h), bitCount(BitsPerPixel(format)), colorCount(ColorCount(format)),
+          bitFields(format == pf16bit), hotspotBytes(hotspot), rowSize(RowSize(w, bitCount)),
+          maskRowSize(RowSize(w, 1)),
+          colorOffset(hotspot + kBitmapHeaderSize + (bitFields ? 12 : 0) +
+                      4 * static_cast<std::size_t>(colorCount)),
+          maskOffset(colorOffset + rowSize * static_cast<std::size_t>(h))
+    {
     }
-    std::uint8_t* header = data.data() + hotspotBytes;
+    std::size_t Size() const { return maskOffset + maskRowSize * static_cast<std::size_t>(height); }
+    // Rows are stored bottom first; y = 0 is the top row.
+    std::uint8_t* ColorRow(std::vector<std::uint8_t>& data, int y) const
+    {
+        return data.data() + colorOffset + rowSize * static_cast<std::size_t>(height - 1 - y);
+    }
+    std::uint8_t* MaskRow(std::vector<std::uint8_t>& data, int y) const
+    {
+        return data.data() + maskOffset + maskRowSize * static_cast<std::size_t>(height - 1 - y);
+    }
+};
+
+// The bitmap header, the bit-field masks of a 16-bit image and the colour table.
+void WriteHeader(std::vector<std::uint8_t>& data, const NewImageLayout& layout,
+                 const Palette& palette)
+{
+    std::uint8_t* header = data.data() + layout.hotspotBytes;
     PutU32(header, kBitmapHeaderSize);
-    PutU32(header + 4, static_cast<std::uint32_t>(w));
-    PutU32(header + 8, static_cast<std::uint32_t>(2 * h));
+    PutU32(header + 4, static_cast<std::uint32_t>(layout.width));
+    PutU32(header + 8, static_cast<std::uint32_t>(2 * layout.height));
     PutU16(header + 12, 1);
-    PutU16(header + 14, static_cast<std::uint16_t>(bitCount));
-    PutU32(header + 16, bitFields ? kBiBitFields : kBiRgb);
-    PutU32(header + 32, static_cast<std::uint32_t>(colorCount));
-    std::size_t offset = hotspotBytes + kBitmapHeaderSize;
-    if (bitFields) {
+    PutU16(header + 14, static_cast<std::uint16_t>(layout.bitCount));
+    PutU32(header + 16, layout.bitFields ? kBiBitFields : kBiRgb);
+    PutU32(header + 32, static_cast<std::uint32_t>(layout.colorCount));
+    std::size_t offset = layout.hotspotBytes + kBitmapHeaderSize;
+    if (layout.bitFields) {
         PutU32(data.data() + offset, 0xF800);
         PutU32(data.data() + offset + 4, 0x07E0);
         PutU32(data.data() + offset + 8, 0x001F);
         offset += 12;
     }
-    const Palette& palette = color.GetPalette();
-    for (int i = 0; i < colorCount; ++i) {
+    for (int i = 0; i < layout.colorCount; ++i) {
         const TColor c =
             i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)] : clBlack;
         std::uint8_t* e = data.data() + offset + 4 * static_cast<std::size_t>(i);
@@ -276,22 +291,23 @@ void TKExIconCursor::Build(const BuildRequest& request)
         e[1] = static_cast<std::uint8_t>(GreenOf(c));
         e[2] = static_cast<std::uint8_t>(RedOf(c));
     }
+}
 
-    // Steps 4 and 5: colour rows and mask rows; masked pixels carry no picture.
-    std::uint32_t maskedIndex = 0;
-    if (request.givenPalette && IsPaletted(p))
-        maskedIndex = static_cast<std::uint32_t>(NearestPaletteIndex(palette, clBlack));
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* row =
-            data.data() + colorOffset + rowSize * static_cast<std::size_t>(h - 1 - y);
-        std::uint8_t* maskRow =
-            data.data() + maskOffset + maskRowSize * static_cast<std::size_t>(h - 1 - y);
+// Colour rows and mask rows; masked pixels carry no picture: `maskedIndex` in paletted images,
+// zero or all ones in the others.
+void WritePixels(std::vector<std::uint8_t>& data, const NewImageLayout& layout, const Bitmap& color,
+                 const MaskBits& mask, std::uint32_t maskedIndex)
+{
+    const int w = layout.width;
+    for (int y = 0; y < layout.height; ++y) {
+        std::uint8_t* row = layout.ColorRow(data, y);
+        std::uint8_t* maskRow = layout.MaskRow(data, y);
         for (int x = 0; x < w; ++x) {
-            const bool masked = request.mask[static_cast<std::size_t>(y) * w + x] != 0;
+            const bool masked = mask[static_cast<std::size_t>(y) * w + x] != 0;
             if (masked)
                 maskRow[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
             std::uint32_t v = color.Raw(x, y);
-            switch (bitCount) {
+            switch (layout.bitCount) {
             case 1:
                 if (masked)
                     v = maskedIndex;
@@ -328,36 +344,69 @@ void TKExIconCursor::Build(const BuildRequest& request)
             }
         }
     }
+}
 
-    if (p == pf32bit && (request.argb || request.alphaFrom)) {
-        for (int y = 0; y < h; ++y) {
-            std::uint8_t* row =
-                data.data() + colorOffset + rowSize * static_cast<std::size_t>(h - 1 - y);
-            for (int x = 0; x < w; ++x) {
-                if (request.argb) {
-                    const Bitmap32& a = *request.argb;
-                    const Color32 c =
-                        a.Pixel(static_cast<int>(static_cast<std::int64_t>(x) * a.Width() / w),
-                                static_cast<int>(static_cast<std::int64_t>(y) * a.Height() / h));
-                    row[4 * x] = static_cast<std::uint8_t>(BlueOf32(c));
-                    row[4 * x + 1] = static_cast<std::uint8_t>(GreenOf32(c));
-                    row[4 * x + 2] = static_cast<std::uint8_t>(RedOf32(c));
-                    row[4 * x + 3] = static_cast<std::uint8_t>(AlphaOf32(c));
-                } else {
-                    const Bitmap& a = *request.alphaFrom;
-                    const TColor c =
-                        a.Pixel(static_cast<int>(static_cast<std::int64_t>(x) * a.Width() / w),
-                                static_cast<int>(static_cast<std::int64_t>(y) * a.Height() / h));
-                    row[4 * x + 3] = static_cast<std::uint8_t>(RedOf(c));
-                }
+// A 32-bit image takes every pixel's bytes from `argb`, or else every alpha byte from the red of
+// `alphaFrom`, each scaled to the image.
+void OverlayAlpha(std::vector<std::uint8_t>& data, const NewImageLayout& layout,
+                  const Bitmap32* argb, const Bitmap* alphaFrom)
+{
+    if (!argb && !alphaFrom)
+        return;
+    const int w = layout.width, h = layout.height;
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = layout.ColorRow(data, y);
+        for (int x = 0; x < w; ++x) {
+            if (argb) {
+                const Color32 c = argb->Pixel(
+                    static_cast<int>(static_cast<std::int64_t>(x) * argb->Width() / w),
+                    static_cast<int>(static_cast<std::int64_t>(y) * argb->Height() / h));
+                row[4 * x] = static_cast<std::uint8_t>(BlueOf32(c));
+                row[4 * x + 1] = static_cast<std::uint8_t>(GreenOf32(c));
+                row[4 * x + 2] = static_cast<std::uint8_t>(RedOf32(c));
+                row[4 * x + 3] = static_cast<std::uint8_t>(AlphaOf32(c));
+            } else {
+                const TColor c = alphaFrom->Pixel(
+                    static_cast<int>(static_cast<std::int64_t>(x) * alphaFrom->Width() / w),
+                    static_cast<int>(static_cast<std::int64_t>(y) * alphaFrom->Height() / h));
+                row[4 * x + 3] = static_cast<std::uint8_t>(RedOf(c));
             }
         }
     }
+}
 
-    // Step 6: the record.
+} // namespace
+
+void TKExIconCursor::Build(const BuildRequest& request)
+{
+    const PixelFormat p = request.format;
+    if (p == pfDevice || p == pfCustom)
+        throw Error(texts::kPixelFormatNotValid);
+
+    const Bitmap color =
+        DrawColorPicture(request.width, request.height, p, request.givenPalette, request.drawColor);
+    const Palette& palette = color.GetPalette();
+    const NewImageLayout layout(request.width, request.height, p, HotspotBytes());
+
+    auto record = NewRecord();
+    std::vector<std::uint8_t>& data = record->Data;
+    data.assign(layout.Size(), 0);
+    if (layout.hotspotBytes && request.keepHotspotBytes) {
+        const auto& old = Current()->Data;
+        if (old.size() >= 4)
+            std::memcpy(data.data(), old.data(), 4);
+    }
+    WriteHeader(data, layout, palette);
+    std::uint32_t maskedIndex = 0;
+    if (request.givenPalette && IsPaletted(p))
+        maskedIndex = static_cast<std::uint32_t>(NearestPaletteIndex(palette, clBlack));
+    WritePixels(data, layout, color, request.mask, maskedIndex);
+    if (p == pf32bit)
+        OverlayAlpha(data, layout, request.argb, request.alphaFrom);
+
     record->IsPng = false;
-    record->Width = w;
-    record->Height = h;
+    record->Width = request.width;
+    record->Height = request.height;
     record->PixelFormat = p;
     switch (request.paletteAfter) {
     case BuildRequest::PaletteAfter::None:
@@ -613,18 +662,56 @@ void TKExIconCursor::FromColorAlpha(const Bitmap& color, const Bitmap& alpha)
 
 // --- reading out ------------------------------------------------------------------------------
 
-Bitmap TKExIconCursor::ColorBitmap() const
+namespace {
+
+// One image's pixels as its bytes hold them; (0, 0) is the top-left pixel.
+class PixelSource
 {
-    const TKExIconImage& image = *Current();
+public:
+    PixelSource(const TKExIconImage& image, const DibLayout& dib)
+        : m_data(image.Data), m_dib(dib),
+          m_table(dib.bitCount <= 8 ? ColorTable(image.Data, dib) : Palette{})
+    {
+    }
+    TColor Color(int x, int y) const { return DibPixelColor(m_data, m_dib, m_table, x, y); }
+    int Alpha(int x, int y) const { return DibAlpha(m_data, m_dib, x, y); }
+    bool Masked(int x, int y) const { return DibMaskBit(m_data, m_dib, x, y); }
+
+private:
+    const std::vector<std::uint8_t>& m_data;
+    const DibLayout& m_dib;
+    Palette m_table;
+};
+
+// `out` at the size of the image's picture, every pixel's raw value `value(source, x, y)`;
+// nothing when the image holds no readable picture, or no alpha channel where `needsAlpha`.
+template <typename Value>
+std::optional<Bitmap> ReadOut(const TKExIconImage& image, Bitmap out, bool needsAlpha,
+                              Value&& value)
+{
     const auto dib = LayoutOf(image);
-    if (!dib)
-        return Bitmap(0, 0, pf24bit);
-    const Palette table = dib->bitCount <= 8 ? ColorTable(image.Data, *dib) : Palette{};
-    Bitmap out(dib->width, dib->height, pf24bit);
+    if (!dib || (needsAlpha && dib->bitCount != 32))
+        return std::nullopt;
+    const PixelSource source(image, *dib);
+    out.Resize(dib->width, dib->height);
     for (int y = 0; y < dib->height; ++y)
         for (int x = 0; x < dib->width; ++x)
-            out.SetRaw(x, y, DibPixelColor(image.Data, *dib, table, x, y));
+            out.SetRaw(x, y, value(source, x, y));
     return out;
+}
+
+std::uint32_t Grey(int level)
+{
+    return MakeColor(level, level, level);
+}
+
+} // namespace
+
+Bitmap TKExIconCursor::ColorBitmap() const
+{
+    return ReadOut(*Current(), Bitmap(0, 0, pf24bit), false,
+                   [](const PixelSource& s, int x, int y) { return s.Color(x, y); })
+        .value_or(Bitmap(0, 0, pf24bit));
 }
 
 Bitmap TKExIconCursor::MaskBitmap() const
@@ -632,45 +719,24 @@ Bitmap TKExIconCursor::MaskBitmap() const
     const TKExIconImage& image = *Current();
     if (image.IsPng)
         return AlphaBitmap();
-    const auto dib = LayoutOf(image);
-    if (!dib)
-        return Bitmap(0, 0, pf1bit);
-    Bitmap out(dib->width, dib->height, pf1bit);
-    for (int y = 0; y < dib->height; ++y)
-        for (int x = 0; x < dib->width; ++x)
-            out.SetRaw(x, y, DibMaskBit(image.Data, *dib, x, y) ? 1 : 0);
-    return out;
+    return ReadOut(image, Bitmap(0, 0, pf1bit), false,
+                   [](const PixelSource& s, int x, int y) { return s.Masked(x, y) ? 1u : 0u; })
+        .value_or(Bitmap(0, 0, pf1bit));
 }
 
 Bitmap TKExIconCursor::AlphaBitmap() const
 {
-    const TKExIconImage& image = *Current();
-    const auto dib = LayoutOf(image);
-    if (!dib || dib->bitCount != 32)
-        return Bitmap(0, 0, pf24bit);
-    Bitmap out(dib->width, dib->height, pf24bit);
-    for (int y = 0; y < dib->height; ++y)
-        for (int x = 0; x < dib->width; ++x) {
-            const int a = DibAlpha(image.Data, *dib, x, y);
-            out.SetRaw(x, y, MakeColor(a, a, a));
-        }
-    return out;
+    return ReadOut(*Current(), Bitmap(0, 0, pf24bit), true,
+                   [](const PixelSource& s, int x, int y) { return Grey(s.Alpha(x, y)); })
+        .value_or(Bitmap(0, 0, pf24bit));
 }
 
 std::optional<Bitmap> TKExIconCursor::AlphaBitmap8(bool invert) const
 {
-    const TKExIconImage& image = *Current();
-    const auto dib = LayoutOf(image);
-    if (!dib || dib->bitCount != 32)
-        return std::nullopt;
-    Bitmap out = GreyPalette8();
-    out.Resize(dib->width, dib->height);
-    for (int y = 0; y < dib->height; ++y)
-        for (int x = 0; x < dib->width; ++x) {
-            const int a = DibAlpha(image.Data, *dib, x, y);
-            out.SetRaw(x, y, static_cast<std::uint32_t>(invert ? 255 - a : a));
-        }
-    return out;
+    return ReadOut(*Current(), GreyPalette8(), true, [invert](const PixelSource& s, int x, int y) {
+        const int a = s.Alpha(x, y);
+        return static_cast<std::uint32_t>(invert ? 255 - a : a);
+    });
 }
 
 Bitmap TKExIconCursor::FlatBitmap() const
@@ -678,18 +744,12 @@ Bitmap TKExIconCursor::FlatBitmap() const
     const TKExIconImage& image = *Current();
     if (image.IsPng)
         return ColorBitmap();
-    const auto dib = LayoutOf(image);
-    if (!dib)
-        return Bitmap(0, 0, pf24bit);
-    const Palette table = dib->bitCount <= 8 ? ColorTable(image.Data, *dib) : Palette{};
-    Bitmap out(dib->width, dib->height, pf24bit);
-    for (int y = 0; y < dib->height; ++y)
-        for (int x = 0; x < dib->width; ++x)
-            out.SetRaw(x, y,
-                       DibMaskBit(image.Data, *dib, x, y)
-                           ? RgbOnly(TransparentColor)
-                           : DibPixelColor(image.Data, *dib, table, x, y));
-    return out;
+    const TColor key = RgbOnly(TransparentColor);
+    return ReadOut(image, Bitmap(0, 0, pf24bit), false,
+                   [key](const PixelSource& s, int x, int y) {
+                       return s.Masked(x, y) ? key : s.Color(x, y);
+                   })
+        .value_or(Bitmap(0, 0, pf24bit));
 }
 
 void TKExIconCursor::ToBitmap32(Bitmap32& target) const
@@ -704,16 +764,15 @@ void TKExIconCursor::ToBitmap32(Bitmap32& target) const
     }
     target.SetSize(dib->width, dib->height);
     target.Clear(0);
-    const Palette table = dib->bitCount <= 8 ? ColorTable(image.Data, *dib) : Palette{};
+    const PixelSource source(image, *dib);
     for (int y = 0; y < dib->height; ++y)
         for (int x = 0; x < dib->width; ++x) {
-            const TColor c = DibPixelColor(image.Data, *dib, table, x, y);
             int alpha = 255;
             if (dib->bitCount == 32)
-                alpha = DibAlpha(image.Data, *dib, x, y);
-            else if (DibMaskBit(image.Data, *dib, x, y))
+                alpha = source.Alpha(x, y);
+            else if (source.Masked(x, y))
                 alpha = 0;
-            target.SetPixel(x, y, Color32Of(c, alpha));
+            target.SetPixel(x, y, Color32Of(source.Color(x, y), alpha));
         }
     target.SetMode(DrawMode::Blend);
 }
@@ -776,56 +835,6 @@ void TKExIconCursor::AssignTo(Bitmap& target) const
     target.SetTransparentColor(TransparentColor);
     target.Fill(TransparentColor);
     Draw(target, Rect{0, 0, target.Width(), target.Height()});
-}
-
-PaletteRendering RenderToPalette(const Bitmap& source, const Palette* palette, PixelFormat format,
-                                 int mode, TColor key, int width, int height)
-{
-    key = RgbOnly(key);
-    Bitmap result;
-    if (palette) {
-        const PixelFormat resultFormat = PixelFormatOfPaletteSize(palette->size(), format);
-        result = Bitmap(source.Width(), source.Height(), resultFormat);
-        const std::size_t searched = std::min<std::size_t>(palette->size(), 255);
-        const bool keyInPalette =
-            std::find(palette->begin(), palette->begin() + static_cast<std::ptrdiff_t>(searched),
-                      key) != palette->begin() + static_cast<std::ptrdiff_t>(searched);
-        if (keyInPalette) {
-            result.SetPalette(*palette);
-        } else if (mode == 0) {
-            key = palette->empty()
-                      ? key
-                      : (*palette)[static_cast<std::size_t>(NearestPaletteIndex(*palette, key))];
-            result.SetPalette(*palette);
-        } else if (mode == 1) {
-            const std::size_t count = static_cast<std::size_t>(ColorCount(format));
-            std::vector<TColor> distinct =
-                SortedDistinctColors(source.Pixels().empty() ? std::vector<TColor>{} : [&] {
-                    std::vector<TColor> all;
-                    all.reserve(source.Pixels().size());
-                    for (int y = 0; y < source.Height(); ++y)
-                        for (int x = 0; x < source.Width(); ++x)
-                            all.push_back(source.Pixel(x, y));
-                    return all;
-                }());
-            if (distinct.size() > count)
-                distinct.resize(count);
-            Palette built(count, clBlack);
-            std::copy(distinct.begin(), distinct.end(), built.begin());
-            const std::size_t keyAt = std::min<std::size_t>(distinct.size(), 254);
-            if (keyAt < built.size())
-                built[keyAt] = key;
-            result.SetPalette(std::move(built));
-        } else {
-            result.SetPalette(*palette);
-            key = clWhite;
-        }
-    } else {
-        result = Bitmap(source.Width(), source.Height(), format);
-    }
-    result.Fill(key);
-    StretchDraw(result, Rect{0, 0, width, height}, source);
-    return PaletteRendering{std::move(result), key};
 }
 
 } // namespace quillaby

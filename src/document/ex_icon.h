@@ -202,13 +202,4 @@ public:
 // True when the two frames' icon-file encodings are the same bytes.
 bool SameIcon(TKExIconCursor& a, TKExIconCursor& b);
 
-// Renders a picture for a palette; returns the picture and the key colour actually used.
-struct PaletteRendering
-{
-    Bitmap bitmap;
-    TColor key;
-};
-PaletteRendering RenderToPalette(const Bitmap& source, const Palette* palette, PixelFormat format,
-                                 int mode, TColor key, int width, int height);
-
 } // namespace quillaby

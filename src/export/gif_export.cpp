@@ -28,6 +28,71 @@ Bitmap ToPalette(const Bitmap& source, const Palette& palette)
     return out;
 }
 
+// What becomes of a key colour that the frame's palette lacks.
+enum class MissingKey
+{
+    NearestEntry, // the key becomes the palette's nearest colour
+    BuiltPalette, // a palette of the picture's own colours is built, the key in it
+    White,        // the palette stays and white becomes the key
+};
+
+// A picture rendered for a palette, and the key colour actually used.
+struct PaletteRendering
+{
+    Bitmap bitmap;
+    TColor key;
+};
+
+PaletteRendering RenderToPalette(const Bitmap& source, const Palette* palette, PixelFormat format,
+                                 MissingKey missingKey, TColor key, int width, int height)
+{
+    key = RgbOnly(key);
+    Bitmap result;
+    if (palette) {
+        const PixelFormat resultFormat = PixelFormatOfPaletteSize(palette->size(), format);
+        result = Bitmap(source.Width(), source.Height(), resultFormat);
+        const std::size_t searched = std::min<std::size_t>(palette->size(), 255);
+        const bool keyInPalette =
+            std::find(palette->begin(), palette->begin() + static_cast<std::ptrdiff_t>(searched),
+                      key) != palette->begin() + static_cast<std::ptrdiff_t>(searched);
+        if (keyInPalette) {
+            result.SetPalette(*palette);
+        } else if (missingKey == MissingKey::NearestEntry) {
+            key = palette->empty()
+                      ? key
+                      : (*palette)[static_cast<std::size_t>(NearestPaletteIndex(*palette, key))];
+            result.SetPalette(*palette);
+        } else if (missingKey == MissingKey::BuiltPalette) {
+            const std::size_t count = static_cast<std::size_t>(ColorCount(format));
+            std::vector<TColor> distinct =
+                SortedDistinctColors(source.Pixels().empty() ? std::vector<TColor>{} : [&] {
+                    std::vector<TColor> all;
+                    all.reserve(source.Pixels().size());
+                    for (int y = 0; y < source.Height(); ++y)
+                        for (int x = 0; x < source.Width(); ++x)
+                            all.push_back(source.Pixel(x, y));
+                    return all;
+                }());
+            if (distinct.size() > count)
+                distinct.resize(count);
+            Palette built(count, clBlack);
+            std::copy(distinct.begin(), distinct.end(), built.begin());
+            const std::size_t keyAt = std::min<std::size_t>(distinct.size(), 254);
+            if (keyAt < built.size())
+                built[keyAt] = key;
+            result.SetPalette(std::move(built));
+        } else {
+            result.SetPalette(*palette);
+            key = clWhite;
+        }
+    } else {
+        result = Bitmap(source.Width(), source.Height(), format);
+    }
+    result.Fill(key);
+    StretchDraw(result, Rect{0, 0, width, height}, source);
+    return PaletteRendering{std::move(result), key};
+}
+
 GifBitmap Keyed(Bitmap bitmap, TColor key, int keyIndex)
 {
     bitmap.SetTransparent(true);
@@ -125,7 +190,8 @@ GifBitmap RenderFrameForGif(const TKExIconCursor& frame, PixelFormat target, boo
     if (format == pf15bit || format == pf16bit || opaque) {
         const std::optional<Palette> palette = frame.GetPalette();
         if (palette && !palette->empty()) {
-            PaletteRendering placed = RenderToPalette(rendering, &*palette, target, 1, key, w, h);
+            PaletteRendering placed =
+                RenderToPalette(rendering, &*palette, target, MissingKey::BuiltPalette, key, w, h);
             const int keyIndex = PaletteIndexOf(placed.bitmap.GetPalette(), placed.key);
             return Keyed(std::move(placed.bitmap), placed.key, keyIndex);
         }
