@@ -18,26 +18,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catch (const Error&) {
         return 0;
     }
+    // The report covers every frame read.
+    if (document.LoadReport.FrameSizes.size() != document.Frames.size())
+        __builtin_trap();
+    for (int frame : document.LoadReport.ErrorFrames)
+        if (frame < 0 || frame >= document.FrameCount())
+            __builtin_trap();
+    // Every step shows a frame the file holds: an error here escapes as a finding.
+    for (int step = 0; step < document.StepCount(); ++step) {
+        (void)document.StepFrame(step);
+        (void)document.StepRate(step);
+    }
     try {
-        for (int step = 0; step < document.StepCount() && step < 64; ++step) {
-            TKExIcon& frame = document.StepFrame(step);
+        for (const auto& frame : document.Frames) {
             Bitmap32 argb;
-            frame.ToBitmap32(argb);
+            frame->ToBitmap32(argb);
             Bitmap flat;
-            frame.AssignTo(flat);
-            (void)frame.MaskBitmap();
-            (void)frame.GetPalette();
-        }
-        if (document.FrameCount() > 0 && document.StepCount() <= 64) {
-            auto saved = BuildSavedDocument(document, document.Title, document.Author, 1, 2);
-            MemoryStream out;
-            saved->SaveToStream(out);
-            out.SetPosition(0);
-            TKAniCur back;
-            back.LoadFromStream(out);
+            frame->AssignTo(flat);
+            (void)frame->MaskBitmap();
+            (void)frame->GetPalette();
         }
     }
     catch (const Error&) {
     }
+    // A document that opened must save: a failure here is a finding.
+    auto saved = BuildSavedDocument(document, document.Title, document.Author, 1, 2);
+    MemoryStream out;
+    saved->SaveToStream(out);
+    out.SetPosition(0);
+    TKAniCur back;
+    back.LoadFromStream(out);
     return 0;
 }
