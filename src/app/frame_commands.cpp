@@ -1,7 +1,8 @@
 #include "app/frame_commands.h"
 
+#include "app/document_commands.h"
+
 #include "document/saved_document.h"
-#include "imaging/document_rebuild.h"
 #include "imaging/frame_access.h"
 #include "imaging/median_cut.h"
 #include "import/image_import.h"
@@ -406,18 +407,8 @@ FrameCommandResult ApplyOperation(DocumentSession& session, Prompts& prompts,
         prompts.ShowStatus(texts::kSelectFramesToModify, true);
         return {};
     }
-    return Guarded(prompts, [&]() -> FrameCommandResult {
-        // One key for every frame, a colour none of them shows, so rotations fill with
-        // transparency and no shown pixel turns transparent.
-        const TColor key = FindUnusedDocumentColor(session.Document());
-        Frames frames = session.StepFrames();
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            frames[i]->TransparentColor = key;
-            if (selection.count(static_cast<int>(i)) &&
-                !FrameOperation(operation, *frames[i], options))
-                return {};
-        }
-        session.CommitDocument(std::move(frames), "Operation");
+    return Guarded(prompts, [&] {
+        ApplyOperation(session, OperationOptions{operation, selection, options});
         return Committed();
     });
 }

@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "app/frame_commands.h"
+
 #include <charconv>
 #include <functional>
 #include <optional>
@@ -46,7 +48,132 @@ std::set<int> ParseSteps(const std::string& option, const std::string& text)
     return steps;
 }
 
-using Edit = std::function<void(DocumentSession&)>;
+using Edit = std::function<void(CliSession&)>;
+
+void CheckSteps(const DocumentSession& session, const std::set<int>& steps)
+{
+    const int count = session.Document().StepCount();
+    for (const int step : steps)
+        if (step >= count)
+            throw InvalidChoice("step " + std::to_string(step) +
+                                " is out of range: the cursor has " + std::to_string(count) +
+                                " steps");
+}
+
+// A Frames page command run with the confirmation answered yes: what it refuses (a status
+// warning or a message box in the window) fails the edit, and nothing is written.
+Edit PageCommand(std::function<FrameCommandResult(CliSession&)> command)
+{
+    return [command](CliSession& cli) {
+        cli.prompts.refusal.clear();
+        cli.prompts.lastError.clear();
+        const FrameCommandResult result = command(cli);
+        if (!result.committed && !cli.prompts.refusal.empty())
+            throw Error(cli.name + ": " + cli.prompts.refusal);
+        if (!result.committed && !cli.prompts.lastError.empty())
+            throw Error(cli.name + ": " + cli.prompts.lastError);
+    };
+}
+
+std::pair<int, int> ParsePair(const std::string& option, const std::string& text, char separator,
+                              const char* shape)
+{
+    const std::size_t at = text.find(separator);
+    int a = 0, b = 0;
+    if (at == std::string::npos || !ParseNumber(text.substr(0, at), a) ||
+        !ParseNumber(text.substr(at + 1), b))
+        throw UsageError(option + " takes " + shape + ", not " + text);
+    return {a, b};
+}
+
+Edit PageEdit(const std::string& option, const std::string& value)
+{
+    if (option == "--title")
+        return [value](CliSession& cli) { cli.session.editing.title = value; };
+    if (option == "--author")
+        return [value](CliSession& cli) { cli.session.editing.author = value; };
+    if (option == "--hotspot") {
+        const auto [x, y] = ParsePair(option, value, ',', "X,Y");
+        if (x < 0 || y < 0 || x > 255 || y > 255)
+            throw UsageError(option + " takes X,Y from 0 to 255, not " + value);
+        return [x, y](CliSession& cli) {
+            cli.session.editing.hotspotX = x;
+            cli.session.editing.hotspotY = y;
+        };
+    }
+    if (option == "--reverse") {
+        std::set<int> steps;
+        if (value != "all") {
+            const auto [first, last] = ParsePair(option, value, '-', "all or A-B");
+            if (first < 0 || last < first)
+                throw UsageError(option + " takes all or A-B with A <= B, not " + value);
+            for (int s = first; s <= last; ++s)
+                steps.insert(s);
+        }
+        return PageCommand([steps](CliSession& cli) {
+            CheckSteps(cli.session, steps);
+            return ReverseFrames(cli.session, cli.prompts, steps);
+        });
+    }
+    if (option == "--remove") {
+        std::set<int> steps = ParseSteps(option, value);
+        return PageCommand([steps](CliSession& cli) {
+            CheckSteps(cli.session, steps);
+            std::set<int> chosen = steps;
+            if (chosen.empty()) // "all": refused as removing every frame
+                for (int s = 0; s < cli.session.Document().StepCount(); ++s)
+                    chosen.insert(s);
+            return RemoveFrames(cli.session, cli.prompts, chosen);
+        });
+    }
+    if (option == "--length") {
+        const std::size_t at = value.find('@');
+        int length = 0;
+        if (!ParseNumber(value.substr(0, at), length) || length < 0)
+            throw UsageError(option +
+                             " takes JIFFIES[@STEPS] with a whole number of jiffies, not " + value);
+        const std::set<int> steps =
+            at == std::string::npos ? std::set<int>{} : ParseSteps(option, value.substr(at + 1));
+        return [steps, length](CliSession& cli) {
+            CheckSteps(cli.session, steps);
+            SetFrameLengthText(cli.session, steps, std::to_string(length));
+        };
+    }
+    if (option == "--append")
+        return [value](CliSession& cli) {
+            Concerning(value, [&] { MergeWithFile(cli.session, value); });
+        };
+    if (option == "--swap") {
+        const auto [a, b] = ParsePair(option, value, ',', "A,B");
+        return [a, b](CliSession& cli) {
+            CheckSteps(cli.session, {a, b});
+            SwapFrames(cli.session, a, b);
+        };
+    }
+    if (option == "--add-blank" || option == "--duplicate") {
+        AddFramesChoice choice;
+        if (option == "--add-blank") {
+            choice.kind = AddFramesChoice::Kind::Blank;
+            choice.blankCount = ParseIntOption(option, value, 1, 100);
+        } else {
+            choice.kind = AddFramesChoice::Kind::Copy;
+            const std::size_t x = value.find('x');
+            if (!ParseNumber(value.substr(0, x), choice.copyStep) || choice.copyStep < 0)
+                throw UsageError(option + " takes STEP[xCOUNT], not " + value);
+            choice.copyCount =
+                x == std::string::npos ? 1 : ParseIntOption(option, value.substr(x + 1), 1, 100);
+        }
+        return PageCommand([choice](CliSession& cli) {
+            if (choice.kind == AddFramesChoice::Kind::Copy)
+                CheckSteps(cli.session, {choice.copyStep});
+            cli.prompts.addChoice = choice;
+            ProgramOptions options;
+            FrameEditor editor(cli.prompts, options);
+            return AddFrames(cli.session, cli.prompts, editor);
+        });
+    }
+    return nullptr;
+}
 
 Edit Operation(const std::string& option, FrameOperationKind kind, const std::string& value)
 {
@@ -62,7 +189,7 @@ Edit Operation(const std::string& option, FrameOperationKind kind, const std::st
         list = value.substr(at + 1);
     }
     options.steps = ParseSteps(option, list);
-    return [options](DocumentSession& session) { ApplyOperation(session, options); };
+    return [options](CliSession& cli) { ApplyOperation(cli.session, options); };
 }
 
 Edit ImportPicture(const std::string& value, ResizeOption method)
@@ -76,8 +203,8 @@ Edit ImportPicture(const std::string& value, ResizeOption method)
         options.path = value.substr(0, at);
         options.index = index;
     }
-    return [options](DocumentSession& session) {
-        Concerning(options.path, [&] { AppendPicture(session, options); });
+    return [options](CliSession& cli) {
+        Concerning(options.path, [&] { AppendPicture(cli.session, options); });
     };
 }
 
@@ -107,6 +234,8 @@ int RunEdit(const Invocation& invocation)
         for (const auto& [name, kind] : kOperations)
             if (option == name)
                 edits.push_back(Operation(option, kind, value));
+        if (Edit edit = PageEdit(option, value))
+            edits.push_back(std::move(edit));
     }
     if (edits.empty())
         throw UsageError("edit needs at least one edit option");
@@ -117,7 +246,7 @@ int RunEdit(const Invocation& invocation)
     CliSession cli("Editing");
     cli.Open(input);
     for (const Edit& edit : edits)
-        edit(cli.session);
+        edit(cli);
     cli.SaveAnimatedCursor(output);
     return 0;
 }

@@ -94,7 +94,7 @@ const std::vector<CommandSpec>& Commands()
          RunResize},
         {"edit",
          "INPUT OUTPUT.ani EDIT...",
-         "flip, turn or rotate steps, or append a picture",
+         "edit the texts, hotspot, steps and their lengths, or append pictures",
          "Edits are applied in the order given; the output is written only when all worked.\n"
          "STEPS: numbers from 0 such as 0,2,5-7, or all. INPUT as for convert; - for OUTPUT\n"
          "writes the .ani to standard output.\n",
@@ -108,7 +108,17 @@ const std::vector<CommandSpec>& Commands()
           {"--rotate", "DEG@STEPS", "rotate by DEG degrees"},
           {"--import", "FILE[@INDEX]",
            "append a frame from any picture (INDEX: which image of a multi-image file)"},
-          {"--method", "fit|center|crop", "--import: how other sizes are fitted (default fit)"}},
+          {"--method", "fit|center|crop", "--import: how other sizes are fitted (default fit)"},
+          {"--title", "TEXT", "the cursor's title"},
+          {"--author", "TEXT", "the cursor's author"},
+          {"--hotspot", "X,Y", "the hotspot of every frame, 0 to 255"},
+          {"--reverse", "all|A-B", "reverse every step, or the run of steps A to B"},
+          {"--remove", "STEPS", "remove steps (one must stay)"},
+          {"--length", "N[@STEPS]", "the steps' length in jiffies (every step without STEPS)"},
+          {"--append", "FILE.ani", "append the steps of a cursor of the same format and size"},
+          {"--swap", "A,B", "exchange two steps"},
+          {"--add-blank", "N", "append N frames that show nothing (1 to 100)"},
+          {"--duplicate", "STEP[xCOUNT]", "append COUNT copies of a step (1 to 100)"}},
          RunEdit},
         {"export-frame",
          "INPUT STEP OUTPUT",
@@ -447,6 +457,7 @@ void OutputFile::Finish(const std::string& successText)
 
 void CliSession::Open(const InputFile& input)
 {
+    name = input.Name();
     Concerning(input.Name(), [&] {
         if (!session.OpenNamedFile(input.Path())) {
             if (!prompts.lastError.empty())

@@ -92,6 +92,19 @@ public:
         if (m_progress)
             m_progress(done, total);
     }
+    // What a command refused (a warning or a message box in the window).
+    std::string refusal;
+    // The Add Frames tab's answer, set by the edit that adds frames.
+    AddFramesChoice addChoice;
+
+    void ShowStatus(const std::string& text, bool warning) override
+    {
+        if (warning)
+            refusal = text;
+        DefaultPrompts::ShowStatus(text, warning);
+    }
+    void ShowMessage(const std::string& text, MessageKind) override { refusal = text; }
+    std::optional<AddFramesChoice> AskAddFrames(int) override { return addChoice; }
 
 private:
     ProgressFn m_progress;
@@ -153,6 +166,8 @@ public:
 
     CliPrompts prompts;
     DocumentSession session;
+    // How the opened file is named in messages.
+    std::string name;
 };
 
 // A colour name (clWhite, clFuchsia, …), #RRGGBB, or $00BBGGRR; system colours resolved.

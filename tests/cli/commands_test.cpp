@@ -10,7 +10,10 @@
 namespace quillaby::test {
 namespace {
 
-bool HaveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
+bool HaveFfmpeg()
+{
+    return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+}
 
 void WriteBmp(const std::filesystem::path& path, int width, int height)
 {
@@ -18,14 +21,16 @@ void WriteBmp(const std::filesystem::path& path, int width, int height)
     strip.Fill(clBlue);
     const auto bytes = EncodeBmp(strip);
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(CliConvert, EveryInputKindOpensAsTheOpenCommandWould)
 {
     TempDir dir;
     WriteBmp(dir / "strip.bmp", 96, 32);
-    const CliResult strip = RunCli({"convert", (dir / "strip.bmp").string(), (dir / "s.ani").string()});
+    const CliResult strip =
+        RunCli({"convert", (dir / "strip.bmp").string(), (dir / "s.ani").string()});
     ASSERT_EQ(strip.exitCode, 0) << strip.err;
     TKAniCur doc;
     doc.LoadFromFile((dir / "s.ani").string());
@@ -33,17 +38,22 @@ TEST(CliConvert, EveryInputKindOpensAsTheOpenCommandWould)
     EXPECT_EQ(doc.Title, "Converted from strip.bmp");
 
     WriteBmp(dir / "square.bmp", 32, 32);
-    const CliResult square = RunCli({"convert", (dir / "square.bmp").string(), (dir / "q.ani").string()});
+    const CliResult square =
+        RunCli({"convert", (dir / "square.bmp").string(), (dir / "q.ani").string()});
     EXPECT_EQ(square.exitCode, 1);
-    EXPECT_NE(square.err.find("The selected bitmap file is not a bitmap strip. Unable to continue."),
-              std::string::npos);
+    EXPECT_NE(
+        square.err.find("The selected bitmap file is not a bitmap strip. Unable to continue."),
+        std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "q.ani"));
 
     if (!HaveFfmpeg())
         GTEST_SKIP() << "ffmpeg is not installed";
-    const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc=size=24x24:rate=10 -frames:v 3 ";
+    const std::string make =
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=24x24:rate=10 -frames:v 3 ";
     ASSERT_EQ(std::system((make + (dir / "clip.gif").string()).c_str()), 0);
-    ASSERT_EQ(std::system((make + "-c:v rawvideo -pix_fmt bgr24 " + (dir / "clip.avi").string()).c_str()), 0);
+    ASSERT_EQ(
+        std::system((make + "-c:v rawvideo -pix_fmt bgr24 " + (dir / "clip.avi").string()).c_str()),
+        0);
     for (const char* input : {"clip.gif", "clip.avi"}) {
         SCOPED_TRACE(input);
         const CliResult r = RunCli({"convert", (dir / input).string(), (dir / "out.ani").string()});
@@ -63,11 +73,13 @@ TEST(CliConvert, AniIntoEveryExportFormat)
     TempDir dir;
     for (const char* name : {"a.gif", "a.swf", "a.avi", "a.bmp", "a.qbd"}) {
         SCOPED_TRACE(name);
-        const CliResult r = RunCli({"convert", file, (dir / name).string(), "--background", "#336699"});
+        const CliResult r =
+            RunCli({"convert", file, (dir / name).string(), "--background", "#336699"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_GT(std::filesystem::file_size(dir / name), 0u);
     }
-    const CliResult back = RunCli({"convert", (dir / "a.qbd").string(), (dir / "back.ani").string()});
+    const CliResult back =
+        RunCli({"convert", (dir / "a.qbd").string(), (dir / "back.ani").string()});
     ASSERT_EQ(back.exitCode, 0) << back.err;
     TKAniCur original, again;
     original.LoadFromFile(file);
@@ -108,13 +120,81 @@ TEST(CliEdit, ImportAppendsAFrameFromAnotherCursor)
     if (!std::filesystem::exists(file) || !std::filesystem::exists(other))
         GTEST_SKIP() << "corpus not present";
     TempDir dir;
-    const CliResult r =
-        RunCli({"edit", file, (dir / "out.ani").string(), "--import", other + "@2", "--hflip", "9"});
+    const CliResult r = RunCli(
+        {"edit", file, (dir / "out.ani").string(), "--import", other + "@2", "--hflip", "9"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     TKAniCur doc;
     doc.LoadFromFile((dir / "out.ani").string());
     EXPECT_EQ(doc.StepCount(), 10);
     EXPECT_EQ(doc.StepRate(9), 10u);
+}
+
+TEST(CliEdit, FramesPageEditsRunAsTheWindowsCommandsAndTheirRefusalsWriteNothing)
+{
+    const std::string file = CorpusFile("ani/w93-coin.ani");
+    const std::string other = CorpusFile("ani/aero32-aero_working.ani"); // 32-bit, not 4-bit
+    if (!std::filesystem::exists(file) || !std::filesystem::exists(other))
+        GTEST_SKIP() << "corpus not present";
+    TKAniCur original;
+    original.LoadFromFile(file);
+    const int steps = original.StepCount();
+    ASSERT_GE(steps, 4);
+
+    struct Case
+    {
+        std::vector<std::string> edits;
+        int exitCode;
+        int expectedSteps; // when it worked
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {{"--add-blank", "2", "--duplicate", "1x3"}, 0, steps + 5, ""},
+        {{"--remove", "0-1", "--reverse", "all", "--swap", "0,1"}, 0, steps - 2, ""},
+        {{"--remove", "all"}, 1, 0, "must always contain one frame"},
+        {{"--reverse", "0,2"}, 2, 0, "--reverse takes all or A-B"},
+        {{"--swap", "0," + std::to_string(steps)}, 2, 0, "out of range"},
+        {{"--length", "x"}, 2, 0, "--length"},
+        {{"--append", other},
+         1,
+         0,
+         "aero_working.ani: In order to be merged, the two animated cursors need to have the same "
+         "color format"},
+        {{"--append", file}, 0, 2 * steps, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::vector<std::string> args = {"edit", file, (dir / "out.ani").string()};
+        args.insert(args.end(), c.edits.begin(), c.edits.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.edits.front() << ": " << r.err;
+        EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
+        if (c.exitCode != 0) {
+            EXPECT_FALSE(std::filesystem::exists(dir / "out.ani")) << c.edits.front();
+            continue;
+        }
+        TKAniCur doc;
+        doc.LoadFromFile((dir / "out.ani").string());
+        EXPECT_EQ(doc.StepCount(), c.expectedSteps) << c.edits.front();
+    }
+}
+
+TEST(CliEdit, TextsHotspotAndLengthsReachTheSavedFile)
+{
+    const std::string file = CorpusFile("ani/w93-coin.ani");
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "corpus not present";
+    TempDir dir;
+    const CliResult r = RunCli({"edit", file, (dir / "out.ani").string(), "--title", "Coin",
+                                "--author", "Me", "--hotspot", "3,4", "--length", "7@1,2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    TKAniCur doc;
+    doc.LoadFromFile((dir / "out.ani").string());
+    EXPECT_EQ(doc.Title, "Coin");
+    EXPECT_EQ(doc.Author, "Me");
+    EXPECT_EQ(doc.HotspotX(), 3);
+    EXPECT_EQ(doc.HotspotY(), 4);
+    EXPECT_EQ(doc.StepRate(1), 7u);
+    EXPECT_EQ(doc.StepRate(2), 7u);
 }
 
 } // namespace
