@@ -131,11 +131,10 @@ void DocumentSession::Commit(std::vector<std::uint8_t> bytes, const std::string&
 
 void DocumentSession::Record(Snapshot before)
 {
+    m_lastPropertyEdit.clear();
     m_undo.push_back(std::move(before));
     m_redo.clear();
-    std::size_t bytes = 0;
-    for (const auto& s : m_undo)
-        bytes += s.stream.size();
+    std::size_t bytes = UndoBytes();
     while (!m_undo.empty() && (m_undo.size() > kMaxUndoSteps || bytes > kMaxUndoBytes)) {
         bytes -= m_undo.front().stream.size();
         m_undo.erase(m_undo.begin());
@@ -151,6 +150,7 @@ void DocumentSession::Restore(const Snapshot& snapshot)
 
 void DocumentSession::Undo()
 {
+    m_lastPropertyEdit.clear();
     if (m_undo.empty())
         return;
     Snapshot previous = std::move(m_undo.back());
@@ -161,12 +161,35 @@ void DocumentSession::Undo()
 
 void DocumentSession::Redo()
 {
+    m_lastPropertyEdit.clear();
     if (m_redo.empty())
         return;
     Snapshot next = std::move(m_redo.back());
     m_redo.pop_back();
     m_undo.push_back(Current(next.label));
     Restore(next);
+}
+
+void DocumentSession::EditProperties(const EditingCopy& next)
+{
+    if (next == editing)
+        return;
+    const char* field = next.title != editing.title     ? "Edit title"
+                        : next.author != editing.author ? "Edit author"
+                                                        : "Move hotspot";
+    const bool continuing = m_lastPropertyEdit == field && !m_undo.empty();
+    if (m_loaded && !continuing)
+        Record(Current(field));
+    editing = next;
+    m_lastPropertyEdit = field;
+}
+
+std::size_t DocumentSession::UndoBytes() const
+{
+    std::size_t bytes = 0;
+    for (const Snapshot& snapshot : m_undo)
+        bytes += snapshot.stream.size();
+    return bytes;
 }
 
 bool DocumentSession::Modified() const

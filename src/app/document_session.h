@@ -113,6 +113,12 @@ public:
     std::string RedoLabel() const { return m_redo.empty() ? std::string() : m_redo.back().label; }
     void Undo();
     void Redo();
+    // The title, author and hotspot as typed on the Properties page. Each change is an undo
+    // step, and a run of changes to one field is one step, so a typed title is undone at once.
+    void EditProperties(const EditingCopy& next);
+    // What the history holds, for the benchmark and the memory cap.
+    std::size_t UndoCount() const { return m_undo.size(); }
+    std::size_t UndoBytes() const;
     // Changes since the last save or open.
     bool Modified() const;
 
@@ -143,6 +149,8 @@ private:
     std::vector<std::string> m_openWarnings;
     std::vector<Snapshot> m_undo;
     std::vector<Snapshot> m_redo;
+    // The field the last EditProperties changed, while nothing else happened since.
+    std::string m_lastPropertyEdit;
     std::vector<std::uint8_t> m_savedStream;
     EditingCopy m_savedEditing;
 };

@@ -322,6 +322,30 @@ TEST_F(FrameCommandsTest, AnOperationChangesOnlyTheSelectedSteps)
     EXPECT_EQ(prompts.lastWarning, texts::kSelectFramesToModify);
 }
 
+TEST_F(FrameCommandsTest, TypingATitleIsOneUndoStepAndUndoingToTheSavedPointIsUnmodified)
+{
+    EXPECT_FALSE(session.Modified());
+    for (const char* typed : {"W", "Wa", "Wal", "Walk"}) {
+        EditingCopy next = session.editing;
+        next.title = typed;
+        session.EditProperties(next);
+    }
+    EditingCopy moved = session.editing;
+    moved.hotspotX = 3;
+    session.EditProperties(moved);
+    EXPECT_TRUE(session.Modified());
+    EXPECT_EQ(session.UndoLabel(), "Move hotspot");
+    session.Undo();
+    EXPECT_EQ(session.UndoLabel(), "Edit title");
+    EXPECT_EQ(session.editing.title, "Walk");
+    session.Undo();
+    EXPECT_EQ(session.editing.title, "");
+    EXPECT_FALSE(session.CanUndo());
+    EXPECT_FALSE(session.Modified());
+    session.Redo();
+    EXPECT_EQ(session.editing.title, "Walk");
+}
+
 TEST(FrameSelection, RestoredSelectionKeepsTheFirstOrTheLastStep)
 {
     EXPECT_EQ(RestoredSelection({2, 3}, 5), StepSelection{2});

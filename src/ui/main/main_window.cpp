@@ -210,6 +210,7 @@ QWidget* MainWindow::BuildPages()
 
     m_pages = new QStackedWidget;
     m_properties = new PropertiesPage(*m_session);
+    m_properties->onEdited = [this] { UpdateTitleAndActions(); };
     m_welcome = new WelcomePage;
     m_pages->addWidget(m_properties);
     m_pages->addWidget(NotYetPage("Edit Cursor Frames"));

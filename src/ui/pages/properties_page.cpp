@@ -126,10 +126,14 @@ void PropertiesPage::TakeEdits()
 {
     if (m_filling)
         return;
-    m_session.editing.title = m_title->text().toStdString();
-    m_session.editing.author = m_author->text().toStdString();
-    m_session.editing.hotspotX = m_x->value();
-    m_session.editing.hotspotY = m_y->value();
+    EditingCopy typed = m_session.editing;
+    typed.title = m_title->text().toStdString();
+    typed.author = m_author->text().toStdString();
+    typed.hotspotX = m_x->value();
+    typed.hotspotY = m_y->value();
+    m_session.EditProperties(typed);
+    if (onEdited)
+        onEdited();
 }
 
 void PropertiesPage::Fill()

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +26,8 @@ public:
     // Fills every control from the document and the editing copy.
     void Fill();
     void RedrawHotspot();
+    // After the user changed a text or the hotspot (the history and the title bar follow).
+    std::function<void()> onEdited;
 
     QLineEdit* titleEdit() const { return m_title; }
     QLineEdit* authorEdit() const { return m_author; }
