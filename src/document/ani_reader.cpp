@@ -103,8 +103,14 @@ std::vector<ImageSize> DirectorySizes(const std::vector<std::uint8_t>& b)
     if (b.size() < 6)
         return sizes;
     const std::size_t count = std::min<std::size_t>(GetU16(b.data() + 4), (b.size() - 6) / 16);
+    std::uint64_t claimed = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* e = b.data() + 6 + 16 * i;
+        // The images of a real frame do not overlap: entries beyond what the chunk can hold
+        // are not images the frame has.
+        claimed += GetU32(e + 8);
+        if (i > 0 && claimed > b.size())
+            break;
         ImageSize size{e[0] ? e[0] : 256, e[1] ? e[1] : 256};
         const std::uint64_t at = GetU32(e + 12);
         const std::uint8_t* image = b.data() + at;

@@ -292,6 +292,20 @@ TEST(AniReader, ReportsEveryImageOfEachFrameAndTheFramesReplacedByTheErrorFrame)
     EXPECT_EQ(doc.Frames[0]->ImageCount(), 1);
     EXPECT_EQ(doc.Frames[0]->Image().Data, SmallPicture()); // the first image is the one kept
 
+    // Entries claiming more bytes than the frame holds are not images it has: the report lists
+    // only those that fit, however many the directory counts.
+    Bytes sharedEntries =
+        IconFile(2, std::vector<IconEntry>(1000, {32, 32, 16, 1, 1, SmallPicture()}));
+    for (std::uint32_t i = 0; i < 1000; ++i)
+        Patch32(sharedEntries, 6 + 16 * i + 12, 6 + 16 * 1000);
+    sharedEntries.resize(6 + 16 * 1000 + SmallPicture().size());
+    MemoryStream shared(Ani({Anih(1, 1), List("fram", Icon(sharedEntries))}));
+    doc.LoadFromStream(shared);
+    ASSERT_EQ(doc.LoadReport.FrameSizes.size(), 1u);
+    EXPECT_EQ(
+        doc.LoadReport.FrameSizes[0],
+        std::vector<ImageSize>(sharedEntries.size() / SmallPicture().size(), ImageSize{32, 32}));
+
     // The next read starts a fresh report.
     MemoryStream minimal(MinimalAni());
     doc.LoadFromStream(minimal);
