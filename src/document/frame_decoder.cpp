@@ -77,7 +77,8 @@ void TKExIconCursor::LoadFrameFromStream(Stream& stream)
     // The picture follows its bitmap header: a 256-pixel side is stored as 0 in the entry, and
     // an entry that disagrees with the header must not make anything read past the bytes.
     const auto dib = ParseDib(data, at, true);
-    if (record->PixelFormat == pfCustom || !dib) {
+    // Icon files have no form for 15-bit images: a document holding one could not be saved.
+    if (record->PixelFormat == pfCustom || record->PixelFormat == pf15bit || !dib) {
         BadFormat = true;
     } else {
         record->Width = dib->width;

@@ -382,6 +382,9 @@ TEST(AniReader, UnusableOrLyingImagesBecomeTheErrorFrame)
     Bytes twoBits = Dib(8, 8, 4);
     twoBits[14] = 2;
     rows.push_back({"2 bits per pixel", twoBits});
+    Bytes fifteenBits = Dib(8, 8, 16);
+    Patch32(fifteenBits, 16, 0); // 5-5-5 without bit fields: no icon file can hold it
+    rows.push_back({"15 bits", fifteenBits});
     for (const LyingImage& row : rows) {
         SCOPED_TRACE(row.what);
         // A good frame after the bad one shows that reading goes on.
@@ -397,6 +400,9 @@ TEST(AniReader, UnusableOrLyingImagesBecomeTheErrorFrame)
         EXPECT_EQ(frame.HotspotX, 6);
         EXPECT_EQ(frame.HotspotY, 7);
         EXPECT_EQ(doc->Frames[1]->Image().Data, SmallPicture());
+        EXPECT_EQ(doc->LoadReport.ErrorFrames, std::vector<int>{0});
+        MemoryStream saved;
+        EXPECT_NO_THROW(doc->SaveToStream(saved));
     }
 
     // The error frame itself: a dark blue border around a transparent inside.
