@@ -152,6 +152,12 @@ TEST(IconCodec, RefusedIconFilesRaiseTheirMessage)
         {"image past the end", pastTheEnd, "Stream read error"},
         {"16 bits, run-length compressed", IconFile(1, {{4, 4, 0, 1, 16, rle16}}),
          "Pixel Format Not Valid for Icons or Cursors"},
+        // refused by its header, before a picture of any size is decoded
+        {"PNG wider than a directory can say",
+         IconFile(1,
+                  {{0, 1, 0, 1, 32, EncodePngRgba(Bitmap32(257, 1, MakeColor32(255, 1, 2, 3)))}}),
+         "The PNG image is 257 x 1 pixels, more than the 256 pixels a side an icon or cursor image "
+         "can have"},
     };
     for (const LyingImage& lie : LyingImages())
         rows.push_back(
