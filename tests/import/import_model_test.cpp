@@ -5,6 +5,7 @@
 #include "import/import_model.h"
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
+#include "platform/jpeg_codec.h"
 #include "platform/png_codec.h"
 
 #include "../allocation_probe.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -311,6 +313,135 @@ TEST(ImportModel, EachSourceKindCutsMasksAndKeepsAlpha)
     }
 }
 
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> GifOnScreen(int width, int height, int frames);
+
+// What the tab starts with for each kind of file: the source, the list, the transparency
+// settings and the colour format the frame is built in, the whole picture selected.
+TEST(ImportModel, EachKindOfFileIsPreparedWithItsDefaults)
+{
+    test::TempFolder folder;
+    Bitmap picture32(4, 3, pf32bit);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture32.SetRaw(x, y, PictureColor(x, y) | 0xFF000000u);
+    WriteBytes(folder.File("p24.bmp"), EncodeBmp(Picture24()));
+    WriteBytes(folder.File("p32.bmp"), EncodeBmp(picture32));
+    Bitmap32 opaque(4, 3, MakeColor32(255, 1, 2, 3));
+    WriteBytes(folder.File("opaque.png"), EncodePngRgb(opaque, std::nullopt));
+    Bitmap32 keyed = opaque;
+    keyed.SetPixel(0, 0, Color32Of(clFuchsia, 255));
+    WriteBytes(folder.File("keyed.png"), EncodePngRgb(keyed, clFuchsia));
+    WriteBytes(folder.File("alpha.png"), EncodePngRgba(Picture32()));
+    WriteBytes(folder.File("photo.jpg"), EncodeJpeg(Picture24(), 95));
+    WriteBytes(folder.File("two.gif"), GifOnScreen(4, 3, 2));
+    auto icon = test::MakeFrame(pf32bit, 4, 3,
+                                [](int x, int y) { return Color32Of(PictureColor(x, y), 200); });
+    icon->SaveToFile(folder.File("i32.ico"));
+    // A cursor file is an icon file of type 2.
+    test::MakeFrame(pf24bit, 4, 3, [](int x, int y) {
+        return Opaque(PictureColor(x, y));
+    })->SaveToFile(folder.File("c24.cur"));
+    std::vector<std::uint8_t> cur = test::Slurp(folder.File("c24.cur"));
+    cur[2] = 2;
+    WriteBytes(folder.File("c24.cur"), cur);
+    test::DocumentOf(test::MakeFrame(pf24bit, 4, 3, [](int, int) { return Opaque(clRed); }),
+                     test::MakeFrame(pf24bit, 4, 3, [](int, int) { return Opaque(clBlue); }))
+        ->SaveToFile(folder.File("two.ani"));
+
+    using Entries = std::vector<std::string>;
+    const Entries one = {"Frame 1"}, two = {"Frame 1", "Frame 2"};
+    const struct
+    {
+        const char* file;
+        PixelFormat document;
+        SourceKind kind;
+        PixelFormat target;
+        bool makeTransparent, keepAlpha, keepAlphaEnabled, listEnabled;
+        Entries entries;
+        std::optional<TColor> transparency;
+    } cases[] = {
+        {"p24.bmp", pf24bit, SourceKind::Picture, pf24bit, false, false, false, false, one, {}},
+        {"p32.bmp", pf32bit, SourceKind::Picture, pf32bit, false, true, true, false, one, {}},
+        {"opaque.png", pf24bit, SourceKind::Png, pf24bit, false, false, false, false, one, {}},
+        {"keyed.png", pf24bit, SourceKind::Png, pf24bit, true, false, false, false, one, clFuchsia},
+        // Partial alpha makes a true-colour document's frame 32 bits; a paletted one keys.
+        {"alpha.png", pf24bit, SourceKind::Png, pf32bit, false, true, true, false, one, {}},
+        {"alpha.png", pf8bit, SourceKind::Png, pf8bit, true, false, false, false, one, {}},
+        {"photo.jpg", pf24bit, SourceKind::Picture, pf24bit, false, false, false, false, one, {}},
+        {"two.gif", pf8bit, SourceKind::Gif, pf8bit, false, false, false, true, two, {}},
+        {"i32.ico", pf32bit, SourceKind::Icon, pf32bit, false, true, true, true, {"4x3x32"}, {}},
+        {"i32.ico", pf24bit, SourceKind::Icon, pf24bit, true, false, false, true, {"4x3x32"}, {}},
+        {"c24.cur", pf24bit, SourceKind::Cursor, pf24bit, true, false, false, true, {"4x3x24"}, {}},
+        {"two.ani", pf24bit, SourceKind::Ani, pf24bit, true, false, false, true, two, clFuchsia},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " into " + std::to_string(BitsPerPixel(c.document)) +
+                     " bits");
+        ImportModel model;
+        try {
+            PrepareImportSource(model, folder.File(c.file), c.document, 3);
+        }
+        catch (const Error& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(model.caption, std::string("Import frame from \"") + c.file + "\"");
+        EXPECT_EQ(model.Kind(), c.kind);
+        EXPECT_EQ(model.targetFormat, c.target);
+        EXPECT_EQ(model.makeTransparent, c.makeTransparent);
+        EXPECT_EQ(model.keepAlpha, c.keepAlpha);
+        EXPECT_EQ(model.keepAlphaEnabled, c.keepAlphaEnabled);
+        EXPECT_EQ(model.listEnabled, c.listEnabled);
+        EXPECT_EQ(model.entries, c.entries);
+        if (c.transparency) {
+            EXPECT_EQ(model.transparencyColor, *c.transparency);
+        }
+        EXPECT_EQ(model.workImage.Width(), 4);
+        EXPECT_EQ(model.workImage.Height(), 3);
+        EXPECT_EQ(model.selectionEdits.left, 0);
+        EXPECT_EQ(model.selectionEdits.top, 0);
+        EXPECT_EQ(model.selectionEdits.right, 4);
+        EXPECT_EQ(model.selectionEdits.bottom, 3);
+        EXPECT_EQ(model.workImage.Format() == pf32bit, c.keepAlpha);
+    }
+}
+
+// An AVI clip lists one entry per frame and renders the chosen one; nothing is keyed.
+TEST(ImportModel, AviClipsListTheirFrames)
+{
+    if (std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the ffmpeg program is not installed";
+    test::TempFolder folder;
+    const std::string clip = folder.File("clip.avi");
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i color=blue:s=4x4:r=10 -frames:v 3 "
+                           "-c:v rawvideo -pix_fmt bgr24 '" +
+                           clip + "'")
+                              .c_str()),
+              0);
+    ImportModel model;
+    PrepareImportSource(model, clip, pf24bit, 3);
+    EXPECT_EQ(model.Kind(), SourceKind::Avi);
+    EXPECT_EQ(model.entries, (std::vector<std::string>{"Frame 1", "Frame 2", "Frame 3"}));
+    EXPECT_FALSE(model.makeTransparent);
+    EXPECT_FALSE(model.keepAlphaEnabled);
+    model.SelectEntry(2);
+    model.StoreSelection();
+    const Bitmap cut = model.CutSelection();
+    ASSERT_EQ(cut.Width(), 4);
+    ASSERT_EQ(cut.Height(), 4);
+    EXPECT_GE(BlueOf(cut.Pixel(3, 2)), 250); // through the clip's YUV, blue stays nearly blue
+    EXPECT_LE(RedOf(cut.Pixel(3, 2)), 5);
+    EXPECT_EQ(model.CutMask(cut).Raw(3, 2), 0u);
+    EXPECT_EQ(RedOf(model.CutAlpha(cut).Pixel(3, 2)), 255);
+}
+
 // Settings change the rendering at once, as the tab's check boxes do.
 TEST(ImportModel, SettingsRenderTheEntryAgain)
 {
@@ -349,13 +480,6 @@ TEST(ImportModel, GifEntriesComposeTheSameInAnyOrder)
     model.SelectEntry(1);
     EXPECT_EQ(model.workImage.Pixels(), second.Pixels());
     EXPECT_EQ(model.workImage.Pixel(1, 0), clLime);
-}
-
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
 }
 
 void PutU16(std::vector<std::uint8_t>& b, int v)
