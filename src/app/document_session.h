@@ -30,8 +30,6 @@ struct EditingCopy
 
 namespace texts {
 inline constexpr const char* kOpenPattern = "*.ani;*.avi;*.gif;*.qbd;*.bmp";
-inline constexpr const char* kNoFrameFound =
-    "No frame was found in this animated cursor or this is not a valid one.";
 inline constexpr const char* kSavedAs = "Successfully saved animated cursor as ";
 } // namespace texts
 

@@ -34,6 +34,8 @@ inline constexpr std::uint32_t kAniFlagSequence = 2;
 namespace texts {
 inline constexpr const char* kAniReadError = "Error while reading .ANI file: \"%s\"";
 inline constexpr const char* kAniWriteError = "Error writing .ANI file";
+inline constexpr const char* kNoFrameFound =
+    "No frame was found in this animated cursor or this is not a valid one.";
 } // namespace texts
 
 struct ImageSize

@@ -3,6 +3,7 @@
 #include "imaging/document_rebuild.h"
 #include "imaging/frame_access.h"
 #include "import/color_names.h"
+#include "import/conversions.h"
 #include "import/ini_file.h"
 #include "import/png_frame.h"
 #include "platform/errors.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kMainInfo = "MainInfo";
 constexpr const char* kGenerator = "Quillaby";
-constexpr const char* kDefaultAuthor = "Built with Quillaby";
 constexpr int kMaxFrameSide = 256; // the largest a cursor directory entry can state
 
 std::string FrameSection(int step)
@@ -104,7 +104,7 @@ MainInfo ReadMainInfo(const TIniFile32& ini)
         throw Error(texts::kNotDisassembly);
     MainInfo info;
     info.title = ini.ReadString(kMainInfo, "Title", "");
-    info.author = ini.ReadString(kMainInfo, "Author", kDefaultAuthor);
+    info.author = ini.ReadString(kMainInfo, "Author", texts::kBuiltWith);
     info.hotspotX = ini.ReadInteger(kMainInfo, "HotspotX", 0);
     info.hotspotY = ini.ReadInteger(kMainInfo, "HotspotY", 0);
     info.shape = ReadShape(ini, kMainInfo, FrameShape{});

@@ -380,7 +380,7 @@ std::unique_ptr<TKExIcon> ImportImageFile(const std::string& path, const TKAniCu
                                           ResizeSetting& resize, const ImportCallbacks& callbacks)
 {
     if (document.FrameCount() == 0 || document.StepCount() == 0)
-        throw Error("No frame was found in this animated cursor or this is not a valid one.");
+        throw Error(texts::kNoFrameFound);
     TKExIcon& first = document.StepFrame(0);
     ImportModel model;
     PrepareImportSource(model, path, first.GetPixelFormat(), first.GetHeight());
