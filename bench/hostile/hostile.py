@@ -220,7 +220,7 @@ def main():
             return ["export-frame", name, "0", "out.png"]
         return ["edit", "valid.ani", "out.ani", "--import", name]
 
-    header = f"{'input':<12} {'command':<32} {'exit':>4}  {'seconds':>7} {'peak MB':>8}  {'':<6} stderr (first line)"
+    header = f"{'input':<12} {'command':<46} {'exit':>4}  {'seconds':>7} {'peak MB':>8}  {'':<6} stderr (first line)"
     print(header)
     print("-" * len(header))
     failures = 0
@@ -239,7 +239,7 @@ def main():
                 first = first or f"(imported; {per_pixel:.1f} bytes a pixel at the peak)"
             failures += not ok
             shown = " ".join(args)
-            print(f"{name:<12} {shown:<32} {code:>4}  {seconds:>7.2f} {mb:>8.1f}  {verdict:<6} {first[:110]}")
+            print(f"{name:<12} {shown:<46} {code:>4}  {seconds:>7.2f} {mb:>8.1f}  {verdict:<6} {first[:110]}")
     if not options.keep:
         shutil.rmtree(work, ignore_errors=True)
     print(f"\n{failures} of the rows above fail" if failures else "\nevery row passes")
