@@ -2,6 +2,8 @@
 
 #include "platform/stream.h"
 
+#include <unordered_map>
+
 namespace quillaby {
 
 std::vector<std::unique_ptr<TKExIcon>> StepFrameCopies(const TKAniCur& document)
@@ -25,14 +27,28 @@ std::unique_ptr<TKAniCur> BuildSavedDocument(const TKAniCur& document, const std
     saved->Title = title;
     saved->Author = author;
     const int steps = document.StepCount();
+    // Steps showing the same frame share its copy's pictures: a long sequence over one large
+    // frame costs a frame's bytes once, not once a step.
+    std::unordered_map<std::int64_t, const TKExIcon*> copies;
     for (int step = 0; step < steps; ++step) {
         if (progress)
             progress(step, steps);
-        MemoryStream encoding;
-        document.StepFrame(step).SaveToStream(encoding);
-        encoding.SetPosition(0);
         auto frame = std::make_unique<TKExIcon>();
-        frame->LoadFrameFromStream(encoding);
+        const std::int64_t index = document.StepFrameIndex(step);
+        if (const auto known = copies.find(index); known != copies.end()) {
+            const TKExIcon& copy = *known->second;
+            frame->Assign(copy);
+            frame->HotspotX = copy.HotspotX;
+            frame->HotspotY = copy.HotspotY;
+            frame->CursorMode = copy.CursorMode;
+            frame->BadFormat = copy.BadFormat;
+        } else {
+            MemoryStream encoding;
+            document.StepFrame(step).SaveToStream(encoding);
+            encoding.SetPosition(0);
+            frame->LoadFrameFromStream(encoding);
+            copies.emplace(index, frame.get());
+        }
         frame->Rate = document.StepRate(step);
         saved->AddFrame(std::move(frame));
     }
