@@ -10,6 +10,8 @@
 #include "platform/bitmap32.h"
 #include "platform/stream.h"
 
+#include "../bench_frames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,17 +27,7 @@ constexpr int kSide = 64;
 
 std::unique_ptr<TKExIcon> MakeFrame(int picture)
 {
-    Bitmap32 argb(kSide, kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            argb.SetPixel(x, y,
-                          MakeColor32((x + y) & 0xFF, picture & 0xFF, (picture >> 8) & 0xFF,
-                                      (x * y + picture) & 0xFF));
-    auto frame = std::make_unique<TKExIcon>();
-    frame->SetPixelFormat(pf32bit);
-    frame->SetWidth(kSide);
-    frame->SetHeight(kSide);
-    frame->FromBitmap32(argb);
+    auto frame = bench::MakeArgbFrame(picture, kSide);
     frame->Rate = 6;
     return frame;
 }
