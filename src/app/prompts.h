@@ -39,9 +39,9 @@ struct AddFramesChoice
 {
     enum class Kind
     {
-        Blank,     // "Add " n "blank frame(s)"
-        Copy,      // "Use the following frame and copy it " n "time(s)"
-        Clipboard  // "Add from the clipboard"
+        Blank,    // "Add " n "blank frame(s)"
+        Copy,     // "Use the following frame and copy it " n "time(s)"
+        Clipboard // "Add from the clipboard"
     };
     Kind kind = Kind::Blank;
     int blankCount = 1;
@@ -117,10 +117,7 @@ public:
         return std::nullopt;
     }
     // The frame tool dialog's Add Frames tab; nothing when cancelled.
-    virtual std::optional<AddFramesChoice> AskAddFrames(int /*stepCount*/)
-    {
-        return std::nullopt;
-    }
+    virtual std::optional<AddFramesChoice> AskAddFrames(int /*stepCount*/) { return std::nullopt; }
     // The frame tool dialog's Edit Frame tab on the editor's working frame.
     virtual EditFrameResult RunEditFrame(FrameEditor&, const EditFrameView&)
     {
@@ -145,7 +142,10 @@ public:
     std::string lastError;
     std::string lastStatus;
 
-    std::optional<std::string> ChooseFileToOpen(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFileToOpen(const std::string&) override
+    {
+        return std::nullopt;
+    }
     bool RunImportDialog(ImportModel&) override { return true; }
     std::optional<ResizeAnswer> AskResizeMethod(int, int, int, int) override
     {

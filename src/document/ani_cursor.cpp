@@ -28,8 +28,7 @@ TKExIcon& TKAniCur::StepFrame(std::int64_t step) const
         index = Sequence[static_cast<std::size_t>(step)];
         if (index >= static_cast<std::int64_t>(Frames.size()))
             throw ListIndexError(index);
-    }
-    else if (step < 0 || step >= static_cast<std::int64_t>(Frames.size())) {
+    } else if (step < 0 || step >= static_cast<std::int64_t>(Frames.size())) {
         throw ListIndexError();
     }
     return *Frames[static_cast<std::size_t>(index)];

@@ -7,7 +7,10 @@
 namespace quillaby {
 namespace {
 
-constexpr std::uint32_t Even(std::uint32_t size) { return (size + 1) & ~1u; }
+constexpr std::uint32_t Even(std::uint32_t size)
+{
+    return (size + 1) & ~1u;
+}
 
 std::uint32_t TextChunkSize(const std::string& text)
 {
@@ -92,9 +95,9 @@ void TKAniCur::SaveToStream(Stream& stream) const
         out.Text("IART", Author);
     }
     out.Header("anih", 36);
-    for (std::uint32_t v : {Header.HeaderSize, Header.NumFrames, Header.NumSteps, Header.Width,
-                            Header.Height, Header.BitCount, Header.Planes, Header.DisplayRate,
-                            Header.Flags})
+    for (std::uint32_t v :
+         {Header.HeaderSize, Header.NumFrames, Header.NumSteps, Header.Width, Header.Height,
+          Header.BitCount, Header.Planes, Header.DisplayRate, Header.Flags})
         out.U32(v);
     if (!Rates.empty()) {
         out.Header("rate", 4 * static_cast<std::uint32_t>(Rates.size()));

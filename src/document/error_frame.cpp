@@ -10,8 +10,8 @@ namespace quillaby {
 namespace {
 
 constexpr int kSize = 32;
-constexpr int kBorderIndex = 4;  // dark blue
-constexpr int kTextIndex = 9;    // red
+constexpr int kBorderIndex = 4; // dark blue
+constexpr int kTextIndex = 9;   // red
 
 struct Glyph
 {
@@ -50,7 +50,7 @@ int WordWidth(std::string_view word)
 
 std::vector<std::uint8_t> BuildImage()
 {
-    std::array<std::array<int, kSize>, kSize> index{};  // -1 transparent
+    std::array<std::array<int, kSize>, kSize> index{}; // -1 transparent
     for (auto& row : index)
         row.fill(-1);
     for (int i = 0; i < kSize; ++i) {
@@ -93,7 +93,8 @@ std::vector<std::uint8_t> BuildImage()
             if (v < 0)
                 mask[4 * fileRow + (x >> 3)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
             else
-                colors[16 * fileRow + (x >> 1)] |= static_cast<std::uint8_t>(v << ((x & 1) ? 0 : 4));
+                colors[16 * fileRow + (x >> 1)] |=
+                    static_cast<std::uint8_t>(v << ((x & 1) ? 0 : 4));
         }
     }
     return data;

@@ -14,5 +14,4 @@ namespace quillaby {
 Bitmap32 BuildBitmapStrip(const TKAniCur& document, TColor background,
                           const std::vector<int>& steps, bool vertical);
 
-
 } // namespace quillaby

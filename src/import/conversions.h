@@ -19,8 +19,10 @@ inline constexpr const char* kBuiltWith = "Built with Quillaby";
 // (callbacks.runDialog), cuts every source frame with the chosen rectangle and returns the new
 // document, packed with hotspot (0, 0). Nothing is returned when the user cancels; errors are
 // raised, and the caller's document is never touched.
-std::unique_ptr<TKAniCur> ConvertBitmapStrip(const std::string& path, const ImportCallbacks& callbacks);
-std::unique_ptr<TKAniCur> ConvertAnimatedGif(const std::string& path, const ImportCallbacks& callbacks);
+std::unique_ptr<TKAniCur> ConvertBitmapStrip(const std::string& path,
+                                             const ImportCallbacks& callbacks);
+std::unique_ptr<TKAniCur> ConvertAnimatedGif(const std::string& path,
+                                             const ImportCallbacks& callbacks);
 std::unique_ptr<TKAniCur> ConvertAviClip(const std::string& path, const ImportCallbacks& callbacks);
 
 // Jiffies from GIF delays (1/100 s) and AVI frame durations (1/100 s), rounded half to even.

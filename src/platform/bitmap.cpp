@@ -19,8 +19,14 @@ std::uint32_t Pack565(TColor c)
 }
 
 // Widening repeats the top bits in the low ones, so full intensity stays 255.
-int Widen5(std::uint32_t v) { return static_cast<int>((v << 3) | (v >> 2)); }
-int Widen6(std::uint32_t v) { return static_cast<int>((v << 2) | (v >> 4)); }
+int Widen5(std::uint32_t v)
+{
+    return static_cast<int>((v << 3) | (v >> 2));
+}
+int Widen6(std::uint32_t v)
+{
+    return static_cast<int>((v << 2) | (v >> 4));
+}
 
 } // namespace
 
@@ -77,12 +83,14 @@ TColor Bitmap::ColorOfRaw(std::uint32_t raw) const
     switch (m_format) {
     case pf1bit:
     case pf4bit:
-    case pf8bit: return raw < m_palette.size() ? m_palette[raw] : clBlack;
+    case pf8bit:
+        return raw < m_palette.size() ? m_palette[raw] : clBlack;
     case pf15bit:
         return MakeColor(Widen5((raw >> 10) & 31), Widen5((raw >> 5) & 31), Widen5(raw & 31));
     case pf16bit:
         return MakeColor(Widen5((raw >> 11) & 31), Widen6((raw >> 5) & 63), Widen5(raw & 31));
-    default: return RgbOnly(raw);
+    default:
+        return RgbOnly(raw);
     }
 }
 
@@ -92,12 +100,17 @@ std::uint32_t Bitmap::RawOf(TColor color) const
     switch (m_format) {
     case pf1bit:
     case pf4bit:
-    case pf8bit: return static_cast<std::uint32_t>(m_nearest.Lookup(m_palette, color));
-    case pf15bit: return Pack555(color);
-    case pf16bit: return Pack565(color);
+    case pf8bit:
+        return static_cast<std::uint32_t>(m_nearest.Lookup(m_palette, color));
+    case pf15bit:
+        return Pack555(color);
+    case pf16bit:
+        return Pack565(color);
     // A colour drawn on a 32-bit picture is opaque.
-    case pf32bit: return color | 0xFF000000u;
-    default: return color;
+    case pf32bit:
+        return color | 0xFF000000u;
+    default:
+        return color;
     }
 }
 

@@ -11,10 +11,22 @@ constexpr TColor MakeColor(int red, int green, int blue)
 {
     return static_cast<TColor>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
-constexpr int RedOf(TColor c) { return static_cast<int>(c & 0xFF); }
-constexpr int GreenOf(TColor c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int BlueOf(TColor c) { return static_cast<int>((c >> 16) & 0xFF); }
-constexpr TColor RgbOnly(TColor c) { return c & 0x00FFFFFF; }
+constexpr int RedOf(TColor c)
+{
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GreenOf(TColor c)
+{
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int BlueOf(TColor c)
+{
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+constexpr TColor RgbOnly(TColor c)
+{
+    return c & 0x00FFFFFF;
+}
 
 // Squared distance used wherever a nearest colour is looked for.
 constexpr int ColorDistance(TColor a, TColor b)
@@ -50,11 +62,26 @@ constexpr Color32 MakeColor32(int alpha, int red, int green, int blue)
     return (static_cast<Color32>(alpha & 0xFF) << 24) | (static_cast<Color32>(red & 0xFF) << 16) |
            (static_cast<Color32>(green & 0xFF) << 8) | static_cast<Color32>(blue & 0xFF);
 }
-constexpr int AlphaOf32(Color32 c) { return static_cast<int>(c >> 24); }
-constexpr int RedOf32(Color32 c) { return static_cast<int>((c >> 16) & 0xFF); }
-constexpr int GreenOf32(Color32 c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int BlueOf32(Color32 c) { return static_cast<int>(c & 0xFF); }
-constexpr TColor ColorOf32(Color32 c) { return MakeColor(RedOf32(c), GreenOf32(c), BlueOf32(c)); }
+constexpr int AlphaOf32(Color32 c)
+{
+    return static_cast<int>(c >> 24);
+}
+constexpr int RedOf32(Color32 c)
+{
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+constexpr int GreenOf32(Color32 c)
+{
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int BlueOf32(Color32 c)
+{
+    return static_cast<int>(c & 0xFF);
+}
+constexpr TColor ColorOf32(Color32 c)
+{
+    return MakeColor(RedOf32(c), GreenOf32(c), BlueOf32(c));
+}
 constexpr Color32 Color32Of(TColor c, int alpha)
 {
     return MakeColor32(alpha, RedOf(c), GreenOf(c), BlueOf(c));

@@ -13,8 +13,8 @@ const Palette& BlackWhitePalette()
 
 const Palette& StandardPalette16()
 {
-    static const Palette palette{clBlack, clMaroon, clGreen,   clOlive, clNavy,    clPurple,
-                                 clTeal,  clGray,   clSilver,  clRed,   clLime,    clYellow,
+    static const Palette palette{clBlack, clMaroon,  clGreen,  clOlive, clNavy, clPurple,
+                                 clTeal,  clGray,    clSilver, clRed,   clLime, clYellow,
                                  clBlue,  clFuchsia, clAqua,   clWhite};
     return palette;
 }
@@ -41,10 +41,14 @@ const Palette& DefaultPaletteOf(PixelFormat code)
 {
     static const Palette none;
     switch (code) {
-    case pf1bit: return BlackWhitePalette();
-    case pf4bit: return StandardPalette16();
-    case pf8bit: return DefaultPalette256();
-    default: return none;
+    case pf1bit:
+        return BlackWhitePalette();
+    case pf4bit:
+        return StandardPalette16();
+    case pf8bit:
+        return DefaultPalette256();
+    default:
+        return none;
     }
 }
 
@@ -80,8 +84,7 @@ std::vector<TColor> SortedDistinctColors(std::vector<TColor> colors)
     for (TColor& c : colors)
         c = RgbOnly(c);
     auto key = [](TColor c) { return std::make_tuple(RedOf(c), GreenOf(c), BlueOf(c)); };
-    std::sort(colors.begin(), colors.end(),
-              [&](TColor a, TColor b) { return key(a) < key(b); });
+    std::sort(colors.begin(), colors.end(), [&](TColor a, TColor b) { return key(a) < key(b); });
     colors.erase(std::unique(colors.begin(), colors.end()), colors.end());
     return colors;
 }

@@ -21,6 +21,9 @@ int BitsPerPixel(int code);
 int ColorCount(int code);
 PixelFormat PixelFormatOfBits(int bits);
 
-inline bool IsPaletted(PixelFormat code) { return code >= pf1bit && code <= pf8bit; }
+inline bool IsPaletted(PixelFormat code)
+{
+    return code >= pf1bit && code <= pf8bit;
+}
 
 } // namespace quillaby

@@ -24,8 +24,8 @@ struct PngPicture
 {
     int colorType = kPngRgba;
     int bitDepth = 8;
-    Palette palette;   // the PLTE entries of a palette PNG
-    bool hasTransparency = false;  // a tRNS chunk was present
+    Palette palette;              // the PLTE entries of a palette PNG
+    bool hasTransparency = false; // a tRNS chunk was present
     // Colours with their alpha: from an alpha channel, from tRNS, or 255 when the file says
     // nothing about transparency.
     Bitmap32 pixels;

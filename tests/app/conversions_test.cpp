@@ -84,8 +84,8 @@ TEST_F(ConversionTest, OptimisedGifFramesAreComposedAsAViewerShowsThem)
     Bitmap32 second;
     doc->StepFrame(1).ToBitmap32(second);
     ASSERT_EQ(second.Width(), 8);
-    EXPECT_EQ(second.Pixel(0, 0), MakeColor32(255, 255, 0, 0));  // from frame 1
-    EXPECT_EQ(second.Pixel(7, 7), MakeColor32(255, 0, 255, 0));  // its own corner
+    EXPECT_EQ(second.Pixel(0, 0), MakeColor32(255, 255, 0, 0)); // from frame 1
+    EXPECT_EQ(second.Pixel(7, 7), MakeColor32(255, 0, 255, 0)); // its own corner
 }
 
 TEST_F(ConversionTest, GifTransparencyAndDisposalToBackground)
@@ -117,15 +117,20 @@ TEST_F(ConversionTest, ADamagedGifIsAnErrorNotACrash)
 {
     test::WriteGifFixture(Path("t.gif"), 8, 8, m_palette, {Full(1, 10)});
     std::vector<char> bytes(fs::file_size(Path("t.gif")));
-    std::ifstream(Path("t.gif"), std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ifstream(Path("t.gif"), std::ios::binary)
+        .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(bytes.size() / 2);
-    std::ofstream(Path("cut.gif"), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(Path("cut.gif"), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     EXPECT_THROW(ConvertAnimatedGif(Path("cut.gif"), {}), Error);
     std::ofstream(Path("junk.gif")) << "GIF89a but not really";
     EXPECT_THROW(ConvertAnimatedGif(Path("junk.gif"), {}), Error);
 }
 
-bool HaveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
+bool HaveFfmpeg()
+{
+    return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+}
 
 TEST_F(ConversionTest, AviFrameRatesBecomeJiffies)
 {
@@ -139,8 +144,9 @@ TEST_F(ConversionTest, AviFrameRatesBecomeJiffies)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fps);
         const std::string clip = Path("clip" + std::to_string(c.fps) + ".avi");
-        const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=16x16:rate=" +
-                                    std::to_string(c.fps) + " -frames:v 5 -c:v rawvideo -pix_fmt bgr24 " + clip;
+        const std::string command =
+            "ffmpeg -v error -y -f lavfi -i testsrc=size=16x16:rate=" + std::to_string(c.fps) +
+            " -frames:v 5 -c:v rawvideo -pix_fmt bgr24 " + clip;
         ASSERT_EQ(std::system(command.c_str()), 0);
         const auto doc = ConvertAviClip(clip, {});
         ASSERT_TRUE(doc);
@@ -161,11 +167,12 @@ TEST_F(ConversionTest, APngWithAlphaImportsAsA32BitFrameAndAsksToResize)
     picture.SetPixel(0, 0, MakeColor32(0, 0, 0, 0));
     picture.SetPixel(1, 0, MakeColor32(128, 200, 0, 0));
     const auto bytes = EncodePngRgba(picture);
-    std::ofstream(Path("a.png"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                         static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(Path("a.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     DefaultPrompts prompts;
     DocumentSession session(prompts);
-    session.NewCursor();  // 32 x 32, 24 bits
+    session.NewCursor(); // 32 x 32, 24 bits
     int asked = 0;
     ImportCallbacks callbacks;
     callbacks.askResize = [&](int pw, int ph, int fw, int fh) -> std::optional<ResizeAnswer> {
@@ -189,7 +196,9 @@ TEST_F(ConversionTest, APngWithAlphaImportsAsA32BitFrameAndAsksToResize)
     EXPECT_EQ(argb.Pixel(5, 5), MakeColor32(255, 10, 20, 30));
 
     // Cancelling the resize question cancels the import.
-    callbacks.askResize = [](int, int, int, int) -> std::optional<ResizeAnswer> { return std::nullopt; };
+    callbacks.askResize = [](int, int, int, int) -> std::optional<ResizeAnswer> {
+        return std::nullopt;
+    };
     EXPECT_FALSE(ImportImageFile(Path("a.png"), session.Document(), resize, callbacks));
 }
 

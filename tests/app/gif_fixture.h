@@ -12,7 +12,7 @@ struct GifFixtureFrame
 {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<std::uint8_t> indices;
-    bool control = true;  // write a graphic control extension
+    bool control = true; // write a graphic control extension
     int delay = 10;
     int transparent = -1;
     int disposal = 1;

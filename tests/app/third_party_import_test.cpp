@@ -14,7 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Have(const char* check) { return std::system(check) == 0; }
+bool Have(const char* check)
+{
+    return std::system(check) == 0;
+}
 const bool kPillow = Have("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1");
 const bool kMagick = Have("/usr/bin/convert -version >/dev/null 2>&1");
 
@@ -49,48 +52,56 @@ protected:
 struct ImportCase
 {
     const char* file;
-    bool magick;          // made by ImageMagick, else by Pillow
+    bool magick; // made by ImageMagick, else by Pillow
     const char* recipe;
-    PixelFormat expected;  // the frame's format in a 24-bit document
+    PixelFormat expected; // the frame's format in a 24-bit document
     int opaqueX, opaqueY;
-    TColor color;          // expected at (opaqueX, opaqueY)
-    int clearX = -1, clearY = -1;  // a transparent pixel, when there is one
+    TColor color;                 // expected at (opaqueX, opaqueY)
+    int clearX = -1, clearY = -1; // a transparent pixel, when there is one
 };
 
 TEST_F(ThirdPartyTest, EveryPictureKindImportsIntoAFrame)
 {
     const ImportCase cases[] = {
         {"alpha.png", false,
-         "im=Image.new('RGBA',(32,32),(255,0,0,255)); im.putpixel((0,0),(0,0,0,0)); im.save(d+'/alpha.png')",
+         "im=Image.new('RGBA',(32,32),(255,0,0,255)); im.putpixel((0,0),(0,0,0,0)); "
+         "im.save(d+'/alpha.png')",
          pf32bit, 5, 5, clRed, 0, 0},
         {"trns.png", false,
-         "im=Image.new('P',(32,32),1); im.putpalette([0,0,0, 0,0,255]+[0]*762); im.putpixel((0,0),0); "
+         "im=Image.new('P',(32,32),1); im.putpalette([0,0,0, 0,0,255]+[0]*762); "
+         "im.putpixel((0,0),0); "
          "im.save(d+'/trns.png', transparency=0)",
          pf24bit, 5, 5, clBlue, 0, 0},
         {"photo.jpg", false, "Image.new('RGB',(32,32),(0,200,0)).save(d+'/photo.jpg', quality=100)",
          pf24bit, 5, 5, MakeColor(0, 200, 0)},
-        {"one.bmp", true, "-size 32x32 xc:white -type bilevel -depth 1 BMP3:one.bmp", pf24bit, 5, 5, clWhite},
-        {"four.bmp", true, "-size 32x32 xc:blue -type palette -colors 16 -depth 4 BMP3:four.bmp", pf24bit,
-         5, 5, clBlue},
+        {"one.bmp", true, "-size 32x32 xc:white -type bilevel -depth 1 BMP3:one.bmp", pf24bit, 5, 5,
+         clWhite},
+        {"four.bmp", true, "-size 32x32 xc:blue -type palette -colors 16 -depth 4 BMP3:four.bmp",
+         pf24bit, 5, 5, clBlue},
         {"eight.bmp", false, "Image.new('P',(32,32),3).save(d+'/eight.bmp')", pf24bit, 5, 5,
-         MakeColor(3, 3, 3)},  // Pillow's default palette is a grey ramp
+         MakeColor(3, 3, 3)}, // Pillow's default palette is a grey ramp
         {"rgb.bmp", false, "Image.new('RGB',(32,32),(9,8,7)).save(d+'/rgb.bmp')", pf24bit, 5, 5,
          MakeColor(9, 8, 7)},
-        {"rgba.bmp", true, "-size 32x32 xc:'rgba(0,0,255,1)' -define bmp:format=bmp4 rgba.bmp", pf24bit, 5,
-         5, clBlue},
-        {"rgb.psd", true, "-size 32x32 xc:'rgb(10,20,30)' rgb.psd", pf24bit, 5, 5, MakeColor(10, 20, 30)},
-        {"rgba.psd", true, "-size 32x32 xc:'rgba(10,20,30,1)' -fill none -draw 'point 0,0' rgba.psd",
-         pf24bit, 5, 5, MakeColor(10, 20, 30)},
+        {"rgba.bmp", true, "-size 32x32 xc:'rgba(0,0,255,1)' -define bmp:format=bmp4 rgba.bmp",
+         pf24bit, 5, 5, clBlue},
+        {"rgb.psd", true, "-size 32x32 xc:'rgb(10,20,30)' rgb.psd", pf24bit, 5, 5,
+         MakeColor(10, 20, 30)},
+        {"rgba.psd", true,
+         "-size 32x32 xc:'rgba(10,20,30,1)' -fill none -draw 'point 0,0' rgba.psd", pf24bit, 5, 5,
+         MakeColor(10, 20, 30)},
         {"multi.ico", false,
-         "Image.new('RGBA',(48,48),(0,255,0,255)).save(d+'/multi.ico', sizes=[(16,16),(32,32),(48,48)])",
+         "Image.new('RGBA',(48,48),(0,255,0,255)).save(d+'/multi.ico', "
+         "sizes=[(16,16),(32,32),(48,48)])",
          pf24bit, 5, 5, clLime},
-        {"multi.cur", true, "-size 32x32 xc:yellow -define icon:auto-resize=32,16 multi.ico && mv multi.ico multi.cur && "
-                             "printf '\\002' | dd of=multi.cur bs=1 seek=2 conv=notrunc 2>/dev/null",
+        {"multi.cur", true,
+         "-size 32x32 xc:yellow -define icon:auto-resize=32,16 multi.ico && mv multi.ico multi.cur "
+         "&& "
+         "printf '\\002' | dd of=multi.cur bs=1 seek=2 conv=notrunc 2>/dev/null",
          pf24bit, 5, 5, clYellow},
     };
     DefaultPrompts prompts;
     DocumentSession session(prompts);
-    session.NewCursor();  // 32 x 32, 24 bits
+    session.NewCursor(); // 32 x 32, 24 bits
     for (const ImportCase& c : cases) {
         SCOPED_TRACE(c.file);
         if (c.magick ? !kMagick : !kPillow)
@@ -128,19 +139,21 @@ TEST_F(ThirdPartyTest, AnimatedGifsFromOtherProgramsConvert)
     // An optimised GIF: Pillow stores the later frames as the small rectangles that change.
     Pillow("frames=[]\n"
            "for i in range(4):\n"
-           "    im=Image.new('RGB',(40,30),(255,255,255)); ImageDraw.Draw(im).rectangle([i*8,5,i*8+6,12],fill=(200,0,0)); frames.append(im)\n"
-           "frames[0].save(d+'/pil.gif', save_all=True, append_images=frames[1:], duration=[50,100,30,70], loop=0, optimize=True)");
+           "    im=Image.new('RGB',(40,30),(255,255,255)); "
+           "ImageDraw.Draw(im).rectangle([i*8,5,i*8+6,12],fill=(200,0,0)); frames.append(im)\n"
+           "frames[0].save(d+'/pil.gif', save_all=True, append_images=frames[1:], "
+           "duration=[50,100,30,70], loop=0, optimize=True)");
     const auto doc = ConvertAnimatedGif(Path("pil.gif"), {});
     ASSERT_TRUE(doc);
     ASSERT_EQ(doc->StepCount(), 4);
-    EXPECT_EQ(doc->StepRate(1), 6u);  // 10/100 s
+    EXPECT_EQ(doc->StepRate(1), 6u); // 10/100 s
     for (int s = 0; s < 4; ++s) {
         SCOPED_TRACE(s);
         Bitmap flat;
         doc->StepFrame(s).AssignTo(flat);
         ASSERT_EQ(flat.Width(), 40);
         EXPECT_EQ(flat.Pixel(s * 8 + 3, 8), MakeColor(200, 0, 0));
-        EXPECT_EQ(flat.Pixel(39, 29), clWhite);  // the unchanged background is still there
+        EXPECT_EQ(flat.Pixel(39, 29), clWhite); // the unchanged background is still there
         if (s > 0) {
             EXPECT_EQ(flat.Pixel((s - 1) * 8 + 3, 20), clWhite);
         }
@@ -151,7 +164,7 @@ TEST_F(ThirdPartyTest, AnimatedGifsFromOtherProgramsConvert)
     const auto magick = ConvertAnimatedGif(Path("im.gif"), {});
     ASSERT_TRUE(magick);
     EXPECT_EQ(magick->StepCount(), 3);
-    EXPECT_EQ(magick->FrameCount(), 2);  // the third picture repeats the first
+    EXPECT_EQ(magick->FrameCount(), 2); // the third picture repeats the first
     Bitmap third;
     magick->StepFrame(2).AssignTo(third);
     EXPECT_EQ(third.Pixel(10, 10), clRed);

@@ -152,15 +152,18 @@ TEST_F(CliConventions, FollowTheUnixToolConventions)
         SCOPED_TRACE(trace);
         const CliResult r = RunCli(c.args, {dir.Path(), c.stdinFile});
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-        if (!c.out.empty())
+        if (!c.out.empty()) {
             EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
-        if (c.err.empty())
+        }
+        if (c.err.empty()) {
             EXPECT_EQ(r.err, "");
-        else
+        } else {
             EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        }
         // Nothing but the hint follows an argument error: no page of usage.
-        if (c.exitCode == 2)
+        if (c.exitCode == 2) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+        }
     }
     EXPECT_EQ(Slurp(dir / "existing.ani"), "keep me");
     EXPECT_GT(fs::file_size(dir / "o6.gif"), 0u);

@@ -98,8 +98,9 @@ TEST(ExportFrameImage, JpegUnderEitherNameAndNothingForOtherNames)
     }
     // The reader that later imports JPEG pictures refuses what is not one, without crashing.
     const std::vector<std::uint8_t> garbage = {0xFF, 0xD8, 0xFF, 0xC0, 0, 3, 1, 2, 3};
-    EXPECT_THAT([&] { DecodeJpeg(garbage.data(), garbage.size()); },
-                testing::ThrowsMessage<Error>(testing::StartsWith("The JPEG picture cannot be read")));
+    EXPECT_THAT(
+        [&] { DecodeJpeg(garbage.data(), garbage.size()); },
+        testing::ThrowsMessage<Error>(testing::StartsWith("The JPEG picture cannot be read")));
     EXPECT_THROW(DecodeJpeg(garbage.data(), 0), Error);
     for (const char* name : {"d.tiff", "e", "f.png.txt"}) {
         SCOPED_TRACE(name);

@@ -13,7 +13,7 @@ class Stream;
 struct SwfExportOptions
 {
     TColor background = clWhite;
-    bool sameTiming = false;           // "Use the same timing for all frames:"
+    bool sameTiming = false; // "Use the same timing for all frames:"
     std::uint32_t sameTimingJiffies = 0;
 };
 
