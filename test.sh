@@ -6,6 +6,9 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 
+# Every source file keeps the project's format.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # ccache keeps objects between runs and build folders, so an unchanged file is not compiled again.
