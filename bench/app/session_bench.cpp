@@ -96,7 +96,7 @@ void BM_PlayerBuild(benchmark::State& state)
     for (auto _ : state) {
         PreviewPlayer player;
         player.Build(document);
-        benchmark::DoNotOptimize(player.FrameImages().size());
+        benchmark::DoNotOptimize(player.PictureCount());
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
 }

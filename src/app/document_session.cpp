@@ -361,6 +361,8 @@ bool DocumentSession::SaveAnimatedCursor(const std::string& path)
         m_prompts.Progress(0, 0);
         m_savedStream = m_stream.Bytes();
         m_savedEditing = editing;
+        // The next save proposes, and the window names, the file just written.
+        saveFileName = path;
         std::error_code ec;
         if (std::filesystem::exists(path, ec))
             m_prompts.ShowStatus(texts::kSavedAs + path);

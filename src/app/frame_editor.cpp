@@ -184,8 +184,7 @@ bool FrameEditor::EditImage(const std::string& temporaryFolder)
         if (m_options.useDefaultEditor)
             m_prompts.OpenWithDefaultApplication(path);
         else
-            m_prompts.StartProgram(
-                SplitCommandLine(EditorCommandLine(m_options.editorCommand, path)));
+            m_prompts.StartProgram(EditorArguments(m_options.editorCommand, path));
         if (!m_prompts.Confirm(texts::kEditorConfirm))
             return false;
         const std::unique_ptr<TKExIcon> before = CopyFrame(*m_frame);

@@ -4,31 +4,6 @@
 
 namespace quillaby {
 
-std::string EditorCommandLine(const std::string& setting, const std::string& fileName)
-{
-    const bool hasSlot = setting.find("%s") != std::string::npos;
-    const std::string format = hasSlot ? setting : setting + " \"%s\"";
-    std::string line;
-    bool used = false;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') {
-            line += format[i];
-            continue;
-        }
-        const char next = i + 1 < format.size() ? format[i + 1] : '\0';
-        if (next == '%') {
-            line += '%';
-        } else if (next == 's' && !used) {
-            line += fileName;
-            used = true;
-        } else {
-            throw Error(Format(texts::kEditorCommandInvalid, setting.c_str(), "%s"));
-        }
-        ++i;
-    }
-    return line;
-}
-
 std::vector<std::string> SplitCommandLine(const std::string& line)
 {
     std::vector<std::string> words;
@@ -51,6 +26,34 @@ std::vector<std::string> SplitCommandLine(const std::string& line)
     }
     if (inWord)
         words.push_back(std::move(word));
+    return words;
+}
+
+std::vector<std::string> EditorArguments(const std::string& setting, const std::string& fileName)
+{
+    std::vector<std::string> words = SplitCommandLine(setting);
+    bool used = false;
+    for (std::string& word : words) {
+        std::string replaced;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            if (word[i] != '%') {
+                replaced += word[i];
+                continue;
+            }
+            const char next = i + 1 < word.size() ? word[i + 1] : '\0';
+            if (next == '%')
+                replaced += '%';
+            else if (next == 's' && !used)
+                replaced += fileName;
+            else
+                throw Error(Format(texts::kEditorCommandInvalid, setting.c_str(), "%s"));
+            used = used || next == 's';
+            ++i;
+        }
+        word = std::move(replaced);
+    }
+    if (!used)
+        words.push_back(fileName);
     return words;
 }
 

@@ -20,15 +20,16 @@ inline constexpr const char* kEditorCommandInvalid =
     "and %% for a percent sign.";
 }
 
-// The editor's command line for the file: the setting with its one "%s" replaced by the file
-// name, or the quoted file name appended when the setting has none. "%%" stands for "%"; a
-// second "%s" or any other "%" sequence raises kEditorCommandInvalid. Nothing here is ever
-// given to a printf-style function.
-std::string EditorCommandLine(const std::string& setting, const std::string& fileName);
-
 // Splits a command line into the program and its arguments as a user would read it: blanks
-// separate words, double quotes group them (and are dropped), nothing else is special. The
-// result is started directly, never through a shell.
+// separate words, double quotes group them (and are dropped), nothing else is special.
 std::vector<std::string> SplitCommandLine(const std::string& line);
+
+// The editor's program and arguments for the file. The setting is split into words first and
+// its one "%s" then replaced by the file name inside its word, so the name is part of exactly
+// one argument whatever characters it holds; without "%s" the name is appended as an argument
+// of its own. "%%" stands for "%"; a second "%s" or any other "%" sequence raises
+// kEditorCommandInvalid. The result is started directly, never through a shell, and nothing
+// here is given to a printf-style function.
+std::vector<std::string> EditorArguments(const std::string& setting, const std::string& fileName);
 
 } // namespace quillaby

@@ -36,22 +36,28 @@ Bitmap32 StepPictureOnWhite(const TKAniCur& document, int step, int width, int h
 
 void PreviewPlayer::Build(const TKAniCur& document)
 {
-    std::vector<Bitmap32> images;
-    std::vector<double> lengths;
+    m_images.clear();
+    m_stepPicture.clear();
+    m_lengths.clear();
     const int steps = document.StepCount();
     if (steps > 0 && document.FrameCount() > 0) {
-        images.reserve(static_cast<std::size_t>(steps));
-        lengths.reserve(static_cast<std::size_t>(steps));
-        images.push_back(StepPictureOnWhite(document, 0));
-        lengths.push_back(static_cast<double>(document.StepRate(0)));
-        const int width = images.front().Width();
-        const int height = images.front().Height();
-        for (int step = 1; step < steps; ++step) {
-            images.push_back(StepPictureOnWhite(document, step, width, height));
-            lengths.push_back(static_cast<double>(document.StepRate(step)));
+        std::vector<int> pictureOfFrame(static_cast<std::size_t>(document.FrameCount()), -1);
+        m_stepPicture.reserve(static_cast<std::size_t>(steps));
+        m_lengths.reserve(static_cast<std::size_t>(steps));
+        int width = -1, height = -1;
+        for (int step = 0; step < steps; ++step) {
+            int& picture = pictureOfFrame[static_cast<std::size_t>(document.StepFrameIndex(step))];
+            if (picture < 0) {
+                picture = static_cast<int>(m_images.size());
+                m_images.push_back(StepPictureOnWhite(document, step, width, height));
+                width = m_images.front().Width();
+                height = m_images.front().Height();
+            }
+            m_stepPicture.push_back(picture);
+            m_lengths.push_back(static_cast<double>(document.StepRate(step)));
         }
     }
-    SetFrames(std::move(images), std::move(lengths));
+    Restart();
 }
 
 void PreviewPlayer::Clear()
@@ -62,6 +68,9 @@ void PreviewPlayer::Clear()
 void PreviewPlayer::SetFrames(std::vector<Bitmap32> images, std::vector<double> lengths)
 {
     m_images = std::move(images);
+    m_stepPicture.resize(m_images.size());
+    for (std::size_t i = 0; i < m_stepPicture.size(); ++i)
+        m_stepPicture[i] = static_cast<int>(i);
     m_lengths = std::move(lengths);
     m_lengths.resize(m_images.size(), 0.0);
     Restart();
@@ -75,12 +84,12 @@ void PreviewPlayer::Restart()
 
 bool PreviewPlayer::Tick()
 {
-    if (m_images.empty())
+    if (m_stepPicture.empty())
         return false;
     m_elapsed += kJiffiesPerTick;
     if (m_elapsed < m_lengths[static_cast<std::size_t>(m_step)])
         return false;
-    m_step = (m_step + 1) % static_cast<int>(m_images.size());
+    m_step = (m_step + 1) % StepCount();
     m_elapsed = 0.0;
     return true;
 }

@@ -19,8 +19,8 @@ inline constexpr int kPreviewTickMs = 16;
 class PreviewPlayer
 {
 public:
-    // Every step's picture on white at step 0's size, and every step's length in jiffies. The
-    // pictures are made here once so that playing never decodes a frame.
+    // Every frame's picture on white at step 0's size, once per frame however many steps show
+    // it, and every step's length in jiffies. Made here once so that playing never decodes.
     void Build(const TKAniCur& document);
     void Clear();
 
@@ -32,20 +32,26 @@ public:
     // frame is cropped equally on both sides.
     void Place(int boxWidth, int boxHeight);
 
-    bool Empty() const { return m_images.empty(); }
+    bool Empty() const { return m_stepPicture.empty(); }
+    int StepCount() const { return static_cast<int>(m_stepPicture.size()); }
+    int PictureCount() const { return static_cast<int>(m_images.size()); }
     int Step() const { return m_step; }
     double Elapsed() const { return m_elapsed; }
     int Left() const { return m_left; }
     int Top() const { return m_top; }
-    const Bitmap32& Picture() const { return m_images[static_cast<std::size_t>(m_step)]; }
-    const std::vector<Bitmap32>& FrameImages() const { return m_images; }
+    const Bitmap32& Picture() const { return StepPicture(m_step); }
+    const Bitmap32& StepPicture(int step) const
+    {
+        return m_images[static_cast<std::size_t>(m_stepPicture[static_cast<std::size_t>(step)])];
+    }
     const std::vector<double>& FrameLengths() const { return m_lengths; }
 
-    // For tests and for documents built without a file.
+    // One picture per step, for tests and for documents built without a file.
     void SetFrames(std::vector<Bitmap32> images, std::vector<double> lengths);
 
 private:
     std::vector<Bitmap32> m_images;
+    std::vector<int> m_stepPicture; // which of m_images each step shows
     std::vector<double> m_lengths;
     int m_step = 0;
     double m_elapsed = 1.0;

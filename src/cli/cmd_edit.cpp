@@ -93,7 +93,9 @@ Edit PageEdit(const std::string& option, const std::string& value)
     if (option == "--author")
         return [value](CliSession& cli) { cli.session.editing.author = value; };
     if (option == "--hotspot") {
-        const auto [x, y] = ParsePair(option, value, ',', "X,Y");
+        // Named copies: lambdas cannot capture structured bindings everywhere we build.
+        const std::pair<int, int> hotspot = ParsePair(option, value, ',', "X,Y");
+        const int x = hotspot.first, y = hotspot.second;
         if (x < 0 || y < 0 || x > 255 || y > 255)
             throw UsageError(option + " takes X,Y from 0 to 255, not " + value);
         return [x, y](CliSession& cli) {
@@ -105,7 +107,8 @@ Edit PageEdit(const std::string& option, const std::string& value)
         std::set<int> steps;
         if (value != "all") {
             const auto [first, last] = ParsePair(option, value, '-', "all or A-B");
-            if (first < 0 || last < first)
+            // Bounded so a typed range cannot ask for a set of billions.
+            if (first < 0 || last < first || last > (1 << 20))
                 throw UsageError(option + " takes all or A-B with A <= B, not " + value);
             for (int s = first; s <= last; ++s)
                 steps.insert(s);
@@ -144,7 +147,8 @@ Edit PageEdit(const std::string& option, const std::string& value)
             Concerning(value, [&] { MergeWithFile(cli.session, value); });
         };
     if (option == "--swap") {
-        const auto [a, b] = ParsePair(option, value, ',', "A,B");
+        const std::pair<int, int> pair = ParsePair(option, value, ',', "A,B");
+        const int a = pair.first, b = pair.second;
         return [a, b](CliSession& cli) {
             CheckSteps(cli.session, {a, b});
             SwapFrames(cli.session, a, b);

@@ -113,12 +113,14 @@ std::vector<ImageSize> DirectorySizes(const std::vector<std::uint8_t>& b)
             break;
         ImageSize size{e[0] ? e[0] : 256, e[1] ? e[1] : 256};
         const std::uint64_t at = GetU32(e + 12);
-        const std::uint8_t* image = b.data() + at;
-        if (at + 24 <= b.size() && HasPngSignature(image, 8)) {
+        // The image's own header, only where the chunk holds it.
+        if (at + 24 <= b.size() && HasPngSignature(b.data() + at, 8)) {
+            const std::uint8_t* image = b.data() + at;
             size = {static_cast<int>(GetU32BE(image + 16) & 0x7FFFFFFF),
                     static_cast<int>(GetU32BE(image + 20) & 0x7FFFFFFF)};
-        } else if (at + 12 <= b.size() && GetU32(image) >= kBitmapHeaderSize &&
-                   GetU32(image) <= 124) {
+        } else if (at + 12 <= b.size() && GetU32(b.data() + at) >= kBitmapHeaderSize &&
+                   GetU32(b.data() + at) <= 124) {
+            const std::uint8_t* image = b.data() + at;
             size = {GetI32(image + 4), GetI32(image + 8) / 2};
         }
         sizes.push_back(size);

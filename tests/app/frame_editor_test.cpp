@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace quillaby {
@@ -22,29 +23,33 @@ namespace fs = std::filesystem;
 using test::MakeFrame;
 using test::Opaque;
 
-TEST(ImageEditor, CommandLineReplacesOnePercentSOrAppendsTheQuotedName)
+TEST(ImageEditor, TheFileNameReplacesOnePercentSOrIsAppendedAndIsAlwaysOneArgument)
 {
+    using Words = std::vector<std::string>;
+    const std::string file = "/my tmp/a \"b\".bmp"; // blanks and quotes stay inside one argument
     struct Case
     {
         const char* setting;
-        const char* expected; // nullptr: the format is refused
+        std::optional<Words> expected; // nothing: the setting is refused
     };
     const Case cases[] = {
-        {"paint %s", "paint /t/f.bmp"},
-        {"paint --open=%s --x", "paint --open=/t/f.bmp --x"},
-        {"paint", "paint \"/t/f.bmp\""},
-        {"", " \"/t/f.bmp\""},
-        {"paint 100%% %s", "paint 100% /t/f.bmp"},
-        {"%s %s", nullptr},
-        {"paint %d %s", nullptr},
-        {"paint %n", nullptr},
-        {"paint 50%", nullptr},
+        {"paint %s", Words{"paint", file}},
+        {"paint --open=%s --x", Words{"paint", "--open=" + file, "--x"}},
+        {"paint \"%s\"", Words{"paint", file}},
+        {"paint", Words{"paint", file}},
+        {"\"/my tools/paint\" -n", Words{"/my tools/paint", "-n", file}},
+        {"", Words{file}},
+        {"paint 100%% %s", Words{"paint", "100%", file}},
+        {"%s %s", std::nullopt},
+        {"paint %d %s", std::nullopt},
+        {"paint %n", std::nullopt},
+        {"paint 50%", std::nullopt},
     };
     for (const Case& c : cases) {
         if (c.expected)
-            EXPECT_EQ(EditorCommandLine(c.setting, "/t/f.bmp"), c.expected) << c.setting;
+            EXPECT_EQ(EditorArguments(c.setting, file), *c.expected) << c.setting;
         else
-            EXPECT_THROW(EditorCommandLine(c.setting, "/t/f.bmp"), Error) << c.setting;
+            EXPECT_THROW(EditorArguments(c.setting, file), Error) << c.setting;
     }
 }
 
@@ -207,8 +212,8 @@ protected:
 
 TEST_F(EditorRoundTrip, ThePictureTheEditorSavedBecomesTheFrame)
 {
-    // The folder has a space in it: a setting with %s quotes it itself.
-    for (const std::string& setting : {"\"" + script + "\" \"%s\"", "\"" + script + "\""}) {
+    // The folder has a space in it: the name stays one argument either way.
+    for (const std::string& setting : {"\"" + script + "\" %s", "\"" + script + "\""}) {
         fs::remove(done);
         editor.SetFrame(*Solid(pf24bit, 8, clRed));
         options.editorCommand = setting;

@@ -74,29 +74,35 @@ TEST(PreviewPlayer, PlacementCentresWithTruncatingDivision)
     EXPECT_FALSE(empty.Tick());
 }
 
-TEST(PreviewPlayer, BuildDrawsEveryStepOnWhiteAtStepZerosSize)
+TEST(PreviewPlayer, BuildDrawsEachFrameOnceOnWhiteAtStepZerosSize)
 {
     TKAniCur document;
-    auto dot = MakeFrame(pf24bit, 4, 4, [](int x, int y) -> std::optional<Color32> {
-        return x == 1 && y == 2 ? std::optional(Opaque(clRed)) : std::nullopt;
-    });
-    dot->Rate = 7;
-    document.AddFrame(std::move(dot));
-    auto large = MakeFrame(pf24bit, 6, 6, [](int, int) { return std::optional(Opaque(clBlue)); });
-    large->Rate = 3;
-    document.AddFrame(std::move(large));
+    const auto dot = [] {
+        return MakeFrame(pf24bit, 4, 4, [](int x, int y) -> std::optional<Color32> {
+            return x == 1 && y == 2 ? std::optional(Opaque(clRed)) : std::nullopt;
+        });
+    };
+    for (int i = 0; i < 3; ++i) { // a dot, a larger blue frame, the dot again
+        auto frame = i == 1 ? MakeFrame(pf24bit, 6, 6,
+                                        [](int, int) { return std::optional(Opaque(clBlue)); })
+                            : dot();
+        frame->Rate = static_cast<std::uint32_t>(7 - 2 * i);
+        document.AddFrame(std::move(frame));
+    }
     document.Pack(0, 0);
 
     PreviewPlayer player;
     player.Build(document);
-    ASSERT_EQ(player.FrameImages().size(), 2u);
-    EXPECT_EQ(player.FrameLengths(), (std::vector<double>{7, 3}));
-    const Bitmap32& first = player.FrameImages()[0];
+    ASSERT_EQ(player.StepCount(), 3);
+    EXPECT_EQ(player.PictureCount(), 2) << "steps showing one frame share its picture";
+    EXPECT_EQ(player.FrameLengths(), (std::vector<double>{7, 5, 3}));
+    const Bitmap32& first = player.StepPicture(0);
     EXPECT_EQ(first.Pixel(1, 2), Opaque(clRed));
     EXPECT_EQ(first.Pixel(0, 0), Opaque(clWhite));
-    const Bitmap32& second = player.FrameImages()[1];
+    const Bitmap32& second = player.StepPicture(1);
     EXPECT_EQ(second.Width(), 4);
     EXPECT_EQ(second.Pixel(3, 3), Opaque(clBlue));
+    EXPECT_EQ(&player.StepPicture(2), &first);
 }
 
 TEST(PropertiesView, Texts)

@@ -152,6 +152,7 @@ TEST(CliEdit, FramesPageEditsRunAsTheWindowsCommandsAndTheirRefusalsWriteNothing
         {{"--remove", "0-1", "--reverse", "all", "--swap", "0,1"}, 0, steps - 2, ""},
         {{"--remove", "all"}, 1, 0, "must always contain one frame"},
         {{"--reverse", "0,2"}, 2, 0, "--reverse takes all or A-B"},
+        {{"--reverse", "0-2147483647"}, 2, 0, "--reverse takes all or A-B"},
         {{"--swap", "0," + std::to_string(steps)}, 2, 0, "out of range"},
         {{"--length", "x"}, 2, 0, "--length"},
         {{"--append", other},

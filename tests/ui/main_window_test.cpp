@@ -4,6 +4,7 @@
 
 #include "app/frame_commands.h"
 #include "app/properties_view.h"
+#include "document/saved_document.h"
 #include "ui/pages/properties_page.h"
 #include "ui/widgets/hotspot_picture.h"
 #include "ui/widgets/preview_widget.h"
@@ -74,8 +75,7 @@ TEST_F(MainWindowTest, OpeningACursorShowsItsPropertiesAndPlaysIt)
     EXPECT_TRUE(
         page->infoText()->text().startsWith(QString("%1 frame(s)").arg(document.StepCount())));
     EXPECT_EQ(page->titleEdit()->text().toStdString(), document.Title);
-    EXPECT_EQ(window.preview()->Player().FrameImages().size(),
-              static_cast<std::size_t>(document.StepCount()));
+    EXPECT_EQ(window.preview()->Player().StepCount(), document.StepCount());
 }
 
 TEST_F(MainWindowTest, DroppingSeveralFilesOpensOnlyTheFirst)
@@ -144,6 +144,25 @@ TEST_F(MainWindowTest, TheUnsavedChangesQuestionsAnswers)
     window.scriptedDiscardAnswer = DiscardAnswer::Discard;
     EXPECT_TRUE(window.OpenExistingFile(cursor));
     EXPECT_NE(window.session().Document().StepRate(0), 997u);
+}
+
+TEST_F(MainWindowTest, TypingATitleKeepsAHotspotBeyondTheSpinEditsAndTheNextSaveProposesTheNewFile)
+{
+    const fs::path folder = fs::temp_directory_path() / "quillaby-ui-hotspot";
+    fs::create_directories(folder);
+    TKAniCur read;
+    read.LoadFromFile(cursor.toStdString());
+    const std::string original = (folder / "wide.ani").string();
+    BuildSavedDocument(read, "", "", 300, 2)->SaveToFile(original);
+    ASSERT_TRUE(window.OpenExistingFile(QString::fromStdString(original)));
+    QTest::keyClicks(window.propertiesPage()->titleEdit(), "T");
+    EXPECT_EQ(window.session().editing.hotspotX, 300);
+    EXPECT_EQ(window.session().editing.title.back(), 'T');
+
+    const std::string copy = (folder / "copy.ani").string();
+    ASSERT_TRUE(window.session().SaveAnimatedCursor(copy));
+    EXPECT_EQ(window.session().saveFileName, copy);
+    fs::remove_all(folder);
 }
 
 TEST(MainWindowPlacement, SizeAndRecentFilesComeBackInTheNextWindow)

@@ -109,11 +109,11 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     layout->addWidget(test, 0, Qt::AlignLeft);
     layout->addStretch();
 
-    connect(m_title, &QLineEdit::textEdited, this, [this] { TakeEdits(); });
-    connect(m_author, &QLineEdit::textEdited, this, [this] { TakeEdits(); });
+    connect(m_title, &QLineEdit::textEdited, this, [this] { TakeEdits(Field::Title); });
+    connect(m_author, &QLineEdit::textEdited, this, [this] { TakeEdits(Field::Author); });
     for (QSpinBox* box : {m_x, m_y})
         connect(box, &QSpinBox::valueChanged, this, [this] {
-            TakeEdits();
+            TakeEdits(Field::Hotspot);
             RedrawHotspot();
         });
     m_picture->onClicked = [this](int x, int y) {
@@ -122,15 +122,20 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     };
 }
 
-void PropertiesPage::TakeEdits()
+void PropertiesPage::TakeEdits(Field field)
 {
     if (m_filling)
         return;
+    // Only the field the user changed: a hotspot beyond the spin edits' range stays as read.
     EditingCopy typed = m_session.editing;
-    typed.title = m_title->text().toStdString();
-    typed.author = m_author->text().toStdString();
-    typed.hotspotX = m_x->value();
-    typed.hotspotY = m_y->value();
+    if (field == Field::Title)
+        typed.title = m_title->text().toStdString();
+    else if (field == Field::Author)
+        typed.author = m_author->text().toStdString();
+    else {
+        typed.hotspotX = m_x->value();
+        typed.hotspotY = m_y->value();
+    }
     m_session.EditProperties(typed);
     if (onEdited)
         onEdited();

@@ -39,7 +39,13 @@ public:
     HotspotPicture* picture() const { return m_picture; }
 
 private:
-    void TakeEdits();
+    enum class Field
+    {
+        Title,
+        Author,
+        Hotspot
+    };
+    void TakeEdits(Field field);
 
     DocumentSession& m_session;
     QLineEdit* m_title;
