@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -153,8 +155,10 @@ int Preferences::IntValueOr(const std::string& window, const std::string& key, i
     if (!text || text->empty())
         return fallback;
     char* end = nullptr;
-    const long value = std::strtol(text->c_str(), &end, 10);
-    if (*end != '\0' || value < -1000000 || value > 1000000)
+    errno = 0;
+    const long long value = std::strtoll(text->c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max())
         return fallback;
     return static_cast<int>(value);
 }

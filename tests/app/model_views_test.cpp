@@ -1,4 +1,5 @@
 // The player's arithmetic and what the Properties page shows, without a window.
+#include "app/export_page.h"
 #include "app/preview_player.h"
 #include "app/properties_view.h"
 #include "app/status_message.h"
@@ -165,6 +166,46 @@ TEST(StatusMessage, ASecondMessageDoesNotRestartTheClearTimer)
     EXPECT_EQ(status.Text(), "");
     status.Show("third", 10000);
     EXPECT_EQ(status.Deadline(), 14000);
+}
+
+} // namespace
+} // namespace quillaby
+
+namespace quillaby {
+namespace {
+
+TEST(ExportPageModel, FormatsShowTheirOptionsAndTheTimingFollowsTheFirstStep)
+{
+    ExportOptions options;
+    ExportPageView view = ExportViewOf(options);
+    EXPECT_EQ(view.checkCaption, "Non-Transparent Animation");
+    EXPECT_FALSE(view.backgroundEnabled) << "a transparent GIF has no background";
+    options.nonTransparent = true;
+    EXPECT_TRUE(ExportViewOf(options).backgroundEnabled);
+
+    options.vertical = true;
+    ChangeExportFormat(options, ExportFormat::BitmapStrip);
+    view = ExportViewOf(options);
+    EXPECT_EQ(view.checkCaption, "Build a Vertical Bitmap");
+    EXPECT_FALSE(options.vertical) << "the strip's check box starts unchecked";
+    EXPECT_FALSE(view.timingVisible);
+    EXPECT_TRUE(view.backgroundEnabled);
+
+    ChangeExportFormat(options, ExportFormat::AviClip);
+    view = ExportViewOf(options);
+    EXPECT_FALSE(view.checkVisible);
+    EXPECT_EQ(view.eachTimingCaption, "For all frames use the timing of the first frame");
+
+    SetSameTiming(options, true, 12);
+    EXPECT_EQ(options.sameTimingJiffies, 12);
+    EXPECT_TRUE(ExportViewOf(options).jiffiesEnabled);
+    SetSameTiming(options, true, 30);
+    EXPECT_EQ(options.sameTimingJiffies, 12) << "a value already there stays";
+    SetSameTiming(options, false, 30);
+    EXPECT_EQ(options.sameTimingJiffies, 0);
+
+    EXPECT_EQ(ExportDialogOf(ExportFormat::Disassembly).title, "Disassemble cursor as");
+    EXPECT_EQ(ExportExtensionOf(ExportFormat::FlashSwf), "swf");
 }
 
 } // namespace

@@ -5,19 +5,24 @@
 #include "app/frame_commands.h"
 #include "app/properties_view.h"
 #include "document/saved_document.h"
+#include "ui/pages/export_page.h"
 #include "ui/pages/properties_page.h"
 #include "ui/widgets/hotspot_picture.h"
 #include "ui/widgets/preview_widget.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace quillaby::ui {
@@ -162,6 +167,33 @@ TEST_F(MainWindowTest, TypingATitleKeepsAHotspotBeyondTheSpinEditsAndTheNextSave
     const std::string copy = (folder / "copy.ani").string();
     ASSERT_TRUE(window.session().SaveAnimatedCursor(copy));
     EXPECT_EQ(window.session().saveFileName, copy);
+    fs::remove_all(folder);
+}
+
+TEST_F(MainWindowTest, TheExportPageWritesAGifAndAnAviThatFfprobeReads)
+{
+    if (std::system("ffprobe -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffprobe is not installed";
+    ASSERT_TRUE(window.OpenExistingFile(cursor));
+    window.ShowPage(kExportPage);
+    ExportPage* page = window.exportPage();
+    const fs::path folder = fs::temp_directory_path() / "quillaby-ui-export";
+    fs::create_directories(folder);
+    const std::pair<ExportFormat, const char*> exports[] = {{ExportFormat::AnimatedGif, "out.gif"},
+                                                            {ExportFormat::AviClip, "out.avi"}};
+    for (const auto& [format, name] : exports) {
+        page->formatBox()->setCurrentIndex(static_cast<int>(format));
+        const std::string path = (folder / name).string();
+        ASSERT_TRUE(page->Export(QString::fromStdString(path))) << name;
+        EXPECT_TRUE(window.StatusText().startsWith("Successfully exported")) << name;
+        EXPECT_EQ(std::system(("ffprobe -v error '" + path + "' >/dev/null 2>&1").c_str()), 0)
+            << name;
+    }
+    // A transparent GIF has no background; a non-transparent one has.
+    page->formatBox()->setCurrentIndex(0);
+    EXPECT_FALSE(page->backgroundButton()->isEnabled());
+    page->optionBox()->setChecked(true);
+    EXPECT_TRUE(page->backgroundButton()->isEnabled());
     fs::remove_all(folder);
 }
 

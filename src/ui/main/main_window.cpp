@@ -1,5 +1,6 @@
 #include "ui/main/main_window.h"
 
+#include "ui/pages/export_page.h"
 #include "ui/pages/properties_page.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/widgets/preview_widget.h"
@@ -152,7 +153,8 @@ QWidget* MainWindow::BuildSideBar()
     connect(SideItem(toolsLayout, "Cursor Properties"), &QPushButton::clicked, this,
             [this] { ShowPage(kPropertiesPage); });
     SideItem(toolsLayout, "Edit Cursor Frames")->setEnabled(false);
-    SideItem(toolsLayout, "Export to Another Format")->setEnabled(false);
+    connect(SideItem(toolsLayout, "Export to Another Format"), &QPushButton::clicked, this,
+            [this] { ShowPage(kExportPage); });
     connect(SideItem(toolsLayout, "Save Animated Cursor..."), &QPushButton::clicked, this,
             &MainWindow::SaveAs);
     connect(SideItem(toolsLayout, "Load Another Animation"), &QPushButton::clicked, this,
@@ -215,7 +217,8 @@ QWidget* MainWindow::BuildPages()
     m_pages->addWidget(m_properties);
     m_pages->addWidget(NotYetPage("Edit Cursor Frames"));
     m_pages->addWidget(m_welcome);
-    m_pages->addWidget(NotYetPage("Export to Another Format"));
+    m_export = new ExportPage(*m_session, *m_prompts);
+    m_pages->addWidget(m_export);
     m_pages->addWidget(NotYetPage("Program Options"));
     layout->addWidget(m_pages, 1);
 
@@ -228,6 +231,8 @@ QWidget* MainWindow::BuildPages()
 
 void MainWindow::ShowPage(int page)
 {
+    if (page == kExportPage)
+        m_export->Entered();
     m_pages->setCurrentIndex(page);
     m_titleStrip->setText(QString("  ") + kPageTitles[page]);
 }
@@ -409,6 +414,11 @@ void MainWindow::RestorePlacement()
         resize(std::max(p->width, 690), std::max(p->height, 495));
         move(p->x, p->y);
     }
+    const int format = m_preferences->ExportFormat();
+    m_export->SetFormat(static_cast<ExportFormat>(format >= 0 && format <= 4 ? format : 0));
+    const int background = m_preferences->IntValueOr(prefs::kMainWindow, prefs::kExportBackground,
+                                                     static_cast<int>(clWhite));
+    m_export->SetBackground(static_cast<TColor>(background));
     if (m_preferences->ValueOr(prefs::kMainWindow, prefs::kMaximizeWindow, "") == "1")
         setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -425,6 +435,10 @@ void MainWindow::SavePlacement()
                                                      normal.height(), maximized, 0});
     m_preferences->SetValue(prefs::kMainWindow, prefs::kMaximizeWindow, maximized ? "1" : "0");
     m_preferences->SetRecentFiles(m_session->recent.Entries());
+    m_preferences->SetValue(prefs::kMainWindow, prefs::kExportFormat,
+                            std::to_string(static_cast<int>(m_export->options().format)));
+    m_preferences->SetValue(prefs::kMainWindow, prefs::kExportBackground,
+                            std::to_string(m_export->options().background));
     m_preferences->Save();
 }
 

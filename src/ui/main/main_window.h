@@ -22,6 +22,7 @@ class QToolButton;
 
 namespace quillaby::ui {
 
+class ExportPage;
 class PreviewWidget;
 class PropertiesPage;
 class WelcomePage;
@@ -75,6 +76,7 @@ public:
     PropertiesPage* propertiesPage() const { return m_properties; }
     PreviewWidget* preview() const { return m_preview; }
     WelcomePage* welcomePage() const { return m_welcome; }
+    ExportPage* exportPage() const { return m_export; }
     QAction* undoAction() const { return m_undo; }
     QAction* redoAction() const { return m_redo; }
 
@@ -113,6 +115,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     PropertiesPage* m_properties = nullptr;
     WelcomePage* m_welcome = nullptr;
+    ExportPage* m_export = nullptr;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* m_gauge = nullptr;
     QAction* m_undo = nullptr;

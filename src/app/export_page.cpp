@@ -1,0 +1,92 @@
+#include "app/export_page.h"
+
+namespace quillaby {
+
+namespace {
+
+struct FormatTexts
+{
+    const char* description;
+    const char* dialogTitle;
+    const char* filter;
+    const char* extension;
+};
+
+const FormatTexts kFormats[] = {
+    {"Animated GIF files are compact, and may be used in HTML pages or in your e-mails. They "
+     "support bit-transparency but are limited to 256 colors only. If the animated cursor "
+     "contains frames with more than 256 colors, the latter will be automatically converted.",
+     "Export animated GIF", "Animated GIF files (*.gif)|*.gif|All files (*.*)|*.*", "gif"},
+    {"Adobe Flash SWF files are compact and may be embedded in HTML pages, presentations... They "
+     "can also be imported in a Flash authoring tool as sprites. Partial transparency (32-bit "
+     "images with alpha channel) is supported.",
+     "Export Flash file", "Macromedia Flash files (*.swf)|*.swf|All files (*.*)|*.*", "swf"},
+    {"An AVI clip is a series of bitmap frames like a movie; it can be opened with video players "
+     "and the Windows Animation common control. Quillaby exports soundless and non-compressed "
+     "AVI clips with true colors.",
+     "Export Video for Windows file", "Video for Windows files (*.avi)|*.avi|All files (*.*)|*.*",
+     "avi"},
+    {"Quillaby will not produce an animation but a single bitmap strip containing all frames of "
+     "the animated cursor. This bitmap may be used in animation controls for instance.",
+     "Export Bitmap file", "Bitmap files (*.bmp)|*.bmp|All files (*.*)|*.*", "bmp"},
+    {"Quillaby exports all frames as PNG files (including alpha channel for 32-bit cursors) and "
+     "creates a disassembly file. You can then modify the PNG or the disassembly files, and "
+     "finally import the disassembly back to generate a new animated cursor using \"Load Another "
+     "Animation\".",
+     "Disassemble cursor as", "Quillaby Disassembly Files (*.qbd)|*.qbd|All files (*.*)|*.*",
+     "qbd"},
+};
+
+const FormatTexts& TextsOf(ExportFormat format)
+{
+    const int index = static_cast<int>(format);
+    return kFormats[index >= 0 && index < 5 ? index : 0];
+}
+
+} // namespace
+
+ExportPageView ExportViewOf(const ExportOptions& options)
+{
+    const ExportFormat format = options.format;
+    ExportPageView view;
+    view.description = TextsOf(format).description;
+    view.checkCaption = format == ExportFormat::BitmapStrip ? "Build a Vertical Bitmap"
+                                                            : "Non-Transparent Animation";
+    view.checkVisible = format == ExportFormat::AnimatedGif || format == ExportFormat::BitmapStrip;
+    view.timingVisible = format == ExportFormat::AnimatedGif || format == ExportFormat::FlashSwf ||
+                         format == ExportFormat::AviClip;
+    view.eachTimingCaption = format == ExportFormat::AviClip
+                                 ? "For all frames use the timing of the first frame"
+                                 : "Each frame keeps its own timing";
+    view.backgroundEnabled = format != ExportFormat::AnimatedGif || options.nonTransparent;
+    view.jiffiesEnabled = options.sameTiming;
+    return view;
+}
+
+void ChangeExportFormat(ExportOptions& options, ExportFormat format)
+{
+    options.format = format;
+    if (format == ExportFormat::BitmapStrip)
+        options.vertical = false;
+}
+
+void SetSameTiming(ExportOptions& options, bool on, std::uint32_t firstStepLength)
+{
+    options.sameTiming = on;
+    if (on && options.sameTimingJiffies == 0)
+        options.sameTimingJiffies = firstStepLength;
+    if (!on)
+        options.sameTimingJiffies = 0;
+}
+
+FileDialogSpec ExportDialogOf(ExportFormat format)
+{
+    return {TextsOf(format).dialogTitle, TextsOf(format).filter, false};
+}
+
+std::string ExportExtensionOf(ExportFormat format)
+{
+    return TextsOf(format).extension;
+}
+
+} // namespace quillaby

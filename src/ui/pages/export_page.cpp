@@ -1,0 +1,202 @@
+#include "ui/pages/export_page.h"
+
+#include "app/document_commands.h"
+#include "app/export_page.h"
+#include "ui/qt_prompts.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace quillaby::ui {
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, QWidget* parent)
+    : QWidget(parent), m_session(session), m_prompts(prompts)
+{
+    setAccessibleName("Export to Another Format");
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    m_format = new QComboBox;
+    m_format->setAccessibleName("Export format");
+    for (const char* name : quillaby::texts::kExportFormats)
+        m_format->addItem(name);
+    auto* formatLabel = new QLabel("&Format:");
+    formatLabel->setBuddy(m_format);
+    form->addRow(formatLabel, m_format);
+    m_description = new QLabel;
+    m_description->setWordWrap(true);
+    m_description->setAccessibleName("Format description");
+    form->addRow(QString(), m_description);
+
+    m_check = new QCheckBox;
+    form->addRow(QString(), m_check);
+
+    m_background = new QPushButton;
+    m_background->setAccessibleName("Background Color");
+    m_backgroundLabel = new QLabel("&Background Color:");
+    m_backgroundLabel->setBuddy(m_background);
+    form->addRow(m_backgroundLabel, m_background);
+
+    m_timingLabel = new QLabel("Animation Timing:");
+    m_same = new QRadioButton("Use the same timing for all frames:");
+    m_each = new QRadioButton;
+    m_jiffies = new QSpinBox;
+    m_jiffies->setRange(-100000, 100000);
+    m_jiffies->setAccessibleName("Common timing in jiffies");
+    m_jiffiesText = new QLabel("jiffies");
+    auto* sameRow = new QHBoxLayout;
+    sameRow->addWidget(m_same);
+    sameRow->addWidget(m_jiffies);
+    sameRow->addWidget(m_jiffiesText);
+    sameRow->addStretch();
+    form->addRow(m_timingLabel, sameRow);
+    form->addRow(QString(), m_each);
+    layout->addLayout(form);
+
+    auto* exportButton = new QPushButton("&Export...");
+    exportButton->setAccessibleName("Export");
+    layout->addWidget(exportButton, 0, Qt::AlignLeft);
+    layout->addStretch();
+
+    connect(m_format, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_showing || index < 0)
+            return;
+        ChangeExportFormat(m_options, static_cast<ExportFormat>(index));
+        Show();
+    });
+    connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_showing)
+            return;
+        (m_options.format == ExportFormat::BitmapStrip ? m_options.vertical
+                                                       : m_options.nonTransparent) = on;
+        Show();
+    });
+    connect(m_same, &QRadioButton::toggled, this, [this](bool on) {
+        if (m_showing)
+            return;
+        SetSameTiming(m_options, on, FirstStepLength());
+        Show();
+    });
+    connect(m_jiffies, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_showing)
+            m_options.sameTimingJiffies = value;
+    });
+    connect(m_background, &QPushButton::clicked, this, [this] {
+        const TColor c = m_options.background;
+        const QColor chosen = QColorDialog::getColor(QColor(RedOf(c), GreenOf(c), BlueOf(c)), this,
+                                                     quillaby::texts::kBackgroundDialogTitle);
+        if (chosen.isValid())
+            SetBackground(MakeColor(chosen.red(), chosen.green(), chosen.blue()));
+    });
+    connect(exportButton, &QPushButton::clicked, this, [this] { Export(); });
+    m_each->setChecked(true);
+    Show();
+}
+
+std::uint32_t ExportPage::FirstStepLength() const
+{
+    return m_session.Document().StepCount() > 0 ? m_session.Document().StepRate(0) : 0;
+}
+
+void ExportPage::SetFormat(ExportFormat format)
+{
+    ChangeExportFormat(m_options, format);
+    Show();
+}
+
+void ExportPage::SetBackground(TColor color)
+{
+    m_options.background = RgbOnly(color);
+    Show();
+}
+
+void ExportPage::Entered()
+{
+    SetSameTiming(m_options, m_options.sameTiming, FirstStepLength());
+    Show();
+}
+
+void ExportPage::Show()
+{
+    const ExportPageView view = ExportViewOf(m_options);
+    m_showing = true;
+    m_format->setCurrentIndex(static_cast<int>(m_options.format));
+    m_description->setText(Q(view.description));
+    m_check->setText(Q(view.checkCaption));
+    m_check->setAccessibleName(Q(view.checkCaption));
+    m_check->setVisible(view.checkVisible);
+    m_check->setChecked(m_options.format == ExportFormat::BitmapStrip ? m_options.vertical
+                                                                      : m_options.nonTransparent);
+    for (QWidget* w : {static_cast<QWidget*>(m_timingLabel), static_cast<QWidget*>(m_same),
+                       static_cast<QWidget*>(m_each), static_cast<QWidget*>(m_jiffies),
+                       static_cast<QWidget*>(m_jiffiesText)})
+        w->setVisible(view.timingVisible);
+    m_each->setText(Q(view.eachTimingCaption));
+    m_each->setAccessibleName(Q(view.eachTimingCaption));
+    m_same->setChecked(m_options.sameTiming);
+    m_each->setChecked(!m_options.sameTiming);
+    m_jiffies->setEnabled(view.jiffiesEnabled);
+    m_jiffiesText->setEnabled(view.jiffiesEnabled);
+    m_jiffies->setValue(static_cast<int>(m_options.sameTimingJiffies));
+    m_backgroundLabel->setEnabled(view.backgroundEnabled);
+    m_background->setEnabled(view.backgroundEnabled);
+    const TColor c = m_options.background;
+    const QColor color(RedOf(c), GreenOf(c), BlueOf(c));
+    m_background->setText(color.name());
+    m_background->setStyleSheet(
+        QString("QPushButton { background: %1; color: %2; }")
+            .arg(color.name(), color.lightness() < 128 ? "white" : "black"));
+    m_showing = false;
+}
+
+bool ExportPage::Export(const QString& chosenPath)
+{
+    if (m_session.Document().FrameCount() == 0)
+        return false;
+    QString path = chosenPath;
+    if (path.isEmpty()) {
+        const FileDialogSpec spec = ExportDialogOf(m_options.format);
+        QFileDialog dialog(this, Q(spec.title));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QtFilter(spec.filter));
+        dialog.setDefaultSuffix(Q(ExportExtensionOf(m_options.format)));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        path = dialog.selectedFiles().front();
+    }
+    ExportOptions options = m_options;
+    options.path = path.toStdString();
+    try {
+        const std::string done = ExportDocument(
+            m_session, options, [this](int step, int total) { m_prompts.Progress(step, total); });
+        m_prompts.Progress(0, 0);
+        m_prompts.ShowStatus(done);
+        if (onExported)
+            onExported(done);
+        return true;
+    }
+    catch (const std::exception& error) {
+        m_prompts.Progress(0, 0);
+        m_prompts.ShowError(error.what());
+        return false;
+    }
+}
+
+} // namespace quillaby::ui

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/document_session.h"
+#include "export/export_driver.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace quillaby::ui {
+
+// The ExportAnim page: a format, its options, and "Export...". The choices live in an
+// ExportOptions; the page only shows them and writes the user's changes back.
+class ExportPage : public QWidget
+{
+    Q_OBJECT
+public:
+    ExportPage(DocumentSession& session, Prompts& prompts, QWidget* parent = nullptr);
+
+    ExportOptions& options() { return m_options; }
+    void SetFormat(ExportFormat format);
+    void SetBackground(TColor color);
+    // Entering the page applies the timing choice again (the first step's length may be new).
+    void Entered();
+    // Asks for the file and writes it; `path` skips the dialog (tests).
+    bool Export(const QString& path = {});
+
+    QComboBox* formatBox() const { return m_format; }
+    QCheckBox* optionBox() const { return m_check; }
+    QPushButton* backgroundButton() const { return m_background; }
+    QRadioButton* sameTimingButton() const { return m_same; }
+    QSpinBox* jiffiesBox() const { return m_jiffies; }
+    QLabel* descriptionText() const { return m_description; }
+
+    std::function<void(const std::string&)> onExported;
+
+private:
+    void Show();
+    std::uint32_t FirstStepLength() const;
+
+    DocumentSession& m_session;
+    Prompts& m_prompts;
+    ExportOptions m_options;
+    bool m_showing = false;
+    QComboBox* m_format;
+    QLabel* m_description;
+    QCheckBox* m_check;
+    QLabel* m_backgroundLabel;
+    QPushButton* m_background;
+    QLabel* m_timingLabel;
+    QRadioButton* m_same;
+    QRadioButton* m_each;
+    QSpinBox* m_jiffies;
+    QLabel* m_jiffiesText;
+};
+
+} // namespace quillaby::ui
