@@ -6,6 +6,7 @@
 #include "app/properties_view.h"
 #include "document/saved_document.h"
 #include "ui/pages/export_page.h"
+#include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
 #include "ui/widgets/hotspot_picture.h"
 #include "ui/widgets/preview_widget.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QUrl>
@@ -195,6 +197,32 @@ TEST_F(MainWindowTest, TheExportPageWritesAGifAndAnAviThatFfprobeReads)
     page->optionBox()->setChecked(true);
     EXPECT_TRUE(page->backgroundButton()->isEnabled());
     fs::remove_all(folder);
+}
+
+TEST(MainWindowOptions, TheOptionsStartWithTheirDefaultsAndReturnToThePreviousPage)
+{
+    MainWindow window(nullptr);
+    OptionsPage* page = window.optionsPage();
+    window.ShowGlobalOptions();
+    EXPECT_EQ(window.CurrentPage(), kOptionsPage);
+    EXPECT_TRUE(page->defaultEditor()->isChecked());
+    EXPECT_FALSE(page->editorPath()->isEnabled());
+    EXPECT_FALSE(page->browseButton()->isEnabled());
+    EXPECT_FALSE(page->pngBox()->isChecked());
+    EXPECT_TRUE(page->askBox()->isChecked());
+
+    page->pathEditor()->setChecked(true);
+    EXPECT_TRUE(page->editorPath()->isEnabled());
+    QTest::keyClicks(page->editorPath(), "paint %s");
+    page->askBox()->setChecked(false);
+    EXPECT_FALSE(window.programOptions().useDefaultEditor);
+    EXPECT_EQ(window.programOptions().editorCommand, "paint %s");
+    EXPECT_FALSE(window.programOptions().askResizeMethod);
+
+    page->onReturn();
+    EXPECT_EQ(window.CurrentPage(), kWelcomePage);
+    MainWindow next(nullptr);
+    EXPECT_TRUE(next.programOptions().askResizeMethod) << "a new start has the defaults again";
 }
 
 TEST(MainWindowPlacement, SizeAndRecentFilesComeBackInTheNextWindow)

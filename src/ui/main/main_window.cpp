@@ -1,6 +1,7 @@
 #include "ui/main/main_window.h"
 
 #include "ui/pages/export_page.h"
+#include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/widgets/preview_widget.h"
@@ -144,8 +145,13 @@ QWidget* MainWindow::BuildSideBar()
     auto* helpLayout = new QVBoxLayout(help);
     for (const char* text :
          {"How to use Quillaby", "Show the Animated Tutorial", "Visit Quillaby Homepage",
-          "Global Options", "Check For Updates", "About Quillaby"})
-        SideItem(helpLayout, text)->setEnabled(false); // they come with help and options
+          "Global Options", "Check For Updates", "About Quillaby"}) {
+        QPushButton* item = SideItem(helpLayout, text);
+        if (std::string(text) == "Global Options")
+            connect(item, &QPushButton::clicked, this, &MainWindow::ShowGlobalOptions);
+        else
+            item->setEnabled(false); // they come with help and the about box
+    }
     helpLayout->addStretch();
 
     auto* tools = new QWidget;
@@ -219,7 +225,9 @@ QWidget* MainWindow::BuildPages()
     m_pages->addWidget(m_welcome);
     m_export = new ExportPage(*m_session, *m_prompts);
     m_pages->addWidget(m_export);
-    m_pages->addWidget(NotYetPage("Program Options"));
+    m_optionsPage = new OptionsPage(m_programOptions);
+    m_optionsPage->onReturn = [this] { ShowPage(m_pageBeforeOptions); };
+    m_pages->addWidget(m_optionsPage);
     layout->addWidget(m_pages, 1);
 
     connect(m_welcome, &WelcomePage::openRequested, this, &MainWindow::OpenWithDialog);
@@ -235,6 +243,13 @@ void MainWindow::ShowPage(int page)
         m_export->Entered();
     m_pages->setCurrentIndex(page);
     m_titleStrip->setText(QString("  ") + kPageTitles[page]);
+}
+
+void MainWindow::ShowGlobalOptions()
+{
+    if (CurrentPage() != kOptionsPage)
+        m_pageBeforeOptions = CurrentPage();
+    ShowPage(kOptionsPage);
 }
 
 int MainWindow::CurrentPage() const

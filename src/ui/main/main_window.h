@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document_session.h"
+#include "app/image_editor.h"
 #include "app/preferences.h"
 #include "app/status_message.h"
 #include "ui/qt_prompts.h"
@@ -23,6 +24,7 @@ class QToolButton;
 namespace quillaby::ui {
 
 class ExportPage;
+class OptionsPage;
 class PreviewWidget;
 class PropertiesPage;
 class WelcomePage;
@@ -77,6 +79,11 @@ public:
     PreviewWidget* preview() const { return m_preview; }
     WelcomePage* welcomePage() const { return m_welcome; }
     ExportPage* exportPage() const { return m_export; }
+    OptionsPage* optionsPage() const { return m_optionsPage; }
+    // The Program Options page's settings: this run only, defaults at every start.
+    ProgramOptions& programOptions() { return m_programOptions; }
+    // "Global Options": remembers the page on show and shows the options.
+    void ShowGlobalOptions();
     QAction* undoAction() const { return m_undo; }
     QAction* redoAction() const { return m_redo; }
 
@@ -116,6 +123,9 @@ private:
     PropertiesPage* m_properties = nullptr;
     WelcomePage* m_welcome = nullptr;
     ExportPage* m_export = nullptr;
+    OptionsPage* m_optionsPage = nullptr;
+    ProgramOptions m_programOptions;
+    int m_pageBeforeOptions = kWelcomePage;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* m_gauge = nullptr;
     QAction* m_undo = nullptr;
