@@ -197,22 +197,25 @@ void PreparePsd(ImportModel& model, const PrepareContext& context)
     model.SelectEntry(0);
 }
 
+// A cursor or an icon file: the source owns the file, the model lists its images.
+template <typename Source, typename File>
+void PrepareIconFile(ImportModel& model, const PrepareContext& context)
+{
+    Source source{std::make_unique<File>()};
+    source.file->LoadFromFile(context.path);
+    File& file = *source.file;
+    model.source = std::move(source);
+    PrepareIconLike(model, file, context.frameHeight);
+}
+
 void PrepareCursor(ImportModel& model, const PrepareContext& context)
 {
-    CursorSource cursor{std::make_unique<TKExCursor>()};
-    cursor.file->LoadFromFile(context.path);
-    TKExCursor& file = *cursor.file;
-    model.source = std::move(cursor);
-    PrepareIconLike(model, file, context.frameHeight);
+    PrepareIconFile<CursorSource, TKExCursor>(model, context);
 }
 
 void PrepareIcon(ImportModel& model, const PrepareContext& context)
 {
-    IconSource icon{std::make_unique<TKExIcon>()};
-    icon.file->LoadFromFile(context.path);
-    TKExIcon& file = *icon.file;
-    model.source = std::move(icon);
-    PrepareIconLike(model, file, context.frameHeight);
+    PrepareIconFile<IconSource, TKExIcon>(model, context);
 }
 
 void PrepareAni(ImportModel& model, const PrepareContext& context)

@@ -25,6 +25,20 @@ QLabel* Buddy(const char* text, QWidget* field)
     return label;
 }
 
+// A value text with the button that changes it, under an underlined label.
+void AddValueRow(QFormLayout* form, const char* label, QLabel* value, QPushButton* button,
+                 const char* hint, const char* name)
+{
+    button->setToolTip(hint);
+    button->setAccessibleName(name);
+    // The Colors and Resize tabs come with the frame tool dialog.
+    button->setEnabled(false);
+    auto* row = new QHBoxLayout;
+    row->addWidget(value, 1);
+    row->addWidget(button);
+    form->addRow(Buddy(label, button), row);
+}
+
 QString Plain(const std::string& text)
 {
     return QString::fromStdString(text).replace("\r\n", "\n");
@@ -51,25 +65,13 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     m_color = new QLabel;
     m_color->setAccessibleName("Color Format");
     m_color->setWordWrap(true);
-    auto* change = new QPushButton("C&hange...");
-    change->setToolTip("Modify the color depth of the animated cursor");
-    change->setAccessibleName("Change color format");
-    change->setEnabled(false); // the Colors tab comes with the frame tool dialog
-    auto* colorRow = new QHBoxLayout;
-    colorRow->addWidget(m_color, 1);
-    colorRow->addWidget(change);
-    form->addRow(Buddy("Color Format:", change), colorRow);
+    AddValueRow(form, "Color Format:", m_color, new QPushButton("C&hange..."),
+                "Modify the color depth of the animated cursor", "Change color format");
 
     m_dimensions = new QLabel;
     m_dimensions->setAccessibleName("Dimensions");
-    auto* resize = new QPushButton("Resi&ze...");
-    resize->setToolTip("Modify the size of the animated cursor");
-    resize->setAccessibleName("Resize the cursor");
-    resize->setEnabled(false); // the Resize tab comes with the frame tool dialog
-    auto* sizeRow = new QHBoxLayout;
-    sizeRow->addWidget(m_dimensions, 1);
-    sizeRow->addWidget(resize);
-    form->addRow(Buddy("Dimensions:", resize), sizeRow);
+    AddValueRow(form, "Dimensions:", m_dimensions, new QPushButton("Resi&ze..."),
+                "Modify the size of the animated cursor", "Resize the cursor");
 
     m_x = new QSpinBox;
     m_y = new QSpinBox;
