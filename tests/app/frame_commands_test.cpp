@@ -93,7 +93,13 @@ protected:
         for (int i = 0; i < 5; ++i)
             document.AddFrame(MarkedFrame(i));
         document.Pack(0, 0);
-        const std::string path = (fs::temp_directory_path() / "quillaby-frames-start.ani").string();
+        // One file per test: CTest runs the tests of this fixture side by side.
+        const std::string path =
+            (fs::temp_directory_path() /
+             ("quillaby-frames-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+              ".ani"))
+                .string();
         document.SaveToFile(path);
         ASSERT_TRUE(session.OpenNamedFile(path)) << prompts.lastError;
         fs::remove(path);
