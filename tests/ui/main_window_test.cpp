@@ -245,12 +245,3 @@ TEST(MainWindowPlacement, SizeAndRecentFilesComeBackInTheNextWindow)
 
 } // namespace
 } // namespace quillaby::ui
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -63,7 +63,8 @@ QWidget* NotYetPage(const char* name)
 
 MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
     : QMainWindow(parent), m_preferences(preferences), m_prompts(std::make_unique<QtPrompts>(this)),
-      m_session(std::make_unique<DocumentSession>(*m_prompts))
+      m_session(std::make_unique<DocumentSession>(*m_prompts)),
+      m_frameEditor(std::make_unique<FrameEditor>(*m_prompts, m_programOptions))
 {
     clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     setWindowTitle(kCaption);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document_session.h"
+#include "app/frame_editor.h"
 #include "app/image_editor.h"
 #include "app/preferences.h"
 #include "app/status_message.h"
@@ -82,6 +83,8 @@ public:
     OptionsPage* optionsPage() const { return m_optionsPage; }
     // The Program Options page's settings: this run only, defaults at every start.
     ProgramOptions& programOptions() { return m_programOptions; }
+    // The working frame the add-frames and export-frame commands share for the whole run.
+    FrameEditor& frameEditor() { return *m_frameEditor; }
     // "Global Options": remembers the page on show and shows the options.
     void ShowGlobalOptions();
     QAction* undoAction() const { return m_undo; }
@@ -125,6 +128,7 @@ private:
     ExportPage* m_export = nullptr;
     OptionsPage* m_optionsPage = nullptr;
     ProgramOptions m_programOptions;
+    std::unique_ptr<FrameEditor> m_frameEditor;
     int m_pageBeforeOptions = kWelcomePage;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* m_gauge = nullptr;
