@@ -1,5 +1,6 @@
 #include "ui/main/main_window.h"
 
+#include "ui/main/cursor_test_runner.h"
 #include "ui/pages/export_page.h"
 #include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
@@ -103,6 +104,8 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     m_session->onRefresh = [this](bool full) { Refresh(full); };
+    m_cursorTest = new CursorTestRunner(*m_session, *m_prompts, this);
+    m_properties->onTestCursor = [this] { m_cursorTest->Toggle(); };
 
     m_undo = new QAction("&Undo", this);
     m_undo->setShortcut(QKeySequence::Undo);
@@ -113,7 +116,10 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
     open->setShortcut(QKeySequence::Open);
     auto* save = new QAction("&Save...", this);
     save->setShortcut(QKeySequence::Save);
-    addActions({m_undo, m_redo, open, save});
+    auto* testCursor = new QAction("Test Cursor", this);
+    testCursor->setShortcut(Qt::Key_F5);
+    addActions({m_undo, m_redo, open, save, testCursor});
+    connect(testCursor, &QAction::triggered, this, [this] { m_cursorTest->Toggle(); });
     connect(m_undo, &QAction::triggered, this, [this] {
         m_session->Undo();
         UpdateTitleAndActions();
@@ -168,7 +174,8 @@ QWidget* MainWindow::BuildSideBar()
             &MainWindow::OpenWithDialog);
     connect(SideItem(toolsLayout, "Back to Welcome Page"), &QPushButton::clicked, this,
             [this] { ShowPage(kWelcomePage); });
-    SideItem(toolsLayout, "Test Cursor (F5)")->setEnabled(false);
+    connect(SideItem(toolsLayout, "Test Cursor (F5)"), &QPushButton::clicked, this,
+            [this] { m_cursorTest->Toggle(); });
     toolsLayout->addStretch();
 
     m_sideBar->addItem(help, "Options && Help");

@@ -24,6 +24,7 @@ class QToolButton;
 
 namespace quillaby::ui {
 
+class CursorTestRunner;
 class ExportPage;
 class OptionsPage;
 class PreviewWidget;
@@ -87,6 +88,7 @@ public:
     FrameEditor& frameEditor() { return *m_frameEditor; }
     // "Global Options": remembers the page on show and shows the options.
     void ShowGlobalOptions();
+    CursorTestRunner& cursorTest() { return *m_cursorTest; }
     QAction* undoAction() const { return m_undo; }
     QAction* redoAction() const { return m_redo; }
 
@@ -132,6 +134,7 @@ private:
     int m_pageBeforeOptions = kWelcomePage;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* m_gauge = nullptr;
+    CursorTestRunner* m_cursorTest = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
     bool m_wasLoaded = false;

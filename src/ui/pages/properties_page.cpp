@@ -103,12 +103,15 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     form->addRow(Buddy("Animation Info:", m_info), m_info);
     layout->addLayout(form);
 
-    auto* test = new QPushButton("Te&st Cursor");
-    test->setToolTip(
+    m_test = new QPushButton("Te&st Cursor");
+    m_test->setToolTip(
         "Changes the default mouse cursor to the animated cursor during 30 seconds or less.");
-    test->setAccessibleName("Test Cursor");
-    test->setEnabled(false); // the cursor test comes with the rest of this page
-    layout->addWidget(test, 0, Qt::AlignLeft);
+    m_test->setAccessibleName("Test Cursor");
+    layout->addWidget(m_test, 0, Qt::AlignLeft);
+    connect(m_test, &QPushButton::clicked, this, [this] {
+        if (onTestCursor)
+            onTestCursor();
+    });
     layout->addStretch();
 
     connect(m_title, &QLineEdit::textEdited, this, [this] { TakeEdits(Field::Title); });

@@ -28,6 +28,8 @@ public:
     void RedrawHotspot();
     // After the user changed a text or the hotspot (the history and the title bar follow).
     std::function<void()> onEdited;
+    // "Te&st Cursor".
+    std::function<void()> onTestCursor;
 
     QLineEdit* titleEdit() const { return m_title; }
     QLineEdit* authorEdit() const { return m_author; }
@@ -37,6 +39,7 @@ public:
     QLabel* dimensionsText() const { return m_dimensions; }
     QLabel* infoText() const { return m_info; }
     HotspotPicture* picture() const { return m_picture; }
+    QPushButton* testButton() const { return m_test; }
 
 private:
     enum class Field
@@ -56,6 +59,7 @@ private:
     QSpinBox* m_y;
     HotspotPicture* m_picture;
     QLabel* m_info;
+    QPushButton* m_test;
     bool m_filling = false;
 };
 
