@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -182,6 +183,10 @@ QWidget* MainWindow::BuildSideBar()
     m_sideBar->addItem(tools, "Tools");
     m_sideBar->setItemEnabled(kToolsSection, false);
     m_sideBar->setCurrentIndex(0);
+    // The tool box wraps each section in a scroll area of its own, which a screen reader reaches.
+    for (QScrollArea* area : m_sideBar->findChildren<QScrollArea*>())
+        area->setAccessibleName(
+            m_sideBar->itemText(m_sideBar->indexOf(area->widget())).remove('&'));
     column->addWidget(m_sideBar);
 
     m_previewPanel = new QWidget;
