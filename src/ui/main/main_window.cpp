@@ -183,10 +183,13 @@ QWidget* MainWindow::BuildSideBar()
     m_sideBar->addItem(tools, "Tools");
     m_sideBar->setItemEnabled(kToolsSection, false);
     m_sideBar->setCurrentIndex(0);
-    // The tool box wraps each section in a scroll area of its own, which a screen reader reaches.
-    for (QScrollArea* area : m_sideBar->findChildren<QScrollArea*>())
+    // The tool box wraps each section in a scroll area of its own, which a screen reader reaches;
+    // the items fit the column's width, so there is no sideways scrolling.
+    for (QScrollArea* area : m_sideBar->findChildren<QScrollArea*>()) {
         area->setAccessibleName(
             m_sideBar->itemText(m_sideBar->indexOf(area->widget())).remove('&'));
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     column->addWidget(m_sideBar);
 
     m_previewPanel = new QWidget;
