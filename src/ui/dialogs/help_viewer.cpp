@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,15 +56,16 @@ int TopicOfUrl(const QUrl& url)
     return topic >= kFirstTopic && topic <= kLastTopic ? topic : 0;
 }
 
-QToolButton* BarButton(const QString& text, const QString& name, Qt::ArrowType arrow)
+QToolButton* BarButton(const QString& text, const QString& name, QStyle::StandardPixmap icon)
 {
     auto* button = new QToolButton;
     button->setText(text);
     button->setAccessibleName(name);
     button->setToolTip(name);
-    button->setArrowType(arrow);
-    button->setToolButtonStyle(arrow == Qt::NoArrow ? Qt::ToolButtonTextOnly
-                                                    : Qt::ToolButtonTextBesideIcon);
+    if (icon != QStyle::SP_CustomBase) {
+        button->setIcon(button->style()->standardIcon(icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
@@ -128,12 +130,12 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window)
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(780, 560);
 
-    m_back = BarButton("&Back", "Back", Qt::LeftArrow);
+    m_back = BarButton("&Back", "Back", QStyle::SP_ArrowBack);
     m_back->setShortcut(QKeySequence::Back);
-    m_forward = BarButton("&Forward", "Forward", Qt::RightArrow);
+    m_forward = BarButton("&Forward", "Forward", QStyle::SP_ArrowForward);
     m_forward->setShortcut(QKeySequence::Forward);
-    auto* start = BarButton("&Start Page", "Start page", Qt::NoArrow);
-    auto* close = BarButton("&Close", "Close", Qt::NoArrow);
+    auto* start = BarButton("&Start Page", "Start page", QStyle::SP_CustomBase);
+    auto* close = BarButton("&Close", "Close", QStyle::SP_CustomBase);
     auto* bar = new QHBoxLayout;
     bar->addWidget(m_back);
     bar->addWidget(m_forward);
@@ -156,7 +158,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window)
     splitter->addWidget(m_contents);
     splitter->addWidget(m_browser);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 560});
+    splitter->setSizes({250, 530});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
