@@ -7,8 +7,10 @@
 #include "ui/pages/properties_page.h"
 #include "ui/pages/welcome_page.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +74,31 @@ TEST(Help, OneWindowServesEveryRequestAndWalksBackAndForward)
     EXPECT_EQ(help->CurrentTopic(), kPropertiesTopic);
     // Choosing from the contents shows that page.
     help->contents()->setCurrentRow(0);
+    EXPECT_EQ(help->CurrentTopic(), kHowToUseTopic);
+}
+
+TEST(Help, HelpAskedFromAModalDialogStaysUsableAndOutlivesIt)
+{
+    ShowHelpTopic(nullptr, kHowToUseTopic);
+    HelpWindow* help = HelpWindow::Instance(false);
+    {
+        QDialog dialog;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+        ShowHelpTopic(&dialog, kImportTopic);
+        EXPECT_EQ(help->parentWidget(), &dialog);
+        EXPECT_EQ(help->CurrentTopic(), kImportTopic);
+        // A click in the contents shows that page.
+        QListWidget* contents = help->contents();
+        QTest::mouseClick(contents->viewport(), Qt::LeftButton, {},
+                          contents->visualItemRect(contents->item(0)).center());
+        EXPECT_EQ(help->CurrentTopic(), kHowToUseTopic);
+        dialog.done(QDialog::Rejected);
+    }
+    ASSERT_EQ(HelpWindow::Instance(false), help);
+    EXPECT_EQ(help->parentWidget(), nullptr);
+    EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->CurrentTopic(), kHowToUseTopic);
 }
 

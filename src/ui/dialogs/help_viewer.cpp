@@ -1,6 +1,7 @@
 #include "ui/dialogs/help_viewer.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -107,6 +108,7 @@ void ShowHelpTopic(QWidget* parent, int topic)
         frame.moveCenter(parent->window()->frameGeometry().center());
         window->move(frame.topLeft());
     }
+    window->Attach(QApplication::activeModalWidget());
     window->show();
     window->raise();
     window->activateWindow();
@@ -187,6 +189,27 @@ void HelpWindow::ShowTopic(int topic)
     if (page.isEmpty() || topic == CurrentTopic())
         return;
     m_browser->setSource(QUrl(page));
+}
+
+void HelpWindow::Attach(QWidget* owner)
+{
+    if (parentWidget() == owner)
+        return;
+    const bool visible = isVisible();
+    const QPoint at = pos();
+    setParent(owner, Qt::Window);
+    move(at);
+    if (auto* dialog = qobject_cast<QDialog*>(owner))
+        connect(dialog, &QDialog::finished, this, &HelpWindow::Detach, Qt::UniqueConnection);
+    if (visible)
+        show();
+}
+
+void HelpWindow::Detach()
+{
+    if (auto* dialog = qobject_cast<QDialog*>(parentWidget()))
+        disconnect(dialog, &QDialog::finished, this, &HelpWindow::Detach);
+    Attach(nullptr);
 }
 
 int HelpWindow::CurrentTopic() const

@@ -56,6 +56,9 @@ public:
     static HelpWindow* Instance(bool create = true);
 
     void ShowTopic(int topic);
+    // A modal dialog blocks every window outside it, so while one is open the help window lives
+    // in it (null: on its own again). Closing the dialog gives the window back, still open.
+    void Attach(QWidget* owner);
     int CurrentTopic() const;
     QString CurrentTitle() const;
 
@@ -64,6 +67,7 @@ public:
 
 private:
     HelpWindow();
+    void Detach();
     void FollowPage(const QUrl& page);
 
     QListWidget* m_contents;
