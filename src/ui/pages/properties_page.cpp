@@ -1,6 +1,7 @@
 #include "ui/pages/properties_page.h"
 
 #include "app/properties_view.h"
+#include "ui/dialogs/help_viewer.h"
 #include "ui/image_conversion.h"
 #include "ui/widgets/hotspot_picture.h"
 
@@ -27,9 +28,10 @@ QLabel* Buddy(const char* text, QWidget* field)
 
 // A value text with the button that changes it, under an underlined label.
 void AddValueRow(QFormLayout* form, const char* label, QLabel* value, QPushButton* button,
-                 const char* hint, const char* name)
+                 const char* hint, const char* name, int topic)
 {
     button->setToolTip(hint);
+    SetHelpTopic(button, topic);
     button->setAccessibleName(name);
     // The Colors and Resize tabs come with the frame tool dialog.
     button->setEnabled(false);
@@ -50,6 +52,7 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     : QWidget(parent), m_session(session)
 {
     setAccessibleName("Properties");
+    SetHelpTopic(this, kPropertiesTopic);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
         new QLabel("Below you can see and change the properties of the current animated cursor."));
@@ -66,12 +69,13 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     m_color->setAccessibleName("Color Format");
     m_color->setWordWrap(true);
     AddValueRow(form, "Color Format:", m_color, new QPushButton("C&hange..."),
-                "Modify the color depth of the animated cursor", "Change color format");
+                "Modify the color depth of the animated cursor", "Change color format",
+                kColorsTopic);
 
     m_dimensions = new QLabel;
     m_dimensions->setAccessibleName("Dimensions");
     AddValueRow(form, "Dimensions:", m_dimensions, new QPushButton("Resi&ze..."),
-                "Modify the size of the animated cursor", "Resize the cursor");
+                "Modify the size of the animated cursor", "Resize the cursor", kResizeTopic);
 
     m_x = new QSpinBox;
     m_y = new QSpinBox;
