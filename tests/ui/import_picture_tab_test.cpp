@@ -1,0 +1,278 @@
+// The Import Picture page driven as a user drives it: the marquee dragged by its handles, the
+// edits typed into, "Select All", the picker, and a GIF conversion through the page.
+#include "ui/tool/import_picture_tab.h"
+
+#include "app/document_session.h"
+#include "import/import_model.h"
+#include "ui/widgets/color_box.h"
+#include "ui/widgets/image_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace quillaby::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A picture whose every pixel tells where it is.
+TColor PixelOf(int x, int y)
+{
+    return MakeColor(x * 2, y * 3, 100);
+}
+
+class ImportPictureTabTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        model.workImage = Bitmap(100, 80);
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 100; ++x)
+                model.workImage.SetPixel(x, y, PixelOf(x, y));
+        model.entries = {"Frame 1"};
+        model.selectedEntry = 0;
+        model.selectionEdits = Rect{20, 10, 52, 42};
+        tab.resize(640, 520);
+        tab.show();
+        tab.SetModel(&model);
+        tab.showError = [this](const QString& message) { shownError = message.toStdString(); };
+        QCoreApplication::processEvents();
+    }
+
+    QWidget* Viewport() const { return tab.view()->viewport(); }
+    QPoint At(int x, int y) const { return tab.view()->ViewportPointOf(QPoint(x, y)); }
+    std::array<int, 4> Edits() const
+    {
+        return {tab.leftEdit()->value(), tab.topEdit()->value(), tab.widthEdit()->value(),
+                tab.heightEdit()->value()};
+    }
+    static void Type(QSpinBox* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    ImportModel model;
+    ImportPictureTab tab;
+    std::string shownError;
+};
+
+TEST_F(ImportPictureTabTest, MarqueeAndEditsFollowEachOther)
+{
+    EXPECT_TRUE(tab.view()->MarqueeSelected());
+    EXPECT_EQ(Edits(), (std::array<int, 4>{20, 10, 32, 32}));
+
+    // The bottom-right handle sits on the marquee's last pixel.
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, At(51, 41));
+    QTest::mouseMove(Viewport(), At(61, 46));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, At(61, 46));
+    EXPECT_EQ(Edits(), (std::array<int, 4>{20, 10, 42, 37}));
+    EXPECT_EQ(model.selectionEdits.right, 62);
+
+    // Dragging the inside moves it whole.
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, At(30, 20));
+    QTest::mouseMove(Viewport(), At(25, 22));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, At(25, 22));
+    EXPECT_EQ(Edits(), (std::array<int, 4>{15, 12, 42, 37}));
+
+    Type(tab.leftEdit(), "7");
+    Type(tab.heightEdit(), "20");
+    const Rect& m = tab.view()->Marquee();
+    EXPECT_EQ((std::array<int, 4>{m.left, m.top, m.right, m.bottom}),
+              (std::array<int, 4>{7, 12, 49, 32}));
+    EXPECT_EQ(model.selectionEdits.bottom, 32);
+
+    // A click beside the marquee lets go of it; typing selects it again.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, At(90, 70));
+    EXPECT_FALSE(tab.view()->MarqueeSelected());
+    Type(tab.topEdit(), "3");
+    EXPECT_TRUE(tab.view()->MarqueeSelected());
+    EXPECT_EQ(tab.view()->Marquee().top, 3);
+}
+
+TEST_F(ImportPictureTabTest, CtrlDragResizesAboutTheCentre)
+{
+    // The right handle dragged 10 pixels out with Ctrl held: the left edge goes out as far.
+    const QPoint handle = At(51, 25);
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, handle);
+    QMouseEvent move(QEvent::MouseMove, handle + QPoint(10, 0),
+                     Viewport()->mapToGlobal(handle + QPoint(10, 0)), Qt::NoButton, Qt::LeftButton,
+                     Qt::ControlModifier);
+    QCoreApplication::sendEvent(Viewport(), &move);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, handle + QPoint(10, 0));
+    EXPECT_EQ(Edits(), (std::array<int, 4>{10, 10, 52, 32}));
+}
+
+TEST(DragMarqueeTest, KeepsTheMarqueeOnThePicture)
+{
+    const Rect start{20, 10, 52, 42}; // on a 100 x 80 picture
+    const struct
+    {
+        const char* what;
+        MarqueeGrip grip;
+        int dx, dy;
+        bool ctrl;
+        Rect expected;
+    } cases[] = {
+        {"move", MarqueeGrip::Body, 5, -3, false, {25, 7, 57, 39}},
+        {"move past the corner", MarqueeGrip::Body, -50, -50, false, {0, 0, 32, 32}},
+        {"move past the far side", MarqueeGrip::Body, 90, 90, false, {68, 48, 100, 80}},
+        {"right edge past the border", MarqueeGrip::Right, 200, 0, false, {20, 10, 100, 42}},
+        {"left edge over the right", MarqueeGrip::Left, 60, 0, false, {51, 10, 52, 42}},
+        {"corner", MarqueeGrip::TopLeft, -4, -6, false, {16, 4, 52, 42}},
+        {"ctrl on a corner", MarqueeGrip::BottomRight, 4, 2, true, {16, 8, 56, 44}},
+        {"ctrl inward keeps half sides of 2", MarqueeGrip::Right, -15, 0, true, {34, 10, 38, 42}},
+        {"ctrl stops at the nearer border", MarqueeGrip::Bottom, 0, 60, true, {20, 0, 52, 52}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect r = DragMarquee(start, c.grip, c.dx, c.dy, c.ctrl, 100, 80);
+        EXPECT_EQ((std::array<int, 4>{r.left, r.top, r.right, r.bottom}),
+                  (std::array<int, 4>{c.expected.left, c.expected.top, c.expected.right,
+                                      c.expected.bottom}));
+    }
+}
+
+TEST_F(ImportPictureTabTest, SelectAllTakesThePictureAndOkChecksTheSelection)
+{
+    QTest::mouseClick(tab.selectAllButton(), Qt::LeftButton);
+    EXPECT_EQ(Edits(), (std::array<int, 4>{0, 0, 100, 80}));
+    EXPECT_EQ(tab.view()->Marquee().right, 100);
+    EXPECT_TRUE(tab.Accept());
+    EXPECT_EQ(model.selection.right, 100);
+    EXPECT_EQ(model.selection.bottom, 80);
+
+    const struct
+    {
+        QSpinBox* edit;
+        int value;
+        const char* message;
+    } invalid[] = {
+        {tab.widthEdit(), 0, texts::kEmptySelection},
+        {tab.leftEdit(), 120, texts::kSelectionOutside},
+    };
+    for (const auto& c : invalid) {
+        QTest::mouseClick(tab.selectAllButton(), Qt::LeftButton);
+        c.edit->setValue(c.value);
+        shownError.clear();
+        EXPECT_FALSE(tab.Accept());
+        EXPECT_EQ(shownError, c.message);
+        EXPECT_EQ(model.selection.right, 100) << "a refused selection is not stored";
+    }
+}
+
+TEST_F(ImportPictureTabTest, PickerTakesTheClickedPixel)
+{
+    QTest::mouseClick(tab.pickerButton(), Qt::LeftButton);
+    ASSERT_TRUE(tab.pickerButton()->isChecked());
+    EXPECT_TRUE(tab.view()->PickMode());
+    EXPECT_EQ(Viewport()->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(QCursor::pos(), Viewport()->mapToGlobal(At(20, 10) + QPoint(5, 5)));
+
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, At(33, 17));
+    EXPECT_EQ(model.transparencyColor, PixelOf(33, 17));
+    EXPECT_EQ(tab.colorBox()->Color(), PixelOf(33, 17));
+    EXPECT_FALSE(tab.pickerButton()->isChecked());
+    EXPECT_FALSE(tab.view()->PickMode());
+    EXPECT_EQ(tab.view()->Marquee().left, 20) << "a pick does not touch the marquee";
+
+    // Keyed pixels of that colour now show the checkerboard.
+    tab.makeTransparentBox()->setChecked(true);
+    EXPECT_TRUE(model.makeTransparent);
+    const QImage shown = Viewport()->grab(QRect(At(33, 17), QSize(1, 1))).toImage();
+    EXPECT_EQ(Viewport()->grab(QRect(At(34, 17), QSize(1, 1))).toImage().pixelColor(0, 0),
+              QColor(68, 51, 100))
+        << "its neighbour shows itself";
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(0xB0, 0xB0, 0xB0)) << "grey square (4, 2)";
+}
+
+// Answers the import dialog with the page: the edits typed in, then OK.
+class TypingPrompts : public DefaultPrompts
+{
+public:
+    std::array<int, 4> edits{};
+    bool RunImportDialog(ImportModel& model) override
+    {
+        ImportPictureTab tab;
+        tab.SetModel(&model);
+        tab.show();
+        QSpinBox* boxes[] = {tab.leftEdit(), tab.topEdit(), tab.widthEdit(), tab.heightEdit()};
+        for (int i = 0; i < 4; ++i) {
+            boxes[i]->setFocus();
+            boxes[i]->findChild<QLineEdit*>()->selectAll();
+            QTest::keyClicks(boxes[i], QString::number(edits[static_cast<std::size_t>(i)]));
+        }
+        return tab.Accept();
+    }
+};
+
+// The colour of GIF frame k at (x, y), as the script below draws it.
+TColor GifPixel(int k, int x, int y)
+{
+    static const TColor colors[] = {clRed, clLime, clBlue, clYellow, clWhite};
+    return colors[(x / 5 + y / 5 + k) % 5];
+}
+
+TEST(ImportPictureTabConversion, GifFromAnotherToolConvertsTheSelectedPart)
+{
+    const fs::path gif = fs::temp_directory_path() /
+                         ("import_tab_conversion_" + std::to_string(::getpid()) + ".gif");
+    const fs::path script = fs::path(gif).replace_extension(".py");
+    std::ofstream(script) << "from PIL import Image\n"
+                             "colors = [(255,0,0),(0,255,0),(0,0,255),(255,255,0),(255,255,255)]\n"
+                             "frames = []\n"
+                             "for k in range(3):\n"
+                             "    im = Image.new('RGB', (40, 30))\n"
+                             "    for y in range(30):\n"
+                             "        for x in range(40):\n"
+                             "            im.putpixel((x, y), colors[(x // 5 + y // 5 + k) % 5])\n"
+                             "    frames.append(im)\n"
+                             "frames[0].save('"
+                          << gif.string()
+                          << "', save_all=True, append_images=frames[1:], duration=[50, 70, 20], "
+                             "loop=0)\n";
+    const std::string command = "/usr/bin/python3 " + script.string();
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "Pillow (python3-pil) is not installed";
+
+    TypingPrompts prompts;
+    prompts.edits = {10, 5, 20, 15};
+    DocumentSession session(prompts);
+    ASSERT_TRUE(session.OpenNamedFile(gif.string())) << prompts.lastError;
+    fs::remove(gif);
+    fs::remove(script);
+
+    const TKAniCur& document = session.Document();
+    ASSERT_EQ(document.StepCount(), 3);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(document.StepRate(k), std::vector<std::uint32_t>({3, 4, 1})[k]);
+        Bitmap32 frame;
+        document.StepFrame(k).ToBitmap32(frame);
+        ASSERT_EQ(frame.Width(), 20);
+        ASSERT_EQ(frame.Height(), 15);
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{19, 14}, std::pair{7, 9}}) {
+            const TColor want = GifPixel(k, 10 + x, 5 + y);
+            EXPECT_EQ(frame.Pixel(x, y), Color32Of(want, 255)) << x << "," << y;
+        }
+    }
+}
+
+} // namespace
+} // namespace quillaby::ui
