@@ -6,6 +6,7 @@
 #include "import/import_model.h"
 #include "ui/widgets/color_box.h"
 #include "ui/widgets/image_view.h"
+#include "ui/widgets/magnifier.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -200,6 +201,24 @@ TEST_F(ImportPictureTabTest, PickerTakesTheClickedPixel)
               QColor(68, 51, 100))
         << "its neighbour shows itself";
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(0xB0, 0xB0, 0xB0)) << "grey square (4, 2)";
+}
+
+TEST_F(ImportPictureTabTest, MagnifierShowsWhatIsUnderThePointer)
+{
+    tab.SetZoomLevel(5);
+    EXPECT_EQ(tab.magnifier()->Zoom(), 5);
+    const QPoint pointer = At(40, 30);
+    QTest::mouseMove(Viewport(), pointer);
+    const QImage loupe = tab.magnifier()->Picture();
+    const QSize size = tab.magnifier()->SourceSize();
+    ASSERT_EQ(loupe.size(), size);
+    const QImage screen =
+        Viewport()
+            ->grab(QRect(pointer - QPoint(size.width() / 2, size.height() / 2), size))
+            .toImage()
+            .convertToFormat(loupe.format());
+    EXPECT_EQ(loupe, screen);
+    EXPECT_EQ(loupe.pixelColor(size.width() / 2, size.height() / 2), QColor(80, 90, 100));
 }
 
 // Answers the import dialog with the page: the edits typed in, then OK.
