@@ -193,6 +193,14 @@ TEST_F(ImportPictureTabTest, PickerTakesTheClickedPixel)
     EXPECT_FALSE(tab.view()->PickMode());
     EXPECT_EQ(tab.view()->Marquee().left, 20) << "a pick does not touch the marquee";
 
+    // From the keyboard: the pixel the picker put the pointer on.
+    tab.pickerButton()->toggle();
+    QTest::keyClick(tab.view(), Qt::Key_Return);
+    EXPECT_EQ(model.transparencyColor, PixelOf(25, 15));
+    EXPECT_FALSE(tab.pickerButton()->isChecked());
+    QTest::mouseClick(tab.pickerButton(), Qt::LeftButton);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, At(33, 17));
+
     // Keyed pixels of that colour now show the checkerboard.
     tab.makeTransparentBox()->setChecked(true);
     EXPECT_TRUE(model.makeTransparent);

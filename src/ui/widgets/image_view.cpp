@@ -1,5 +1,6 @@
 #include "ui/widgets/image_view.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -327,8 +328,15 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event)
 
 void ImageView::keyPressEvent(QKeyEvent* event)
 {
+    const int key = event->key();
+    if (m_pickMode && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        // The keyboard's click: the pixel under the pointer, which the picker put on the marquee.
+        if (const auto pixel = PixelAt(viewport()->mapFromGlobal(QCursor::pos())))
+            emit PixelPicked(*pixel);
+        return;
+    }
     int dx = 0, dy = 0;
-    switch (event->key()) {
+    switch (key) {
     case Qt::Key_Left:
         dx = -1;
         break;

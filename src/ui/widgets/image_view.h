@@ -37,7 +37,8 @@ public:
     // Scrolls so that the marquee's top-left corner is in sight.
     void EnsureMarqueeVisible();
 
-    // While on, the cross cursor shows and a click picks a pixel instead of touching the marquee.
+    // While on, the cross cursor shows and a click (or Return or Space, for the pixel under the
+    // pointer) picks a pixel instead of touching the marquee.
     void SetPickMode(bool on);
     bool PickMode() const { return m_pickMode; }
 
