@@ -3,6 +3,7 @@
 #include "ui/tool/import_picture_tab.h"
 
 #include "app/document_session.h"
+#include "import/image_import.h"
 #include "import/import_model.h"
 #include "ui/widgets/color_box.h"
 #include "ui/widgets/image_view.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -227,6 +229,44 @@ TEST_F(ImportPictureTabTest, MagnifierShowsWhatIsUnderThePointer)
             .convertToFormat(loupe.format());
     EXPECT_EQ(loupe, screen);
     EXPECT_EQ(loupe.pixelColor(size.width() / 2, size.height() / 2), QColor(80, 90, 100));
+}
+
+TEST(ImportPictureTabSources, ViewFrameListsTheSourceAndShowsTheChosenEntry)
+{
+    const fs::path corpus(QUILLABY_CORPUS_DIR);
+    if (!fs::exists(corpus / "ico" / "tk-wish.ico"))
+        GTEST_SKIP() << "the shared corpus is not beside this checkout";
+    const struct
+    {
+        const char* file;
+        const char* pattern; // every entry's text
+    } sources[] = {
+        {"ico/tk-wish.ico", "^\\d+x\\d+x\\d+$"},
+        {"ani/kheel-busy.ani", "^Frame \\d+$"},
+    };
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.file);
+        ImportModel model;
+        PrepareImportSource(model, (corpus / source.file).string(), pf32bit, 32);
+        ImportPictureTab tab;
+        tab.SetModel(&model);
+        QComboBox* list = tab.frameList();
+        ASSERT_GT(list->count(), 1);
+        EXPECT_TRUE(list->isEnabled());
+        EXPECT_EQ(list->currentIndex(), model.selectedEntry);
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_TRUE(QRegularExpression(source.pattern).match(list->itemText(i)).hasMatch())
+                << list->itemText(i).toStdString();
+        // Each entry shows its own picture; an icon's entries differ in size.
+        for (int i = 0; i < list->count(); ++i) {
+            list->setCurrentIndex(i);
+            EXPECT_EQ(tab.view()->PictureSize(),
+                      QSize(model.workImage.Width(), model.workImage.Height()));
+            const QStringList size = list->itemText(i).split('x');
+            if (size.size() == 3)
+                EXPECT_EQ(tab.view()->PictureSize(), QSize(size[0].toInt(), size[1].toInt()));
+        }
+    }
 }
 
 // Answers the import dialog with the page: the edits typed in, then OK.
