@@ -101,6 +101,17 @@ TEST_F(ImportPictureTabTest, MarqueeAndEditsFollowEachOther)
               (std::array<int, 4>{7, 12, 49, 32}));
     EXPECT_EQ(model.selectionEdits.bottom, 32);
 
+    // Zoomed in, a handle dragged 9 screen pixels moves its edge 3 picture pixels.
+    QTest::keyClick(tab.view(), Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(tab.view(), Qt::Key_Plus, Qt::ControlModifier);
+    ASSERT_EQ(tab.view()->Scale(), 3);
+    const QPoint rightHandle = At(49, 22) - QPoint(1, 0);
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, rightHandle);
+    QTest::mouseMove(Viewport(), rightHandle + QPoint(9, 0));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, rightHandle + QPoint(9, 0));
+    EXPECT_EQ(tab.widthEdit()->value(), 45);
+    tab.view()->SetScale(1);
+
     // A click beside the marquee lets go of it; typing selects it again.
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, At(90, 70));
     EXPECT_FALSE(tab.view()->MarqueeSelected());

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,8 @@ ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setAccessibleName("Image view");
     setAccessibleDescription("The picture to import; the red marquee marks the part to take. "
-                             "Arrow keys move the marquee, Shift with arrow keys resizes it");
+                             "Arrow keys move the marquee, Shift with arrow keys resizes it, "
+                             "Ctrl with + and - or the wheel zooms");
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -71,9 +73,33 @@ void ImageView::SetPicture(const QImage& picture)
 
 void ImageView::SetScale(int scale)
 {
-    m_scale = std::clamp(scale, 1, kMaxScale);
+    ZoomAbout(scale, viewport()->rect().center());
+}
+
+void ImageView::ZoomAbout(int scale, QPoint viewportPoint)
+{
+    scale = std::clamp(scale, 1, kMaxScale);
+    if (scale == m_scale)
+        return;
+    // The picture point under `viewportPoint` stays there.
+    const QPoint content = viewportPoint - Origin();
+    const QPoint kept = content * scale / m_scale;
+    m_scale = scale;
     UpdateScrollBars();
+    horizontalScrollBar()->setValue(kept.x() - viewportPoint.x());
+    verticalScrollBar()->setValue(kept.y() - viewportPoint.y());
     viewport()->update();
+}
+
+void ImageView::wheelEvent(QWheelEvent* event)
+{
+    if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0)
+        ZoomAbout(m_scale + steps, event->position().toPoint());
 }
 
 void ImageView::SetMarqueeShown(bool on)
@@ -333,6 +359,11 @@ void ImageView::keyPressEvent(QKeyEvent* event)
         // The keyboard's click: the pixel under the pointer, which the picker put on the marquee.
         if (const auto pixel = PixelAt(viewport()->mapFromGlobal(QCursor::pos())))
             emit PixelPicked(*pixel);
+        return;
+    }
+    if (event->modifiers().testFlag(Qt::ControlModifier) &&
+        (key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus)) {
+        SetScale(m_scale + (key == Qt::Key_Minus ? -1 : 1));
         return;
     }
     int dx = 0, dy = 0;

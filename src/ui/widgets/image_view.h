@@ -26,6 +26,7 @@ public:
     void SetPicture(QSize size, PartSource source);
     void SetPicture(const QImage& picture);
     QSize PictureSize() const { return m_size; }
+    // The picture's magnification, 1 (its own size) to 16; Ctrl with the wheel, + or - changes it.
     void SetScale(int scale);
     int Scale() const { return m_scale; }
 
@@ -65,6 +66,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void Render(QPainter& painter, const QRect& area);
@@ -72,6 +74,7 @@ private:
     QRect MarqueeOnScreen() const;
     MarqueeGrip GripAt(QPoint viewportPoint) const;
     void UpdateScrollBars();
+    void ZoomAbout(int scale, QPoint viewportPoint);
     void UpdateCursor(MarqueeGrip grip);
     QPoint Origin() const;
     void ChangeMarquee(const Rect& marquee);
