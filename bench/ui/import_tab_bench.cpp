@@ -26,6 +26,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace quillaby {
 namespace {
@@ -174,10 +175,14 @@ struct ShownPng
     }
 };
 
+// Made on first use and let go of before the application object, which its widgets need.
+std::unique_ptr<ShownPng> g_png;
+
 ShownPng& Png()
 {
-    static ShownPng shown;
-    return shown;
+    if (!g_png)
+        g_png = std::make_unique<ShownPng>();
+    return *g_png;
 }
 
 void BM_MagnifierFollowsPointer(benchmark::State& state)
@@ -307,8 +312,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // The sources are written before the clock starts.
+    quillaby::PngFile();
+    quillaby::GifFile();
     benchmark::RunSpecifiedBenchmarks();
     quillaby::PrintSummary();
+    quillaby::g_png.reset();
     benchmark::Shutdown();
     std::filesystem::remove(quillaby::PngFile());
     std::filesystem::remove(quillaby::GifFile());
