@@ -29,6 +29,18 @@
 namespace quillaby::ui {
 namespace {
 
+// The help window lives for the whole run; hidden after each test, so it takes no later test's
+// pointer or keys.
+class Help : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (HelpWindow* help = HelpWindow::Instance(false))
+            help->hide();
+    }
+};
+
 QPushButton* SideItem(const MainWindow& window, const QString& text)
 {
     for (QPushButton* button : window.findChildren<QPushButton*>())
@@ -37,7 +49,7 @@ QPushButton* SideItem(const MainWindow& window, const QString& text)
     return nullptr;
 }
 
-TEST(Help, EveryTopicHasATitledPageWhoseLinksLeadToOtherPages)
+TEST_F(Help, EveryTopicHasATitledPageWhoseLinksLeadToOtherPages)
 {
     static const QRegularExpression link("href=\"(\\d+)\\.html\"");
     for (int topic = 1003; topic <= 1020; ++topic) {
@@ -62,7 +74,7 @@ TEST(Help, EveryTopicHasATitledPageWhoseLinksLeadToOtherPages)
     EXPECT_TRUE(HelpPageOf(1021).isEmpty());
 }
 
-TEST(Help, OneWindowServesEveryRequestAndWalksBackAndForward)
+TEST_F(Help, OneWindowServesEveryRequestAndWalksBackAndForward)
 {
     ShowHelpTopic(nullptr, kHowToUseTopic);
     HelpWindow* help = HelpWindow::Instance(false);
@@ -77,7 +89,7 @@ TEST(Help, OneWindowServesEveryRequestAndWalksBackAndForward)
     EXPECT_EQ(help->CurrentTopic(), kHowToUseTopic);
 }
 
-TEST(Help, HelpAskedFromAModalDialogStaysUsableAndOutlivesIt)
+TEST_F(Help, HelpAskedFromAModalDialogStaysUsableAndOutlivesIt)
 {
     ShowHelpTopic(nullptr, kHowToUseTopic);
     HelpWindow* help = HelpWindow::Instance(false);
@@ -102,7 +114,7 @@ TEST(Help, HelpAskedFromAModalDialogStaysUsableAndOutlivesIt)
     EXPECT_EQ(help->CurrentTopic(), kHowToUseTopic);
 }
 
-TEST(Help, F1ShowsTheTopicOfTheFocusedControlOrElseOfThePage)
+TEST_F(Help, F1ShowsTheTopicOfTheFocusedControlOrElseOfThePage)
 {
     MainWindow window(nullptr);
     window.show();
@@ -148,7 +160,7 @@ TEST(Help, F1ShowsTheTopicOfTheFocusedControlOrElseOfThePage)
     EXPECT_EQ(help->CurrentTopic(), kEditFrameTopic);
 }
 
-TEST(Help, TheSideBarOpensHelpAndTheThreeWebPages)
+TEST_F(Help, TheSideBarOpensHelpAndTheThreeWebPages)
 {
     MainWindow window(nullptr);
     QStringList opened;
@@ -171,7 +183,7 @@ TEST(Help, TheSideBarOpensHelpAndTheThreeWebPages)
     EXPECT_TRUE(SideItem(window, "About Quillaby")->isEnabled());
 }
 
-TEST(Help, TheAboutBoxShowsTheVersionUnderItsBanner)
+TEST_F(Help, TheAboutBoxShowsTheVersionUnderItsBanner)
 {
     AboutBox box("https://quillaby.example.org/");
     box.show();
@@ -189,7 +201,7 @@ TEST(Help, TheAboutBoxShowsTheVersionUnderItsBanner)
     EXPECT_TRUE(hasContact);
 }
 
-TEST(Help, TheWelcomePageShowsItsPicture)
+TEST_F(Help, TheWelcomePageShowsItsPicture)
 {
     WelcomePage page;
     const QList<QLabel*> labels = page.findChildren<QLabel*>();

@@ -199,6 +199,8 @@ TEST_F(ImportPictureTabTest, MagnifierShowsWhatIsUnderThePointer)
     tab.SetZoomLevel(5);
     EXPECT_EQ(tab.magnifier()->Zoom(), 5);
     const QPoint pointer = At(40, 30);
+    // Qt drops a move to where the pointer already is, which an earlier test may have left it.
+    QTest::mouseMove(Viewport(), pointer + QPoint(3, 3));
     QTest::mouseMove(Viewport(), pointer);
     const QImage loupe = tab.magnifier()->Picture();
     const QSize size = tab.magnifier()->SourceSize();
