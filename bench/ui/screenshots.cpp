@@ -1,5 +1,7 @@
 // Takes a picture of every page of the main window at its first size, offscreen, so the next
 // engineer sees what the program looks like without starting it: screenshots OUT_DIR [FILE.ani]
+#include "ui/dialogs/about_box.h"
+#include "ui/dialogs/help_viewer.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
@@ -40,5 +42,19 @@ int main(int argc, char** argv)
     }
     window.ShowGlobalOptions();
     take("options");
+
+    // The windows beside the main one, each at its first size.
+    const auto grab = [&](QWidget& widget, const QString& name) {
+        widget.show();
+        QApplication::processEvents();
+        const QString path = out.filePath(name + ".png");
+        widget.grab().save(path);
+        std::printf("%s\n", qPrintable(path));
+    };
+    AboutBox about("https://quillaby.example.org/");
+    grab(about, "about");
+    ShowHelpTopic(nullptr, 1019);
+    grab(*HelpWindow::Instance(), "help");
+    delete HelpWindow::Instance(false);
     return 0;
 }
