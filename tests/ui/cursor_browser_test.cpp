@@ -7,6 +7,7 @@
 #include "ui/main/main_window.h"
 #include "ui/pages/welcome_page.h"
 
+#include <QComboBox>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QListView>
@@ -64,9 +65,21 @@ TEST_F(CursorBrowserTest, ListsFoldersAndAniFilesOnly)
     names.sort(Qt::CaseInsensitive);
     EXPECT_EQ(names, QStringList({"BIG.ANI", "damaged.ani", "settings", "sub", "walk.ani"}));
 
-    browser.SetFolder(Q(folder / "sub"));
-    browser.GoUp();
+    // Files coming later show up by themselves.
+    test::WriteCursor(folder / "late.ani", {0});
+    QFileSystemModel* files = browser.files();
+    const QModelIndex root = files->index(Q(folder.Path()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files->rowCount(root) == 6; }, 5000));
+
+    // The list and the folder box follow each other.
+    browser.fileList()->setCurrentIndex(files->index(Q(folder / "sub")));
+    QTest::keyClick(browser.fileList(), Qt::Key_Return);
+    EXPECT_EQ(browser.Folder(), Q(folder / "sub"));
+    EXPECT_EQ(browser.fileList()->rootIndex(), files->index(Q(folder / "sub")));
+    emit browser.folderBox()->activated(browser.folderBox()->count() - 2);
     EXPECT_EQ(browser.Folder(), Q(folder.Path()));
+    browser.GoUp();
+    EXPECT_EQ(browser.Folder(), Q(std::filesystem::path(folder.Path()).parent_path().string()));
 }
 
 TEST_F(CursorBrowserTest, PreviewsTitleAndAuthorAndKeepsPlayingOverADamagedFile)

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -183,7 +184,7 @@ void CursorBrowser::SetFolder(const QString& folder)
     const QString path = QDir(folder).absolutePath();
     m_files->setRootPath(path);
     m_list->setRootIndex(m_files->index(path));
-    // The folder box shows the branch from the root down to the folder, each level indented.
+    // The folder box shows the branch of the folder tree from the root down to the folder.
     QStringList chain;
     for (QDir dir(path);;) {
         chain.prepend(dir.absolutePath());
@@ -194,7 +195,8 @@ void CursorBrowser::SetFolder(const QString& folder)
     for (int level = 0; level < chain.size(); ++level) {
         const QFileInfo info(chain[level]);
         const QString name = info.fileName().isEmpty() ? chain[level] : info.fileName();
-        m_folderBox->addItem(QString(level * 2, ' ') + name, chain[level]);
+        m_folderBox->addItem(m_icons.icon(QFileIconProvider::Folder), name, chain[level]);
+        m_folderBox->setItemData(level, chain[level], Qt::ToolTipRole);
     }
     m_folderBox->setCurrentIndex(m_folderBox->count() - 1);
     m_up->setEnabled(chain.size() > 1);

@@ -3,6 +3,7 @@
 #include "app/cursor_browser.h"
 
 #include <QDialog>
+#include <QFileIconProvider>
 #include <QTimer>
 
 #include <functional>
@@ -76,6 +77,7 @@ private:
     QTimer m_timer;
     bool m_restored = false;
 
+    QFileIconProvider m_icons;
     QComboBox* m_folderBox = nullptr;
     QToolButton* m_up = nullptr;
     QFileSystemModel* m_files = nullptr;

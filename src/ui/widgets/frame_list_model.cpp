@@ -44,7 +44,8 @@ const QIcon& FrameListModel::IconOf(int step) const
 
 QVariant FrameListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows)
+    // The player may hold fewer steps for a moment, between its rebuild and ours.
+    if (!index.isValid() || index.row() >= m_rows || index.row() >= m_player.StepCount())
         return {};
     const int step = index.row();
     switch (role) {
