@@ -123,8 +123,13 @@ TEST_F(CursorBrowserTest, OpeningACursorMakesTheNextBrowserStartInItsFolder)
         browser.OpenPreviewed(); // nothing previewed: nothing happens
         EXPECT_TRUE(opened.isEmpty());
         browser.SetFolder(Q(folder.Path()));
+        Listed(browser);
         browser.SelectItem(Q(folder / "walk.ani"));
-        browser.OpenPreviewed();
+        // Double-clicking a damaged file opens neither it nor the cursor still playing.
+        browser.SelectItem(Q(folder / "damaged.ani"));
+        emit browser.fileList()->activated(browser.files()->index(Q(folder / "damaged.ani")));
+        EXPECT_TRUE(opened.isEmpty());
+        emit browser.fileList()->activated(browser.files()->index(Q(folder / "walk.ani")));
         EXPECT_EQ(opened, Q(folder / "walk.ani"));
         EXPECT_EQ(browser.result(), QDialog::Accepted);
     }

@@ -137,9 +137,10 @@ CursorBrowser::CursorBrowser(Preferences* preferences, Prompts& prompts, QWidget
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { SelectItem(m_files->filePath(index)); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) {
+        // A double-click on a file that could not be previewed must not open the one before.
         if (m_files->isDir(index))
             SetFolder(m_files->filePath(index));
-        else
+        else if (m_files->filePath(index).toStdString() == m_model.PreviewedPath())
             OpenPreviewed();
     });
     connect(m_open, &QPushButton::clicked, this, &CursorBrowser::OpenPreviewed);
