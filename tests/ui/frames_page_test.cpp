@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -170,6 +171,18 @@ TEST_F(FramesPageTest, DroppingItemOneOnItemFourSwapsThem)
     QApplication::sendEvent(list()->viewport(), &outside);
     EXPECT_EQ(Order(), std::vector<int>({3, 1, 2, 0, 4}));
     EXPECT_EQ(session.UndoCount(), 1u);
+
+    // A drag that ends nowhere leaves every item in place (Qt's own move would take it out).
+    const QPoint start = list()->visualRect(page.listModel()->index(1)).center();
+    QTest::mousePress(list()->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    const QPointF moved = start + QPoint(40, 40);
+    QMouseEvent move(QEvent::MouseMove, moved, list()->viewport()->mapToGlobal(moved), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list()->viewport(), &move); // the view gets ready to drag
+    QApplication::sendEvent(list()->viewport(), &move); // and starts it
+    QTest::mouseRelease(list()->viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(40, 40));
+    EXPECT_EQ(page.listModel()->rowCount(), 5);
+    EXPECT_EQ(Order(), std::vector<int>({3, 1, 2, 0, 4}));
 }
 
 TEST_F(FramesPageTest, SelectAllThenReverseReversesTheWholeRun)
