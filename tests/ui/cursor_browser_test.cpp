@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,26 @@ TEST_F(CursorBrowserTest, ListsFoldersAndAniFilesOnly)
     QTest::keyClick(browser.fileList(), Qt::Key_Return);
     EXPECT_EQ(browser.Folder(), Q(folder / "sub"));
     EXPECT_EQ(browser.fileList()->rootIndex(), files->index(Q(folder / "sub")));
-    emit browser.folderBox()->activated(browser.folderBox()->count() - 2);
+    browser.folderTree()->setCurrentIndex(browser.folders()->index(Q(folder.Path())));
+    emit browser.folderBox()->activated(browser.folderTree()->currentIndex().row());
+    EXPECT_EQ(browser.folderBox()->currentText(),
+              Q(std::filesystem::path(folder.Path()).filename().string()));
     EXPECT_EQ(browser.Folder(), Q(folder.Path()));
     browser.GoUp();
+    EXPECT_EQ(browser.Folder(), Q(std::filesystem::path(folder.Path()).parent_path().string()));
+
+    // In the dropped-down tree a branch arrow opens the branch; it does not choose the folder.
+    browser.show();
+    browser.folderBox()->showPopup();
+    QTreeView* tree = browser.folderTree();
+    const QModelIndex own = browser.folders()->index(Q(folder.Path()));
+    tree->scrollTo(own);
+    const QRect row = tree->visualRect(own);
+    const bool wasExpanded = tree->isExpanded(own);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(row.left() - 8, row.center().y()));
+    EXPECT_NE(tree->isExpanded(own), wasExpanded);
+    EXPECT_TRUE(tree->isVisible());
     EXPECT_EQ(browser.Folder(), Q(std::filesystem::path(folder.Path()).parent_path().string()));
 }
 

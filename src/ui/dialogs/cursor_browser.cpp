@@ -13,12 +13,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace quillaby::ui {
@@ -97,6 +99,20 @@ CursorBrowser::CursorBrowser(Preferences* preferences, Prompts& prompts, QWidget
     m_folderBox = new QComboBox;
     m_folderBox->setAccessibleName("Look In");
     m_folderBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The folder box drops down the folder tree of the whole computer, opened at the folder shown.
+    m_folders = new QFileSystemModel(this);
+    m_folders->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    m_folders->setRootPath(QString());
+    m_folderTree = new QTreeView;
+    m_folderTree->setHeaderHidden(true);
+    m_folderTree->setAccessibleName("Folder tree");
+    m_folderBox->setModel(m_folders);
+    m_folderBox->setView(m_folderTree);
+    for (int column = 1; column < m_folders->columnCount(); ++column)
+        m_folderTree->hideColumn(column);
+    m_folderTree->setMinimumHeight(240);
+    // Installed after the combo box's own filter, so it runs first.
+    m_folderTree->viewport()->installEventFilter(this);
     lookIn->setBuddy(m_folderBox);
     m_up = new QToolButton;
     m_up->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
@@ -133,7 +149,7 @@ CursorBrowser::CursorBrowser(Preferences* preferences, Prompts& prompts, QWidget
     connect(&m_timer, &QTimer::timeout, this, &CursorBrowser::Tick);
     connect(m_up, &QToolButton::clicked, this, &CursorBrowser::GoUp);
     connect(m_folderBox, &QComboBox::activated, this,
-            [this](int index) { SetFolder(m_folderBox->itemData(index).toString()); });
+            [this] { SetFolder(m_folders->filePath(m_folderTree->currentIndex())); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { SelectItem(m_files->filePath(index)); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) {
@@ -175,6 +191,24 @@ QWidget* CursorBrowser::BuildPreviewColumn()
     return column;
 }
 
+bool CursorBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on a branch arrow in the dropped-down tree opens or closes that branch instead of
+    // choosing the folder and closing the list.
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if (watched == m_folderTree->viewport() &&
+        (press || event->type() == QEvent::MouseButtonRelease)) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = m_folderTree->indexAt(at);
+        if (index.isValid() && at.x() < m_folderTree->visualRect(index).left()) {
+            if (press)
+                m_folderTree->setExpanded(index, !m_folderTree->isExpanded(index));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 QWidget* CursorBrowser::previewBox() const
 {
     return m_box;
@@ -185,27 +219,21 @@ void CursorBrowser::SetFolder(const QString& folder)
     const QString path = QDir(folder).absolutePath();
     m_files->setRootPath(path);
     m_list->setRootIndex(m_files->index(path));
-    // The folder box shows the branch of the folder tree from the root down to the folder.
-    QStringList chain;
-    for (QDir dir(path);;) {
-        chain.prepend(dir.absolutePath());
-        if (!dir.cdUp())
-            break;
-    }
-    m_folderBox->clear();
-    for (int level = 0; level < chain.size(); ++level) {
-        const QFileInfo info(chain[level]);
-        const QString name = info.fileName().isEmpty() ? chain[level] : info.fileName();
-        m_folderBox->addItem(m_icons.icon(QFileIconProvider::Folder), name, chain[level]);
-        m_folderBox->setItemData(level, chain[level], Qt::ToolTipRole);
-    }
-    m_folderBox->setCurrentIndex(m_folderBox->count() - 1);
-    m_up->setEnabled(chain.size() > 1);
+    m_folder = path;
+    // A combo box picks rows of its root: the folder is made current under its own parent.
+    const QModelIndex index = m_folders->index(path);
+    m_folderBox->setRootModelIndex(index.parent());
+    m_folderBox->setCurrentIndex(index.row());
+    m_folderBox->setRootModelIndex(QModelIndex());
+    m_folderTree->setCurrentIndex(index);
+    m_folderTree->scrollTo(index);
+    m_folderBox->setToolTip(path);
+    m_up->setEnabled(!QDir(path).isRoot());
 }
 
 QString CursorBrowser::Folder() const
 {
-    return m_folderBox->currentData().toString();
+    return m_folder;
 }
 
 void CursorBrowser::GoUp()

@@ -3,7 +3,6 @@
 #include "app/cursor_browser.h"
 
 #include <QDialog>
-#include <QFileIconProvider>
 #include <QTimer>
 
 #include <functional>
@@ -15,6 +14,7 @@ class QListView;
 class QPushButton;
 class QSplitter;
 class QToolButton;
+class QTreeView;
 
 namespace quillaby {
 class Preferences;
@@ -55,6 +55,8 @@ public:
     QListView* fileList() const { return m_list; }
     QFileSystemModel* files() const { return m_files; }
     QComboBox* folderBox() const { return m_folderBox; }
+    QTreeView* folderTree() const { return m_folderTree; }
+    QFileSystemModel* folders() const { return m_folders; }
     QLabel* infoText() const { return m_info; }
     QWidget* previewBox() const;
     QPushButton* openButton() const { return m_open; }
@@ -62,6 +64,7 @@ public:
     QTimer& timer() { return m_timer; }
 
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,8 +80,10 @@ private:
     QTimer m_timer;
     bool m_restored = false;
 
-    QFileIconProvider m_icons;
+    QString m_folder;
     QComboBox* m_folderBox = nullptr;
+    QFileSystemModel* m_folders = nullptr;
+    QTreeView* m_folderTree = nullptr;
     QToolButton* m_up = nullptr;
     QFileSystemModel* m_files = nullptr;
     QListView* m_list = nullptr;
