@@ -134,6 +134,7 @@ CursorBrowser::CursorBrowser(Preferences* preferences, Prompts& prompts, QWidget
     m_list->setAccessibleName("Folders and animated cursors");
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
+    m_list->setLayoutMode(QListView::Batched);
 
     m_splitter = new QSplitter(Qt::Horizontal);
     m_splitter->addWidget(m_list);
