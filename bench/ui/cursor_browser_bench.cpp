@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,6 +31,19 @@ constexpr int kFiles = 2000;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The processor time of this thread alone: on a busy machine the wall clock also counts the
+// time other programs had.
+double ThreadCpuMs()
+{
+#ifdef CLOCK_THREAD_CPUTIME_ID
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+#else
+    return 0; // not measured where the system has no per-thread clock
+#endif
 }
 
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
@@ -93,22 +107,27 @@ void BM_ListFolder(benchmark::State& state)
 {
     const QString folder = QString::fromStdString(Shared().path.string());
     DefaultPrompts prompts;
-    double setFolderMs = 0, longestMs = 0;
+    double setFolderMs = 0, longestMs = 0, longestCpuMs = 0;
     for (auto _ : state) {
         CursorBrowser browser(nullptr, prompts);
         browser.show();
         const auto start = Clock::now();
         browser.SetFolder(folder);
         auto last = Clock::now();
+        double lastCpu = ThreadCpuMs();
         setFolderMs = Ms(last - start);
         longestMs = setFolderMs;
+        longestCpuMs = 0;
         QFileSystemModel* files = browser.files();
         const QModelIndex root = files->index(folder);
         while (files->rowCount(root) < kFiles) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
             const auto now = Clock::now();
+            const double cpu = ThreadCpuMs();
             longestMs = std::max(longestMs, Ms(now - last));
+            longestCpuMs = std::max(longestCpuMs, cpu - lastCpu);
             last = now;
+            lastCpu = cpu;
             if (Ms(now - start) > 30000) {
                 state.SkipWithError("the list never filled");
                 break;
@@ -118,6 +137,7 @@ void BM_ListFolder(benchmark::State& state)
     }
     state.counters["set_folder_ms"] = setFolderMs;
     state.counters["longest_block_ms"] = longestMs;
+    state.counters["longest_block_cpu_ms"] = longestCpuMs;
 }
 BENCHMARK(BM_ListFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
