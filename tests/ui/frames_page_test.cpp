@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,12 @@ TEST_F(FramesPageTest, DroppingItemOneOnItemFourSwapsThem)
     QDropEvent outside(QPointF(590, 390), Qt::MoveAction, data.get(), Qt::LeftButton,
                        Qt::NoModifier);
     QApplication::sendEvent(list()->viewport(), &outside);
+    // Files from elsewhere are the window's to open, not a swap.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder / "five.ani"))});
+    QDropEvent fileDrop(QPointF(list()->visualRect(target).center()), Qt::CopyAction, &files,
+                        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list()->viewport(), &fileDrop);
     EXPECT_EQ(Order(), std::vector<int>({3, 1, 2, 0, 4}));
     EXPECT_EQ(session.UndoCount(), 1u);
 
@@ -269,6 +276,20 @@ TEST(FramesPageInWindow, IsPageOneAndFollowsTheWindowsRefresh)
     EXPECT_EQ(window.session().Document().StepRate(0), 11u);
     EXPECT_EQ(page->Selection(), StepSelection({0}));
     EXPECT_EQ(window.preview()->Player().StepCount(), 3);
+
+    // A file dropped on the list goes on to the window, which opens it.
+    test::WriteCursor(folder / "two.ani", {5, 6});
+    window.scriptedDiscardAnswer = DiscardAnswer::Discard;
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder / "two.ani"))});
+    QWidget* viewport = page->list()->viewport();
+    QDragEnterEvent enter(viewport->rect().center(), Qt::CopyAction, &files, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(QPointF(viewport->rect().center()), Qt::CopyAction, &files, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(window.session().Document().StepCount(), 2);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "ui/widgets/frame_list_view.h"
 
+#include "ui/widgets/frame_list_model.h"
+
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -103,20 +106,33 @@ void FrameListView::startDrag(Qt::DropActions)
     drag->exec(Qt::MoveAction, Qt::MoveAction);
 }
 
+// Only our own items are taken: files dragged in from elsewhere go on to the main window, which
+// opens them, instead of swapping two frames.
+static bool OwnDrag(const QDropEvent* event)
+{
+    return event->mimeData() && event->mimeData()->hasFormat(FrameListModel::kMimeType);
+}
+
 void FrameListView::dragEnterEvent(QDragEnterEvent* event)
 {
+    if (!OwnDrag(event))
+        return event->ignore();
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 
 void FrameListView::dragMoveEvent(QDragMoveEvent* event)
 {
+    if (!OwnDrag(event))
+        return event->ignore();
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 
 void FrameListView::dropEvent(QDropEvent* event)
 {
+    if (!OwnDrag(event))
+        return event->ignore();
     event->setDropAction(Qt::MoveAction);
     event->accept();
     const int from = FirstSelectedRow();
