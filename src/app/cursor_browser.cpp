@@ -30,7 +30,11 @@ std::optional<std::string> CursorBrowserModel::StartFolder(const std::string& la
     if (lastVisited.empty())
         return std::nullopt;
     std::error_code error;
-    if (!std::filesystem::is_directory(lastVisited, error) || Lower(lastVisited) == Lower(shown))
+    if (!std::filesystem::is_directory(lastVisited, error))
+        return std::nullopt;
+    // The same folder however it is spelt: in any case where the system ignores case, and
+    // through links, but never two folders of names that differ only in case.
+    if (std::filesystem::equivalent(lastVisited, shown, error))
         return std::nullopt;
     return lastVisited;
 }

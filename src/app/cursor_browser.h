@@ -27,7 +27,7 @@ public:
     // ".ani" in any case.
     static bool IsAnimatedCursor(const std::string& path);
     // The folder the browser should change to after its placement is restored: the stored one
-    // when it still exists and differs (case-insensitive) from the one shown; otherwise none.
+    // when it still exists and is not the folder shown; otherwise none.
     static std::optional<std::string> StartFolder(const std::string& lastVisited,
                                                   const std::string& shown);
 

@@ -164,6 +164,27 @@ TEST_F(CursorBrowserTest, OpeningACursorMakesTheNextBrowserStartInItsFolder)
                   .ValueOr(prefs::kBrowserWindow, prefs::kLastVisitedPath, ""),
               folder.Path());
     EXPECT_TRUE(restarted.Placement(prefs::kBrowserWindow).has_value());
+    EXPECT_GE(restarted.IntValueOr(prefs::kBrowserWindow, prefs::kPreviewWidth, 0), 150);
+}
+
+TEST_F(CursorBrowserTest, TheStoredFolderCountsOnlyWhenItExistsAndIsAnotherOne)
+{
+    const std::string here = folder.Path();
+    const struct
+    {
+        std::string stored;
+        std::string shown;
+        std::optional<std::string> start;
+    } cases[] = {
+        {"", here, std::nullopt},
+        {folder / "gone", here, std::nullopt},
+        {here, here + "/sub/..", std::nullopt},
+        {folder / "sub", here, folder / "sub"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(CursorBrowserModel::StartFolder(c.stored, c.shown), c.start);
+    }
 }
 
 TEST(CursorBrowserInWindow, TheBrowseButtonSaysPleaseWaitUntilTheBrowserShows)
