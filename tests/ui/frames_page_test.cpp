@@ -55,6 +55,12 @@ public:
         saveDialogShown = true;
         return std::nullopt;
     }
+    std::string editCaption;
+    EditFrameResult RunEditFrame(FrameEditor&, const EditFrameView& view) override
+    {
+        editCaption = view.caption;
+        return EditFrameResult::Cancel;
+    }
 };
 
 // Five steps over three pictures (0 1 2 0 1); step i lasts 10 + i jiffies, which is how the
@@ -113,7 +119,7 @@ TEST_F(FramesPageTest, ShowsOneItemPerStepWithItsCaptionAndPicture)
         EXPECT_FALSE(links->accessibleName().isEmpty());
 }
 
-TEST_F(FramesPageTest, TheContextMenuKeepsItsOrderWithEditAsDefault)
+TEST_F(FramesPageTest, EditIsTheMenusDefaultAndWhatADoubleClickDoes)
 {
     std::unique_ptr<QMenu> menu(page.BuildContextMenu());
     QStringList texts;
@@ -125,6 +131,11 @@ TEST_F(FramesPageTest, TheContextMenuKeepsItsOrderWithEditAsDefault)
                            "Import image(s)...", "Export frame as..."}));
     ASSERT_TRUE(menu->defaultAction());
     EXPECT_EQ(menu->defaultAction()->text(), "Edit frame");
+
+    const QPoint third = list()->visualRect(page.listModel()->index(2)).center();
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, third);
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, third);
+    EXPECT_EQ(prompts.editCaption, "Editing frame 3 of 5");
 }
 
 TEST_F(FramesPageTest, DelAsksAndRemovesTheSelectedStepsButNeverAllOfThem)
