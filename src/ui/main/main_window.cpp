@@ -2,9 +2,11 @@
 
 #include "app/web_links.h"
 #include "ui/dialogs/about_box.h"
+#include "ui/dialogs/cursor_browser.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/main/cursor_test_runner.h"
 #include "ui/pages/export_page.h"
+#include "ui/pages/frames_page.h"
 #include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
 #include "ui/pages/welcome_page.h"
@@ -58,14 +60,6 @@ QPushButton* SideItem(QVBoxLayout* layout, const char* text)
     button->setStyleSheet("QPushButton { text-align: left; padding: 4px 8px; }");
     layout->addWidget(button);
     return button;
-}
-
-QWidget* NotYetPage(const char* name)
-{
-    auto* label = new QLabel(QString("%1 is not available in this build yet.").arg(name));
-    label->setAlignment(Qt::AlignCenter);
-    label->setAccessibleName(name);
-    return label;
 }
 
 } // namespace
@@ -181,7 +175,8 @@ QWidget* MainWindow::BuildSideBar()
     auto* toolsLayout = new QVBoxLayout(tools);
     connect(SideItem(toolsLayout, "Cursor Properties"), &QPushButton::clicked, this,
             [this] { ShowPage(kPropertiesPage); });
-    SideItem(toolsLayout, "Edit Cursor Frames")->setEnabled(false);
+    connect(SideItem(toolsLayout, "Edit Cursor Frames"), &QPushButton::clicked, this,
+            [this] { ShowPage(kFramesPage); });
     connect(SideItem(toolsLayout, "Export to Another Format"), &QPushButton::clicked, this,
             [this] { ShowPage(kExportPage); });
     connect(SideItem(toolsLayout, "Save Animated Cursor..."), &QPushButton::clicked, this,
@@ -252,7 +247,9 @@ QWidget* MainWindow::BuildPages()
     m_properties->onEdited = [this] { UpdateTitleAndActions(); };
     m_welcome = new WelcomePage;
     m_pages->addWidget(m_properties);
-    m_pages->addWidget(NotYetPage("Edit Cursor Frames"));
+    m_frames = new FramesPage(*m_session, *m_prompts, m_programOptions, *m_frameEditor,
+                              m_preview->Player());
+    m_pages->addWidget(m_frames);
     m_pages->addWidget(m_welcome);
     m_export = new ExportPage(*m_session, *m_prompts);
     m_pages->addWidget(m_export);
@@ -263,6 +260,7 @@ QWidget* MainWindow::BuildPages()
 
     connect(m_welcome, &WelcomePage::openRequested, this, &MainWindow::OpenWithDialog);
     connect(m_welcome, &WelcomePage::newRequested, this, &MainWindow::NewCursor);
+    connect(m_welcome, &WelcomePage::browseRequested, this, &MainWindow::BrowseCursors);
     connect(m_welcome, &WelcomePage::recentRequested, this,
             [this](const QString& path) { OpenExistingFile(path); });
     return right;
@@ -324,6 +322,7 @@ void MainWindow::Refresh(bool full)
     if (full)
         m_properties->Fill();
     m_preview->SetDocument(document);
+    m_frames->Rebuild();
     if (!m_wasLoaded && m_session->Loaded()) {
         // The first document: the tools open and the properties show.
         m_wasLoaded = true;
@@ -403,6 +402,24 @@ void MainWindow::NewCursor()
         return;
     m_session->NewCursor();
     UpdateTitleAndActions();
+}
+
+void MainWindow::BrowseCursors()
+{
+    const std::string wait = quillaby::texts::kBrowserLoading;
+    m_status.ShowWithoutTimer(wait);
+    m_statusLabel->setText(QString::fromStdString(wait));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    CursorBrowser browser(m_preferences, *m_prompts, this);
+    browser.onShown = [this] {
+        m_status.ShowWithoutTimer("");
+        m_statusLabel->clear();
+    };
+    browser.onOpen = [this](const QString& path) { return OpenExistingFile(path); };
+    if (browserHook)
+        browserHook(browser);
+    else
+        browser.exec();
 }
 
 void MainWindow::SaveAs()

@@ -26,7 +26,9 @@ class QToolButton;
 namespace quillaby::ui {
 
 class CursorTestRunner;
+class CursorBrowser;
 class ExportPage;
+class FramesPage;
 class OptionsPage;
 class PreviewWidget;
 class PropertiesPage;
@@ -79,6 +81,7 @@ public:
     QTimer& statusTimer() { return m_statusTimer; }
 
     PropertiesPage* propertiesPage() const { return m_properties; }
+    FramesPage* framesPage() const { return m_frames; }
     PreviewWidget* preview() const { return m_preview; }
     WelcomePage* welcomePage() const { return m_welcome; }
     ExportPage* exportPage() const { return m_export; }
@@ -105,6 +108,10 @@ public:
     std::optional<DiscardAnswer> scriptedDiscardAnswer;
 
     void SaveAs();
+    // The Welcome page's browse button: the "Please wait" text, then the modal cursor browser.
+    void BrowseCursors();
+    // Runs the browser instead of showing it modally (tests); nothing: exec.
+    std::function<void(CursorBrowser&)> browserHook;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -133,6 +140,7 @@ private:
     QLabel* m_titleStrip = nullptr;
     QStackedWidget* m_pages = nullptr;
     PropertiesPage* m_properties = nullptr;
+    FramesPage* m_frames = nullptr;
     WelcomePage* m_welcome = nullptr;
     ExportPage* m_export = nullptr;
     OptionsPage* m_optionsPage = nullptr;

@@ -69,7 +69,6 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
     m_browse = StartButton("Browse for animated cursors",
                            "Browse for animated cursors available on your computer and preview "
                            "them; you can then open your selection in Quillaby.");
-    m_browse->setEnabled(false); // the cursor browser comes with its own window
     for (QToolButton* button : {m_open, m_new, m_browse})
         layout->addWidget(button);
     SetHelpTopic(m_open, kOpeningTopic);

@@ -30,7 +30,6 @@
 namespace quillaby::ui {
 namespace {
 
-inline constexpr int kColorFormatTopic = 1004;
 inline constexpr int kDefaultZoom = 2;
 inline constexpr const char* kIntro =
     "Use the rectangular marquee below to select the part of the image you wish to import. In "
@@ -75,7 +74,7 @@ ImportPictureTab::ImportPictureTab(QWidget* parent) : QWidget(parent)
     intro->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     intro->setAccessibleName("Import Picture introduction");
     connect(intro, &QLabel::linkActivated, this,
-            [this](const QString&) { ShowHelpTopic(this, kColorFormatTopic); });
+            [this](const QString&) { ShowHelpTopic(this, kColorsTopic); });
 
     m_view = new ImageView;
     m_view->SetMarqueeShown(true);

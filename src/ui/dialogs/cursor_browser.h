@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/cursor_browser.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QListView;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QTreeView;
+
+namespace quillaby {
+class Preferences;
+}
+
+namespace quillaby::ui {
+
+class BrowserPreviewBox;
+
+// The modal cursor browser: folders and ".ani" files on the left, the selected cursor playing on
+// the right with its title and author, and a button that opens it in the main window. Placement,
+// the preview column's width and the folder a cursor was opened from are kept under "fbrowse".
+class CursorBrowser : public QDialog
+{
+    Q_OBJECT
+public:
+    // `preferences` may be null (nothing is kept); errors go to `prompts`.
+    CursorBrowser(Preferences* preferences, Prompts& prompts, QWidget* parent = nullptr);
+    ~CursorBrowser() override;
+
+    // Opens the file in the main window; false when it was not opened (the question about
+    // unsaved changes was cancelled, or the file could not be read).
+    std::function<bool(const QString& path)> onOpen;
+    // Runs when the window is shown: the main window clears its "Please wait" text.
+    std::function<void()> onShown;
+
+    void SetFolder(const QString& folder);
+    QString Folder() const;
+    void GoUp();
+    // An item of the list was selected: ".ani" files are previewed, anything else is ignored.
+    void SelectItem(const QString& path);
+    // "&Open in Quillaby": the previewed file, when it still exists.
+    void OpenPreviewed();
+    // One tick of the preview's 16 ms timer.
+    void Tick();
+
+    const CursorBrowserModel& model() const { return m_model; }
+    QListView* fileList() const { return m_list; }
+    QFileSystemModel* files() const { return m_files; }
+    QComboBox* folderBox() const { return m_folderBox; }
+    QTreeView* folderTree() const { return m_folderTree; }
+    QFileSystemModel* folders() const { return m_folders; }
+    QLabel* infoText() const { return m_info; }
+    QWidget* previewBox() const;
+    QPushButton* openButton() const { return m_open; }
+    QPushButton* closeButton() const { return m_close; }
+    QTimer& timer() { return m_timer; }
+
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* BuildPreviewColumn();
+    void RestorePlacement();
+    void SavePlacement();
+
+    Preferences* m_preferences;
+    Prompts& m_prompts;
+    CursorBrowserModel m_model;
+    QTimer m_timer;
+    bool m_restored = false;
+
+    QString m_folder;
+    QComboBox* m_folderBox = nullptr;
+    QFileSystemModel* m_folders = nullptr;
+    QTreeView* m_folderTree = nullptr;
+    QToolButton* m_up = nullptr;
+    QFileSystemModel* m_files = nullptr;
+    QListView* m_list = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QWidget* m_column = nullptr;
+    BrowserPreviewBox* m_box = nullptr;
+    QLabel* m_info = nullptr;
+    QPushButton* m_open = nullptr;
+    QPushButton* m_close = nullptr;
+};
+
+} // namespace quillaby::ui

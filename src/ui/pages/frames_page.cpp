@@ -1,0 +1,234 @@
+#include "ui/pages/frames_page.h"
+
+#include "app/preview_player.h"
+#include "ui/dialogs/help_viewer.h"
+#include "ui/tool/operations_menu.h"
+#include "ui/widgets/frame_list_model.h"
+#include "ui/widgets/frame_list_view.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QItemSelection>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quillaby::ui {
+
+namespace {
+
+constexpr int kSmallestIcon = 32;
+constexpr int kLargestIcon = 128;
+
+struct Link
+{
+    const char* anchor;
+    const char* text;
+};
+
+// The links under the list, in four groups: adding and removing, files, order, timing and
+// operations.
+const std::vector<std::vector<Link>> kLinkGroups = {
+    {{"add", "Add frame"}, {"edit", "Edit frame"}, {"del", "Remove frame(s)"}},
+    {{"import", "Import image(s)"}, {"export", "Export frame"}, {"merge", "Merge with..."}},
+    {{"moveup", "Move up"}, {"movedown", "Move down"}, {"reve", "Reverse"}},
+    {{"len", "Set Length"}, {"op", "Operation..."}},
+};
+
+QLabel* LinkGroup(const std::vector<Link>& links, int number)
+{
+    QStringList lines;
+    for (const Link& link : links)
+        lines << QString("<a href=\"%1\">%2</a>").arg(link.anchor, link.text);
+    auto* label = new QLabel(lines.join("<br>"));
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setAccessibleName(QString("Frame commands %1").arg(number));
+    QStringList names;
+    for (const Link& link : links)
+        names << link.text;
+    label->setAccessibleDescription(names.join(", "));
+    return label;
+}
+
+} // namespace
+
+FramesPage::FramesPage(DocumentSession& session, Prompts& prompts, ProgramOptions& options,
+                       FrameEditor& editor, const PreviewPlayer& player, QWidget* parent)
+    : QWidget(parent), m_session(session), m_prompts(prompts), m_options(options), m_editor(editor),
+      m_player(player), m_list(new FrameListView), m_model(new FrameListModel(player, this))
+{
+    setAccessibleName("Edit Cursor Frames");
+    m_list->setModel(m_model);
+    m_list->setAccessibleName("Frames");
+    m_list->setAccessibleDescription("One item per animation step, with its length in jiffies");
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    SetHelpTopic(m_list, kFramesTopic);
+    m_list->onSwap = [this](int from, int to) { Swap(from, to); };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list, 1);
+    auto* links = new QHBoxLayout;
+    int number = 1;
+    for (const std::vector<Link>& group : kLinkGroups) {
+        QLabel* label = LinkGroup(group, number++);
+        connect(label, &QLabel::linkActivated, this, &FramesPage::RunLink);
+        links->addWidget(label, 1);
+        m_links << label;
+    }
+    layout->addLayout(links);
+
+    m_edit = ListAction("Edit frame", "edit");
+    m_selectAll = new QAction("Select Al&l", m_list);
+    m_selectAll->setShortcut(QKeySequence::SelectAll);
+    m_selectAll->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_selectAll, &QAction::triggered, m_list, &QListView::selectAll);
+    m_list->addAction(m_selectAll);
+    m_menuActions = {m_edit,
+                     m_selectAll,
+                     nullptr,
+                     ListAction("Add frame...", "add"),
+                     ListAction("Delete frame(s)", "del", QKeySequence::Delete),
+                     ListAction("Reverse Frame(s)", "reve"),
+                     nullptr,
+                     ListAction("Move Frame Up", "moveup"),
+                     ListAction("Move Frame Down", "movedown"),
+                     nullptr,
+                     ListAction("Import image(s)...", "import"),
+                     ListAction("Export frame as...", "export")};
+
+    connect(m_list, &QListView::doubleClicked, this, [this] { RunLink("edit"); });
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu* menu = BuildContextMenu();
+        menu->exec(m_list->viewport()->mapToGlobal(pos));
+        menu->deleteLater();
+    });
+}
+
+FramesPage::~FramesPage() = default;
+
+QAction* FramesPage::ListAction(const char* text, const QString& anchor, const QKeySequence& key)
+{
+    auto* action = new QAction(text, m_list);
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        m_list->addAction(action);
+    }
+    connect(action, &QAction::triggered, this, [this, anchor] { RunLink(anchor); });
+    return action;
+}
+
+QMenu* FramesPage::BuildContextMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAccessibleName("Frame commands");
+    for (QAction* action : m_menuActions) {
+        if (action)
+            menu->addAction(action);
+        else
+            menu->addSeparator();
+    }
+    menu->setDefaultAction(m_edit);
+    return menu;
+}
+
+void FramesPage::Rebuild()
+{
+    const StepSelection before = Selection();
+    m_model->Reset();
+    const int side = m_player.Empty() ? kSmallestIcon
+                                      : std::max(m_player.StepPicture(0).Width(),
+                                                 m_player.StepPicture(0).Height());
+    const int icon = std::clamp(side, kSmallestIcon, kLargestIcon);
+    const int text = fontMetrics().height();
+    m_list->setIconSize(QSize(icon, icon));
+    m_list->setGridSize(QSize(std::max(icon, fontMetrics().horizontalAdvance("Length: 0000")) + 16,
+                              icon + 2 * text + 16));
+    Select(RestoredSelection(before, m_model->rowCount()));
+}
+
+StepSelection FramesPage::Selection() const
+{
+    StepSelection steps;
+    if (!m_list->selectionModel())
+        return steps;
+    for (const QItemSelectionRange& range : m_list->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            steps.insert(steps.end(), row);
+    return steps;
+}
+
+void FramesPage::Select(const StepSelection& steps)
+{
+    QItemSelection selection;
+    const int rows = m_model->rowCount();
+    // Runs of neighbouring steps become one range each: selecting all 5000 is one range.
+    for (auto it = steps.begin(); it != steps.end();) {
+        const int first = *it;
+        int last = first;
+        while (++it != steps.end() && *it == last + 1)
+            ++last;
+        if (first >= 0 && last < rows)
+            selection.select(m_model->index(first), m_model->index(last));
+    }
+    QItemSelectionModel* model = m_list->selectionModel();
+    model->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!selection.isEmpty()) {
+        const QModelIndex first = m_model->index(*steps.begin());
+        model->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        m_list->scrollTo(first);
+    }
+}
+
+void FramesPage::Apply(const FrameCommandResult& result)
+{
+    if (result.selection)
+        Select(*result.selection);
+}
+
+void FramesPage::Swap(int from, int to)
+{
+    try {
+        SwapFrames(m_session, from, to);
+    }
+    catch (const std::exception& error) {
+        m_prompts.ShowError(error.what());
+    }
+}
+
+void FramesPage::RunLink(const QString& anchor)
+{
+    if (!m_session.Loaded())
+        return;
+    const StepSelection selection = Selection();
+    if (anchor == "add")
+        Apply(AddFrames(m_session, m_prompts, m_editor));
+    else if (anchor == "edit")
+        Apply(EditFrames(m_session, m_prompts, m_options, selection));
+    else if (anchor == "del")
+        Apply(RemoveFrames(m_session, m_prompts, selection));
+    else if (anchor == "import")
+        Apply(ImportImages(m_session, m_prompts));
+    else if (anchor == "export")
+        ExportFrame(m_session, m_prompts, m_editor, selection);
+    else if (anchor == "merge")
+        Apply(MergeWith(m_session, m_prompts));
+    else if (anchor == "moveup" || anchor == "movedown")
+        Apply(MoveFrame(m_session, m_prompts, selection, anchor == "moveup"));
+    else if (anchor == "reve")
+        Apply(ReverseFrames(m_session, m_prompts, selection));
+    else if (anchor == "len")
+        Apply(SetFrameLength(m_session, m_prompts, selection));
+    else if (anchor == "op" && selection.empty())
+        m_prompts.ShowStatus(texts::kSelectFramesToModify, true);
+    else if (anchor == "op")
+        Apply(RunOperationsMenu(this, QCursor::pos(), m_session, m_prompts, selection));
+}
+
+} // namespace quillaby::ui

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/frame_commands.h"
+
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace quillaby {
+class PreviewPlayer;
+}
+
+namespace quillaby::ui {
+
+class FrameListModel;
+class FrameListView;
+
+// The "Edit Cursor Frames" page: one item per step with its picture and length, the links under
+// the list, its context menu and keys. Each command hands the list's selection to the model's
+// frame command and shows the selection the command asks for; the page decides nothing else.
+class FramesPage : public QWidget
+{
+    Q_OBJECT
+public:
+    // `player` holds the pictures the preview plays; the list shows those, never decoding again.
+    FramesPage(DocumentSession& session, Prompts& prompts, ProgramOptions& options,
+               FrameEditor& editor, const PreviewPlayer& player, QWidget* parent = nullptr);
+    ~FramesPage() override;
+
+    // After every refresh, once the player has its new pictures: the items are made anew and
+    // the first selected step is selected again (the last one when the list got shorter).
+    void Rebuild();
+
+    StepSelection Selection() const;
+    void Select(const StepSelection& steps);
+
+    // A link's anchor ("add", "edit", "del", "import", "export", "merge", "moveup", "movedown",
+    // "reve", "len", "op"); unknown anchors do nothing.
+    void RunLink(const QString& anchor);
+
+    FrameListView* list() const { return m_list; }
+    FrameListModel* listModel() const { return m_model; }
+    QList<QLabel*> linkGroups() const { return m_links; }
+    // The context menu as it pops up, with "Edit frame" as its default item.
+    QMenu* BuildContextMenu();
+
+private:
+    void Apply(const FrameCommandResult& result);
+    void Swap(int from, int to);
+    QAction* ListAction(const char* text, const QString& anchor,
+                        const QKeySequence& key = QKeySequence());
+
+    DocumentSession& m_session;
+    Prompts& m_prompts;
+    ProgramOptions& m_options;
+    FrameEditor& m_editor;
+    const PreviewPlayer& m_player;
+    FrameListView* m_list;
+    FrameListModel* m_model;
+    QList<QLabel*> m_links;
+    QAction* m_edit = nullptr;
+    QAction* m_selectAll = nullptr;
+    QList<QAction*> m_menuActions;
+};
+
+} // namespace quillaby::ui
