@@ -28,6 +28,9 @@ public:
     void RedrawHotspot();
     // After the user changed a text or the hotspot (the history and the title bar follow).
     std::function<void()> onEdited;
+    // "C&hange..." and "Resi&ze..." (or a click on their texts).
+    std::function<void()> onChangeColors;
+    std::function<void()> onResize;
 
     QLineEdit* titleEdit() const { return m_title; }
     QLineEdit* authorEdit() const { return m_author; }
@@ -37,6 +40,11 @@ public:
     QLabel* dimensionsText() const { return m_dimensions; }
     QLabel* infoText() const { return m_info; }
     HotspotPicture* picture() const { return m_picture; }
+    QPushButton* changeButton() const { return m_change; }
+    QPushButton* resizeButton() const { return m_resize; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Field
@@ -56,6 +64,8 @@ private:
     QSpinBox* m_y;
     HotspotPicture* m_picture;
     QLabel* m_info;
+    QPushButton* m_change;
+    QPushButton* m_resize;
     bool m_filling = false;
 };
 
