@@ -66,7 +66,7 @@ ColorsTab::ColorsTab(QWidget* parent) : QWidget(parent)
     currentRow->addWidget(m_current, 1);
     layout->addLayout(currentRow);
 
-    auto* choices = new QHBoxLayout;
+    auto* choices = new QVBoxLayout;
     auto* change = new QGroupBox("Change to:");
     auto* changeLayout = new QVBoxLayout(change);
     auto* group = new QButtonGroup(this);
@@ -94,6 +94,8 @@ ColorsTab::ColorsTab(QWidget* parent) : QWidget(parent)
 
     m_before = new FramePreview("First frame before change");
     m_after = new FramePreview("First frame after change");
+    m_before->SetScale(2);
+    m_after->SetScale(2);
     auto* pictures = new QHBoxLayout;
     pictures->addWidget(CaptionedPicture("First frame before change:", m_before));
     pictures->addWidget(CaptionedPicture("First frame after change:", m_after));

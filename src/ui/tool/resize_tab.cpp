@@ -91,6 +91,7 @@ ResizeTab::ResizeTab(QWidget* parent) : QWidget(parent)
     layout->addLayout(row);
 
     m_preview = new FramePreview("First Frame Preview");
+    m_preview->SetScale(2);
     m_preview->onClicked = [this] { Refresh(); };
     layout->addWidget(CaptionedPicture("First Frame Preview:", m_preview), 1);
 
