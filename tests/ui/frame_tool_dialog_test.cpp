@@ -11,12 +11,15 @@
 #include "ui/tool/edit_frame_tab.h"
 #include "ui/tool/frame_preview.h"
 #include "ui/tool/frame_tool_dialog.h"
+#include "ui/tool/operation_tab.h"
+#include "ui/tool/operations_menu.h"
 #include "ui/tool/resize_tab.h"
 
 #include "../imaging/test_frames.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QClipboard>
 #include <QLabel>
 #include <QListWidget>
@@ -43,12 +46,16 @@ std::string UniqueName(const char* suffix)
         .string();
 }
 
-// Runs `act` on the modal window that the next exec() shows.
-template <typename Window> void WhenModal(std::function<void(Window*)> act)
+// Runs `act` on the modal window of the type as soon as an exec() shows one.
+template <typename Window> void WhenModal(std::function<void(Window*)> act, int triesLeft = 50)
 {
-    QTimer::singleShot(0, [act] {
+    QTimer::singleShot(0, [act, triesLeft] {
         auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
-        ASSERT_NE(window, nullptr) << "no such modal window";
+        if (!window) {
+            ASSERT_GT(triesLeft, 0) << "no such modal window";
+            WhenModal<Window>(act, triesLeft - 1);
+            return;
+        }
         act(window);
         if (window->isVisible()) { // a failed expectation must not leave the test waiting
             ADD_FAILURE() << "the modal window is still open";
@@ -251,6 +258,35 @@ TEST_F(FrameToolDialogTest, NextFrameOnTheThirdOfFiveSavesItAndOpensTheFourth)
     EXPECT_EQ(result.selection, StepSelection{3});
     EXPECT_EQ(window.session().Document().StepRate(2), 77u);
     EXPECT_EQ(window.session().Document().StepRate(3), 13u);
+}
+
+TEST_F(FrameToolDialogTest, RotateAsksTheAngleShowsTheChangeAndOkTurnsOnlyTheSelectedSteps)
+{
+    const std::size_t undoBefore = window.session().UndoCount();
+    const Bitmap32 first = VisibleArgb(window.session().Document().StepFrame(0));
+    const Bitmap32 second = VisibleArgb(window.session().Document().StepFrame(1));
+    bool previewed = false;
+    WhenModal<QInputDialog>([&previewed](QInputDialog* box) {
+        EXPECT_EQ(box->windowTitle(), "Rotation");
+        EXPECT_EQ(box->labelText(), "Please enter the angle in degrees (-360..360):");
+        EXPECT_EQ(box->textValue(), "45");
+        box->setTextValue("90");
+        WhenModal<FrameToolDialog>([&previewed](FrameToolDialog* dialog) {
+            previewed = true;
+            EXPECT_EQ(dialog->CurrentTab(), kOperationTab);
+            EXPECT_NE(dialog->operationTab()->beforePicture()->Picture(),
+                      dialog->operationTab()->afterPicture()->Picture());
+            dialog->accept();
+        });
+        box->accept();
+    });
+    const FrameCommandResult result = RunOperation(&window, window.session(), window.prompts(),
+                                                   {1, 3}, FrameOperationKind::Rotate);
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(result.committed);
+    EXPECT_EQ(window.session().UndoCount(), undoBefore + 1);
+    EXPECT_EQ(VisibleArgb(window.session().Document().StepFrame(0)).Pixels(), first.Pixels());
+    EXPECT_NE(VisibleArgb(window.session().Document().StepFrame(1)).Pixels(), second.Pixels());
 }
 
 } // namespace
