@@ -11,6 +11,7 @@
 #include "ui/tool/edit_frame_tab.h"
 #include "ui/tool/frame_preview.h"
 #include "ui/tool/frame_tool_dialog.h"
+#include "ui/tool/import_picture_tab.h"
 #include "ui/tool/operation_tab.h"
 #include "ui/tool/operations_menu.h"
 #include "ui/tool/resize_tab.h"
@@ -19,8 +20,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QInputDialog>
 #include <QClipboard>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -154,6 +155,32 @@ TEST_F(FrameToolDialogTest, TheResizePageSelectsTheStoredMethodAgainAlsoAfterARe
     FrameToolDialog third(&restarted);
     PrepareResizePage(third, window.session(), &restarted);
     EXPECT_TRUE(third.resizeTab()->optionChoice(ResizeOption::Crop)->isChecked());
+    fs::remove(path);
+}
+
+TEST(FrameToolDialogPlacement, EveryCloseKeepsSizeStateAndZoomUnderFtoolForTheNextShowing)
+{
+    const std::string path = UniqueName(".xml");
+    fs::remove(path);
+    Preferences preferences(path);
+    {
+        FrameToolDialog dialog(&preferences);
+        EXPECT_EQ(dialog.minimumSize(), QSize(540, 535));
+        dialog.RestorePlacement();
+        EXPECT_EQ(dialog.importTab()->ZoomLevel(), prefs::kDefaultZoom);
+        dialog.importTab()->SetZoomLevel(7);
+        dialog.resize(610, 580);
+        dialog.show();
+        dialog.reject();
+    }
+    ASSERT_TRUE(preferences.Placement(prefs::kToolWindow));
+    EXPECT_EQ(preferences.Placement(prefs::kToolWindow)->width, 610);
+    EXPECT_EQ(preferences.Value(prefs::kToolWindow, prefs::kWindowMaximized), "0");
+    Preferences restarted(path);
+    FrameToolDialog again(&restarted);
+    again.RestorePlacement();
+    EXPECT_EQ(again.size(), QSize(610, 580));
+    EXPECT_EQ(again.importTab()->ZoomLevel(), 7);
     fs::remove(path);
 }
 

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -76,6 +77,15 @@ void ResizeDialog::SetSizes(int pictureWidth, int pictureHeight, int frameWidth,
                         .arg(pictureHeight)
                         .arg(frameWidth)
                         .arg(frameHeight));
+}
+
+void ResizeDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        ShowHelpTopic(this, kHelpTopic);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 ResizeOption ResizeDialog::Option() const

@@ -27,6 +27,9 @@ public:
     QRadioButton* choice(ResizeOption option) const { return m_choices[static_cast<int>(option)]; }
     QCheckBox* dontAskAgainBox() const { return m_dontAsk; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QLabel* m_text;
     QRadioButton* m_choices[3];

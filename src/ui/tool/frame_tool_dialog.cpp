@@ -159,7 +159,9 @@ void FrameToolDialog::ShowHelp()
 void FrameToolDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        ShowHelp();
+        // The focused control's own topic when it has one, else the page's.
+        const int topic = HelpTopicOf(focusWidget());
+        ShowHelpTopic(this, topic > 0 ? topic : kTabs[CurrentTab()].helpTopic);
         return;
     }
     QDialog::keyPressEvent(event);
