@@ -85,9 +85,7 @@ bool QtPrompts::RunImportDialog(ImportModel& model)
         dialog.setWindowTitle(Q(model.caption));
     dialog.ShowTab(kImportPictureTab);
     dialog.importTab()->SetModel(&model);
-    const int result = dialog.Run();
-    dialog.importTab()->SetModel(nullptr);
-    return result == kToolOk;
+    return dialog.Run() == kToolOk;
 }
 
 std::optional<ResizeAnswer> QtPrompts::AskResizeMethod(int pictureWidth, int pictureHeight,

@@ -6,7 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -15,6 +15,8 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace quillaby::ui {
 
@@ -74,19 +76,21 @@ AddFramesTab::AddFramesTab(QWidget* parent) : QWidget(parent)
         group->addButton(choice);
     m_blank->setChecked(true);
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(m_blank, 0, 0);
-    grid->addWidget(m_blankCount, 0, 1);
-    grid->addWidget(m_blankText, 0, 2);
-    grid->addWidget(m_copy, 1, 0);
-    grid->addWidget(m_copyCount, 1, 1);
-    grid->addWidget(m_copyText, 1, 2);
-    grid->setColumnStretch(3, 1);
-    layout->addLayout(grid);
+    for (const auto& row :
+         {std::tuple<QRadioButton*, QSpinBox*, QLabel*>{m_blank, m_blankCount, m_blankText},
+          std::tuple<QRadioButton*, QSpinBox*, QLabel*>{m_copy, m_copyCount, m_copyText}}) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(std::get<0>(row));
+        line->addWidget(std::get<1>(row));
+        line->addWidget(std::get<2>(row));
+        line->addStretch();
+        layout->addLayout(line);
+    }
     layout->addWidget(m_frames, 1);
     layout->addWidget(m_clipboard);
     layout->addWidget(m_alpha);
     layout->addWidget(m_previewArea, 1);
+    layout->addStretch();
 
     connect(group, &QButtonGroup::buttonClicked, this, &AddFramesTab::UpdateStates);
     UpdateStates();
