@@ -227,7 +227,6 @@ TEST_F(FrameToolDialogTest, PastingALargerPictureAsksHowAndDontAskAgainSwitchesT
 TEST_F(FrameToolDialogTest, TheAddFramesChoicesFollowTheClipboardAndTheChosenKind)
 {
     QApplication::clipboard()->setText("no picture here");
-    AddFramesChoice expected;
     WhenModal<FrameToolDialog>([](FrameToolDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Add frame");
         EXPECT_EQ(dialog->TitleText(), "  Adding new frames");

@@ -125,8 +125,10 @@ void FrameToolDialog::RestorePlacement()
         move(placement->x, placement->y);
     }
     m_import->SetZoomLevel(std::clamp(m_preferences->Zoom(), 1, 10));
-    if (m_preferences->ValueOr(prefs::kToolWindow, prefs::kWindowMaximized, "0") == "1")
-        setWindowState(windowState() | Qt::WindowMaximized);
+    const bool maximized =
+        m_preferences->ValueOr(prefs::kToolWindow, prefs::kWindowMaximized, "0") == "1";
+    setWindowState(maximized ? windowState() | Qt::WindowMaximized
+                             : windowState() & ~Qt::WindowMaximized);
 }
 
 void FrameToolDialog::SavePlacement()
