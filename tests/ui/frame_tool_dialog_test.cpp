@@ -191,6 +191,7 @@ TEST_F(FrameToolDialogTest, PastingALargerPictureAsksHowAndDontAskAgainSwitchesT
     QApplication::clipboard()->setImage(picture);
     FrameEditor editor(window.prompts(), window.programOptions());
     editor.SetFrame(*Step(2));
+    editor.timing = 1000; // beyond the box's 300: showing the frame must not shorten it
     ASSERT_TRUE(window.programOptions().askResizeMethod);
 
     bool asked = false;
@@ -211,6 +212,7 @@ TEST_F(FrameToolDialogTest, PastingALargerPictureAsksHowAndDontAskAgainSwitchesT
     const EditFrameView view{"Editing frame 3 of 5", true, true};
     EXPECT_EQ(window.prompts().RunEditFrame(editor, view), EditFrameResult::Ok);
     EXPECT_TRUE(asked);
+    EXPECT_EQ(editor.timing, 1000);
     EXPECT_FALSE(window.programOptions().askResizeMethod);
     // Stretched: the whole frame shows the picture's colour.
     const Bitmap32 shown = editor.Preview();

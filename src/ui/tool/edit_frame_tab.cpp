@@ -175,7 +175,11 @@ void EditFrameTab::SetEditor(FrameEditor* editor, Prompts* prompts, const EditFr
     }
     if (!editor)
         return;
-    m_timing->setValue(std::clamp(editor->timing, 0, 300));
+    // A step longer than the box's 300 jiffies keeps its length unless the user changes it.
+    const int maximum = std::max(300, editor->timing);
+    m_timing->setMaximum(maximum);
+    m_slider->setMaximum(maximum);
+    m_timing->setValue(std::max(0, editor->timing));
     editor->timing = m_timing->value();
     m_background->SetColor(editor->settings.background);
     Refresh();
