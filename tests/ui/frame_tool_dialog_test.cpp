@@ -24,10 +24,12 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,29 @@ TEST_F(FrameToolDialogTest, TheAddFramesChoicesFollowTheClipboardAndTheChosenKin
     tab->clipboardChoice()->click();
     EXPECT_TRUE(tab->alphaOption()->isEnabled());
     EXPECT_FALSE(tab->frameList()->isEnabled());
+}
+
+TEST_F(FrameToolDialogTest, TheEditFramePagesOperationMenuFlipsTheWorkingFrameAndItsPreview)
+{
+    FrameEditor editor(window.prompts(), window.programOptions());
+    editor.SetFrame(*Step(1)); // a square in the left 8 columns
+    FrameToolDialog dialog(nullptr);
+    dialog.ShowTab(kEditFrameTab);
+    EditFrameTab* tab = dialog.editFrameTab();
+    tab->SetEditor(&editor, &window.prompts(), nullptr);
+    EXPECT_TRUE(tab->nextButton()->isHidden()) << "only the edit command shows them";
+    EXPECT_EQ(tab->preview()->Picture().pixelColor(0, 0).alpha(), 255);
+    QList<QAction*> items;
+    for (QToolButton* button : tab->findChildren<QToolButton*>())
+        if (button->accessibleName() == "Operation")
+            items = button->menu()->actions();
+    ASSERT_EQ(items.size(), 7); // six items and the separator
+    EXPECT_EQ(items[0]->text(), "Horizontal Flip");
+    EXPECT_TRUE(items[5]->isSeparator());
+    items[0]->trigger();
+    EXPECT_EQ(ColorOf32(editor.Preview().Pixel(31, 0)), MakeColor(40, 170, 90));
+    EXPECT_EQ(tab->preview()->Picture().pixelColor(0, 0).alpha(), 0);
+    tab->SetEditor(nullptr, nullptr, nullptr);
 }
 
 TEST_F(FrameToolDialogTest, NextFrameOnTheThirdOfFiveSavesItAndOpensTheFourth)
