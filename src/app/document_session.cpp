@@ -349,15 +349,19 @@ void DocumentSession::NewCursor()
     }
 }
 
+void DocumentSession::WriteCopy(const std::string& path) const
+{
+    const DocumentProperties properties = editing.Properties();
+    const auto saved = BuildSavedDocument(
+        *m_document, properties.title, properties.author, properties.hotspotX, properties.hotspotY,
+        [this](int done, int total) { m_prompts.Progress(done, total + 1); });
+    saved->SaveToFile(path);
+}
+
 bool DocumentSession::SaveAnimatedCursor(const std::string& path)
 {
     try {
-        const DocumentProperties properties = editing.Properties();
-        const auto saved = BuildSavedDocument(
-            *m_document, properties.title, properties.author, properties.hotspotX,
-            properties.hotspotY,
-            [this](int done, int total) { m_prompts.Progress(done, total + 1); });
-        saved->SaveToFile(path);
+        WriteCopy(path);
         m_prompts.Progress(0, 0);
         m_savedStream = m_stream.Bytes();
         m_savedEditing = editing;

@@ -88,6 +88,9 @@ public:
     void NewCursor();
     // Saves through a temporary file; false (and the error shown) when it failed.
     bool SaveAnimatedCursor(const std::string& path);
+    // Writes what a save would write, with the editing copy, without making it the saved file
+    // (the cursor test); raises the save's errors.
+    void WriteCopy(const std::string& path) const;
 
     // --- operations for commands that build frames; they raise their errors ---
     // The program's one way of changing the document: the frames (each with its length in

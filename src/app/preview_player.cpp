@@ -34,7 +34,7 @@ Bitmap32 StepPictureOnWhite(const TKAniCur& document, int step, int width, int h
     return picture;
 }
 
-void PreviewPlayer::Build(const TKAniCur& document)
+void PreviewPlayer::Build(const TKAniCur& document, Pictures pictures)
 {
     m_images.clear();
     m_stepPicture.clear();
@@ -49,7 +49,9 @@ void PreviewPlayer::Build(const TKAniCur& document)
             int& picture = pictureOfFrame[static_cast<std::size_t>(document.StepFrameIndex(step))];
             if (picture < 0) {
                 picture = static_cast<int>(m_images.size());
-                m_images.push_back(StepPictureOnWhite(document, step, width, height));
+                m_images.push_back(pictures == Pictures::OnWhite
+                                       ? StepPictureOnWhite(document, step, width, height)
+                                       : VisibleArgb(document.StepFrame(step)));
                 width = m_images.front().Width();
                 height = m_images.front().Height();
             }

@@ -19,9 +19,15 @@ inline constexpr int kPreviewTickMs = 16;
 class PreviewPlayer
 {
 public:
-    // Every frame's picture on white at step 0's size, once per frame however many steps show
-    // it, and every step's length in jiffies. Made here once so that playing never decodes.
-    void Build(const TKAniCur& document);
+    enum class Pictures
+    {
+        OnWhite,    // the preview box: blended over white at step 0's size
+        Transparent // a pointer: each frame's own size, its alpha kept
+    };
+
+    // Every frame's picture, once per frame however many steps show it, and every step's
+    // length in jiffies. Made here once so that playing never decodes.
+    void Build(const TKAniCur& document, Pictures pictures = Pictures::OnWhite);
     void Clear();
 
     // Back to step 0 with its first showing one tick short, as after every load or commit.

@@ -2,6 +2,8 @@
 
 #include "imaging/frame_access.h"
 #include "imaging/median_cut.h"
+#include "platform/errors.h"
+#include "platform/picture_limits.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -220,6 +222,19 @@ void ImportModel::SelectAll()
     selectionEdits = Rect{0, 0, workImage.Width(), workImage.Height()};
 }
 
+void ImportModel::CheckSelection() const
+{
+    const Rect& r = selectionEdits;
+    const int w = std::abs(r.right - r.left), h = std::abs(r.bottom - r.top);
+    if (w == 0 || h == 0)
+        throw Error(texts::kEmptySelection);
+    if (const auto problem = PictureSizeProblem(w, h))
+        throw Error(Format(texts::kSelectionTooLarge, problem->c_str()));
+    const int left = std::min(r.left, r.right), top = std::min(r.top, r.bottom);
+    if (left >= workImage.Width() || top >= workImage.Height() || left + w <= 0 || top + h <= 0)
+        throw Error(texts::kSelectionOutside);
+}
+
 void ImportModel::StoreSelection()
 {
     selection = selectionEdits;
@@ -304,22 +319,44 @@ Bitmap ImportModel::CutAlpha(const Bitmap& cut) const
     return alpha;
 }
 
+Color32 ImportModel::ShownPixel(int x, int y) const
+{
+    const TColor c = workImage.Pixel(x, y);
+    int a = 255;
+    if (workImage.Format() == pf32bit && keepAlpha)
+        a = workImage.Alpha(x, y);
+    else if (makeTransparent && c == transparencyColor)
+        a = 0;
+    return Color32Of(c, a);
+}
+
 Bitmap32 ImportModel::DisplayImage() const
 {
     Bitmap32 out(workImage.Width(), workImage.Height());
     for (int y = 0; y < workImage.Height(); ++y)
         for (int x = 0; x < workImage.Width(); ++x) {
-            const TColor c = workImage.Pixel(x, y);
-            int a = 255;
-            if (workImage.Format() == pf32bit && keepAlpha)
-                a = workImage.Alpha(x, y);
-            else if (makeTransparent && c == transparencyColor)
-                a = 0;
-            const bool light = (((x >> 3) ^ (y >> 3)) & 1) == 0;
-            const int back = light ? 0xFF : 0xB0;
+            const Color32 c = ShownPixel(x, y);
+            const int a = AlphaOf32(c);
+            // The square in the top-left corner is grey.
+            const bool grey = (((x >> 3) ^ (y >> 3)) & 1) == 0;
+            const int back = grey ? 0xB0 : 0xFF;
             auto mix = [a, back](int v) { return (v * a + back * (255 - a) + 127) / 255; };
-            out.SetPixel(x, y, MakeColor32(255, mix(RedOf(c)), mix(GreenOf(c)), mix(BlueOf(c))));
+            out.SetPixel(x, y,
+                         MakeColor32(255, mix(RedOf32(c)), mix(GreenOf32(c)), mix(BlueOf32(c))));
         }
+    return out;
+}
+
+Bitmap32 ImportModel::ShownPart(const Rect& part) const
+{
+    const int left = std::clamp(part.left, 0, workImage.Width());
+    const int top = std::clamp(part.top, 0, workImage.Height());
+    const int right = std::clamp(part.right, left, workImage.Width());
+    const int bottom = std::clamp(part.bottom, top, workImage.Height());
+    Bitmap32 out(right - left, bottom - top);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            out.SetPixel(x - left, y - top, ShownPixel(x, y));
     return out;
 }
 

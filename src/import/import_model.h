@@ -32,6 +32,14 @@ enum class SourceKind
 
 inline constexpr TColor kDefaultTransparencyColor = clFuchsia;
 
+namespace texts {
+inline constexpr const char* kEmptySelection =
+    "The selection is empty: give it a width and a height of at least one pixel.";
+inline constexpr const char* kSelectionOutside =
+    "The selection lies outside the picture: move it over the part you wish to import.";
+inline constexpr const char* kSelectionTooLarge = "The selection is too large: %s.";
+} // namespace texts
+
 // The sources the tab can show; the model holds exactly one of them.
 struct PictureSource // the picture already in the work image (.bmp, .jpg)
 {
@@ -125,6 +133,9 @@ public:
 
     // "Select All": the edits cover the whole work image.
     void SelectAll();
+    // Raises why the edits cannot be cut: an empty rectangle, one beside the picture, or one too
+    // large to allocate.
+    void CheckSelection() const;
     // Copies the edits into `selection`.
     void StoreSelection();
     int SelectionWidth() const;
@@ -143,10 +154,15 @@ public:
 
     // The work image as the tab shows it: keyed pixels see-through, over a checkerboard.
     Bitmap32 DisplayImage() const;
+    // The pixels of `part` (clipped to the work image) as the tab shows them, before the
+    // checkerboard: keyed pixels get alpha 0, the alpha channel counts when it is in use. A view
+    // of a large picture asks only for what is on screen.
+    Bitmap32 ShownPart(const Rect& part) const;
 
     int SourceFrameCount() const { return static_cast<int>(entries.size()); }
 
 private:
+    Color32 ShownPixel(int x, int y) const;
     Bitmap RenderFrameImage(TKExIconCursor& frame, int index);
     void ApplyTransparentColor(Bitmap& bitmap) const;
     void RenderSource(PictureSource&, int) {}

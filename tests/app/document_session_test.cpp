@@ -1,5 +1,7 @@
 #include "app/document_session.h"
 
+#include "app/cursor_test.h"
+
 #include "platform/bmp_codec.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,31 @@ TEST_F(SessionTest, NewCursorIsOneMagentaFrameAndCanBeSaved)
     EXPECT_EQ(saved.Title, "Mine");
     EXPECT_EQ(saved.HotspotX(), 5);
     EXPECT_FALSE(session.Modified());
+}
+
+TEST_F(SessionTest, TheCursorTestGoesThroughATemporaryFileAndKeepsTheWorkUnsaved)
+{
+    CursorTest test;
+    test.Toggle(session, prompts); // nothing loaded yet: nothing happens
+    EXPECT_FALSE(test.Running());
+
+    session.NewCursor();
+    session.editing.hotspotX = 7; // typed, not yet committed
+    const std::string proposed = session.saveFileName;
+    const bool modified = session.Modified();
+    test.Toggle(session, prompts);
+    ASSERT_TRUE(test.Running());
+    EXPECT_EQ(prompts.lastStatus, texts::kCursorTestStarted);
+    EXPECT_FALSE(fs::exists(test.TemporaryFile()));
+    EXPECT_EQ(test.Player().StepCount(), 1);
+    EXPECT_EQ(test.HotspotX(), 7);
+    // The temporary file is not the user's file: nothing counts as saved.
+    EXPECT_EQ(session.saveFileName, proposed);
+    EXPECT_EQ(session.Modified(), modified);
+
+    test.Toggle(session, prompts);
+    EXPECT_FALSE(test.Running());
+    EXPECT_EQ(prompts.lastStatus, texts::kCursorTestEnded);
 }
 
 TEST_F(SessionTest, AFailedOpenLeavesEverythingAsItWas)

@@ -2,6 +2,9 @@
 // and what the status bar, the hotspot picture, undo and the unsaved-changes question do.
 #include "ui/main/main_window.h"
 
+#include "app/cursor_test.h"
+#include "ui/main/cursor_test_runner.h"
+
 #include "app/frame_commands.h"
 #include "app/properties_view.h"
 #include "document/saved_document.h"
@@ -241,6 +244,39 @@ TEST(MainWindowPlacement, SizeAndRecentFilesComeBackInTheNextWindow)
     EXPECT_EQ(again.size(), QSize(800, 600));
     EXPECT_EQ(again.session().recent.Entries(), std::vector<std::string>{"/a/b.ani"});
     fs::remove(file);
+}
+
+TEST_F(MainWindowTest, F5StartsAndStopsTheCursorTest)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F5); // before any document: nothing
+    EXPECT_FALSE(window.cursorTest().Running());
+    ASSERT_TRUE(window.OpenExistingFile(cursor));
+
+    QTest::keyClick(&window, Qt::Key_F5);
+    ASSERT_TRUE(window.cursorTest().Running());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BitmapCursor);
+    EXPECT_TRUE(window.cursorTest().durationTimer().isActive());
+    EXPECT_EQ(window.cursorTest().durationTimer().interval(), 30000);
+    EXPECT_FALSE(fs::exists(window.cursorTest().test().TemporaryFile()));
+    // The pointer follows the player: enough ticks to pass the first step change it.
+    const QPixmap first = QApplication::overrideCursor()->pixmap();
+    for (int i = 0; i < 200 && window.cursorTest().test().Running(); ++i)
+        window.cursorTest().Tick();
+    EXPECT_NE(QApplication::overrideCursor()->pixmap().cacheKey(), first.cacheKey());
+
+    QTest::keyClick(&window, Qt::Key_F5);
+    EXPECT_FALSE(window.cursorTest().Running());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window.StatusText().toStdString(), quillaby::texts::kCursorTestEnded);
+
+    window.cursorTest().Toggle();
+    window.cursorTest().TimeOut(); // what the 30-second timer does
+    EXPECT_FALSE(window.cursorTest().Running());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "ui/main/main_window.h"
 
+#include "app/web_links.h"
+#include "ui/dialogs/about_box.h"
+#include "ui/dialogs/help_viewer.h"
+#include "ui/main/cursor_test_runner.h"
 #include "ui/pages/export_page.h"
 #include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
@@ -11,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -23,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -41,6 +47,9 @@ constexpr int kToolsSection = 1;
 const char* const kPageTitles[] = {"Animated Cursor Properties", "Edit Cursor Frames",
                                    "Welcome to Quillaby", "Export Cursor to Another Format",
                                    "Program Options"};
+// F1 where the focused control has no topic of its own.
+const int kPageTopics[] = {kPropertiesTopic, kFramesTopic, kStartingTopic, kExportTopic,
+                           kOptionsTopic};
 
 QPushButton* SideItem(QVBoxLayout* layout, const char* text)
 {
@@ -68,6 +77,8 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
       m_frameEditor(std::make_unique<FrameEditor>(*m_prompts, m_programOptions))
 {
     clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    // The browser starts on its own; a failure is not the program's to report.
+    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     setWindowTitle(kCaption);
     setAccessibleName("Quillaby 2");
     setAcceptDrops(true);
@@ -105,6 +116,8 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     m_session->onRefresh = [this](bool full) { Refresh(full); };
+    m_cursorTest = new CursorTestRunner(*m_session, *m_prompts, this);
+    m_properties->onTestCursor = [this] { m_cursorTest->Toggle(); };
 
     m_undo = new QAction("&Undo", this);
     m_undo->setShortcut(QKeySequence::Undo);
@@ -115,7 +128,13 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
     open->setShortcut(QKeySequence::Open);
     auto* save = new QAction("&Save...", this);
     save->setShortcut(QKeySequence::Save);
-    addActions({m_undo, m_redo, open, save});
+    auto* testCursor = new QAction("Test Cursor", this);
+    testCursor->setShortcut(Qt::Key_F5);
+    connect(testCursor, &QAction::triggered, this, [this] { m_cursorTest->Toggle(); });
+    auto* help = new QAction("&Help", this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    addActions({m_undo, m_redo, open, save, testCursor, help});
+    connect(help, &QAction::triggered, this, &MainWindow::ShowContextHelp);
     connect(m_undo, &QAction::triggered, this, [this] {
         m_session->Undo();
         UpdateTitleAndActions();
@@ -146,15 +165,18 @@ QWidget* MainWindow::BuildSideBar()
 
     auto* help = new QWidget;
     auto* helpLayout = new QVBoxLayout(help);
-    for (const char* text :
-         {"How to use Quillaby", "Show the Animated Tutorial", "Visit Quillaby Homepage",
-          "Global Options", "Check For Updates", "About Quillaby"}) {
-        QPushButton* item = SideItem(helpLayout, text);
-        if (std::string(text) == "Global Options")
-            connect(item, &QPushButton::clicked, this, &MainWindow::ShowGlobalOptions);
-        else
-            item->setEnabled(false); // they come with help and the about box
-    }
+    connect(SideItem(helpLayout, "How to use Quillaby"), &QPushButton::clicked, this,
+            [this] { ShowHelpTopic(this, kHowToUseTopic); });
+    connect(SideItem(helpLayout, "Show the Animated Tutorial"), &QPushButton::clicked, this,
+            [this] { OpenWebLink(WebLink::Tutorial); });
+    connect(SideItem(helpLayout, "Visit Quillaby Homepage"), &QPushButton::clicked, this,
+            [this] { OpenWebLink(WebLink::HomePage); });
+    connect(SideItem(helpLayout, "Global Options"), &QPushButton::clicked, this,
+            &MainWindow::ShowGlobalOptions);
+    connect(SideItem(helpLayout, "Check For Updates"), &QPushButton::clicked, this,
+            [this] { OpenWebLink(WebLink::UpdateCheck); });
+    connect(SideItem(helpLayout, "About Quillaby"), &QPushButton::clicked, this,
+            &MainWindow::ShowAbout);
     helpLayout->addStretch();
 
     auto* tools = new QWidget;
@@ -170,13 +192,21 @@ QWidget* MainWindow::BuildSideBar()
             &MainWindow::OpenWithDialog);
     connect(SideItem(toolsLayout, "Back to Welcome Page"), &QPushButton::clicked, this,
             [this] { ShowPage(kWelcomePage); });
-    SideItem(toolsLayout, "Test Cursor (F5)")->setEnabled(false);
+    connect(SideItem(toolsLayout, "Test Cursor (F5)"), &QPushButton::clicked, this,
+            [this] { m_cursorTest->Toggle(); });
     toolsLayout->addStretch();
 
     m_sideBar->addItem(help, "Options && Help");
     m_sideBar->addItem(tools, "Tools");
     m_sideBar->setItemEnabled(kToolsSection, false);
     m_sideBar->setCurrentIndex(0);
+    // The tool box wraps each section in a scroll area of its own, which a screen reader reaches;
+    // the items fit the column's width, so there is no sideways scrolling.
+    for (QScrollArea* area : m_sideBar->findChildren<QScrollArea*>()) {
+        area->setAccessibleName(
+            m_sideBar->itemText(m_sideBar->indexOf(area->widget())).remove('&'));
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     column->addWidget(m_sideBar);
 
     m_previewPanel = new QWidget;
@@ -261,6 +291,25 @@ void MainWindow::ShowGlobalOptions()
     if (CurrentPage() != kOptionsPage)
         m_pageBeforeOptions = CurrentPage();
     ShowPage(kOptionsPage);
+}
+
+void MainWindow::ShowContextHelp()
+{
+    int topic = HelpTopicOf(focusWidget());
+    if (topic == 0)
+        topic = kPageTopics[CurrentPage()];
+    ShowHelpTopic(this, topic);
+}
+
+void MainWindow::OpenWebLink(WebLink link)
+{
+    openUrl(QUrl(QString::fromStdString(WebAddress(link, m_preferences)), QUrl::StrictMode));
+}
+
+void MainWindow::ShowAbout()
+{
+    AboutBox box(QString::fromStdString(WebAddress(WebLink::HomePage, m_preferences)), this);
+    box.exec();
 }
 
 int MainWindow::CurrentPage() const

@@ -5,6 +5,7 @@
 #include "app/image_editor.h"
 #include "app/preferences.h"
 #include "app/status_message.h"
+#include "app/web_links.h"
 #include "ui/qt_prompts.h"
 
 #include <QMainWindow>
@@ -24,6 +25,7 @@ class QToolButton;
 
 namespace quillaby::ui {
 
+class CursorTestRunner;
 class ExportPage;
 class OptionsPage;
 class PreviewWidget;
@@ -87,6 +89,13 @@ public:
     FrameEditor& frameEditor() { return *m_frameEditor; }
     // "Global Options": remembers the page on show and shows the options.
     void ShowGlobalOptions();
+    CursorTestRunner& cursorTest() { return *m_cursorTest; }
+    // F1: the topic of the focused control or its nearest parent, else that of the page shown.
+    void ShowContextHelp();
+    void OpenWebLink(WebLink link);
+    // Hands an address to the desktop's browser without waiting; tests put their own.
+    std::function<void(const QUrl&)> openUrl;
+    void ShowAbout();
     QAction* undoAction() const { return m_undo; }
     QAction* redoAction() const { return m_redo; }
 
@@ -132,6 +141,7 @@ private:
     int m_pageBeforeOptions = kWelcomePage;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* m_gauge = nullptr;
+    CursorTestRunner* m_cursorTest = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
     bool m_wasLoaded = false;

@@ -2,6 +2,7 @@
 
 #include "app/document_commands.h"
 #include "app/export_page.h"
+#include "ui/dialogs/help_viewer.h"
 #include "ui/qt_prompts.h"
 
 #include <QCheckBox>
@@ -31,6 +32,7 @@ ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, QWidget* pare
     : QWidget(parent), m_session(session), m_prompts(prompts)
 {
     setAccessibleName("Export to Another Format");
+    SetHelpTopic(this, kExportTopic);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_format = new QComboBox;
@@ -50,6 +52,7 @@ ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, QWidget* pare
 
     m_background = new QPushButton;
     m_background->setAccessibleName("Background Color");
+    SetHelpTopic(m_background, kStartingTopic);
     m_backgroundLabel = new QLabel("&Background Color:");
     m_backgroundLabel->setBuddy(m_background);
     form->addRow(m_backgroundLabel, m_background);

@@ -1,5 +1,7 @@
 #include "ui/pages/options_page.h"
 
+#include "ui/dialogs/help_viewer.h"
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +18,7 @@ OptionsPage::OptionsPage(ProgramOptions& options, QWidget* parent)
     : QWidget(parent), m_options(options)
 {
     setAccessibleName("Program Options");
+    SetHelpTopic(this, kOptionsTopic);
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(
         "<U>Image editor:</U><br>Quillaby executes an image editor when you click the \"<A "
@@ -23,7 +26,10 @@ OptionsPage::OptionsPage(ProgramOptions& options, QWidget* parent)
         "specify which <B>image editor program</B> should be used to edit frames.");
     intro->setWordWrap(true);
     intro->setTextFormat(Qt::RichText);
+    intro->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    intro->setAccessibleName("Image editor");
     layout->addWidget(intro);
+    connect(intro, &QLabel::linkActivated, this, [this] { ShowHelpTopic(this, kEditFrameTopic); });
 
     m_default = new QRadioButton("Use the default image editor");
     m_path = new QRadioButton("Use the image editor whose path is:");

@@ -1,6 +1,7 @@
 #include "ui/pages/properties_page.h"
 
 #include "app/properties_view.h"
+#include "ui/dialogs/help_viewer.h"
 #include "ui/image_conversion.h"
 #include "ui/widgets/hotspot_picture.h"
 
@@ -28,9 +29,10 @@ QLabel* Buddy(const char* text, QWidget* field)
 
 // A value text with the button that changes it, under an underlined label.
 void AddValueRow(QFormLayout* form, const char* label, QLabel* value, QPushButton* button,
-                 const char* hint, const char* name)
+                 const char* hint, const char* name, int topic)
 {
     button->setToolTip(hint);
+    SetHelpTopic(button, topic);
     button->setAccessibleName(name);
     auto* row = new QHBoxLayout;
     row->addWidget(value, 1);
@@ -49,6 +51,7 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     : QWidget(parent), m_session(session)
 {
     setAccessibleName("Properties");
+    SetHelpTopic(this, kPropertiesTopic);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
         new QLabel("Below you can see and change the properties of the current animated cursor."));
@@ -66,13 +69,14 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     m_color->setWordWrap(true);
     m_change = new QPushButton("C&hange...");
     AddValueRow(form, "Color Format:", m_color, m_change,
-                "Modify the color depth of the animated cursor", "Change color format");
+                "Modify the color depth of the animated cursor", "Change color format",
+                kColorsTopic);
 
     m_dimensions = new QLabel;
     m_dimensions->setAccessibleName("Dimensions");
     m_resize = new QPushButton("Resi&ze...");
     AddValueRow(form, "Dimensions:", m_dimensions, m_resize,
-                "Modify the size of the animated cursor", "Resize the cursor");
+                "Modify the size of the animated cursor", "Resize the cursor", kResizeTopic);
     // The texts work as links to their buttons.
     for (QLabel* text : {m_color, m_dimensions}) {
         text->setCursor(Qt::PointingHandCursor);
@@ -117,12 +121,15 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     form->addRow(Buddy("Animation Info:", m_info), m_info);
     layout->addLayout(form);
 
-    auto* test = new QPushButton("Te&st Cursor");
-    test->setToolTip(
+    m_test = new QPushButton("Te&st Cursor");
+    m_test->setToolTip(
         "Changes the default mouse cursor to the animated cursor during 30 seconds or less.");
-    test->setAccessibleName("Test Cursor");
-    test->setEnabled(false); // the cursor test comes with the rest of this page
-    layout->addWidget(test, 0, Qt::AlignLeft);
+    m_test->setAccessibleName("Test Cursor");
+    layout->addWidget(m_test, 0, Qt::AlignLeft);
+    connect(m_test, &QPushButton::clicked, this, [this] {
+        if (onTestCursor)
+            onTestCursor();
+    });
     layout->addStretch();
 
     connect(m_title, &QLineEdit::textEdited, this, [this] { TakeEdits(Field::Title); });

@@ -31,6 +31,8 @@ public:
     // "C&hange..." and "Resi&ze..." (or a click on their texts).
     std::function<void()> onChangeColors;
     std::function<void()> onResize;
+    // "Te&st Cursor".
+    std::function<void()> onTestCursor;
 
     QLineEdit* titleEdit() const { return m_title; }
     QLineEdit* authorEdit() const { return m_author; }
@@ -42,6 +44,7 @@ public:
     HotspotPicture* picture() const { return m_picture; }
     QPushButton* changeButton() const { return m_change; }
     QPushButton* resizeButton() const { return m_resize; }
+    QPushButton* testButton() const { return m_test; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +69,7 @@ private:
     QLabel* m_info;
     QPushButton* m_change;
     QPushButton* m_resize;
+    QPushButton* m_test;
     bool m_filling = false;
 };
 

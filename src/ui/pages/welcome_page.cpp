@@ -1,7 +1,11 @@
 #include "ui/pages/welcome_page.h"
 
+#include "ui/dialogs/help_viewer.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,7 +35,15 @@ QToolButton* StartButton(const char* heading, const char* explanation)
 WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
 {
     setAccessibleName("Welcome");
-    auto* layout = new QVBoxLayout(this);
+    SetHelpTopic(this, kStartingTopic);
+    auto* columns = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout;
+    columns->addLayout(layout, 1);
+    auto* picture = new QLabel;
+    picture->setPixmap(QPixmap(":/pictures/welcome.png"));
+    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    picture->setAccessibleName("Welcome picture");
+    columns->addWidget(picture, 0, Qt::AlignTop);
     auto* intro = new QLabel(
         "Quillaby lets you create, edit and convert animated cursors: turn existing animations "
         "or images into cursors, create animated cursors or animated GIF from scratch; produce "
@@ -60,6 +72,9 @@ WelcomePage::WelcomePage(QWidget* parent) : QWidget(parent)
     m_browse->setEnabled(false); // the cursor browser comes with its own window
     for (QToolButton* button : {m_open, m_new, m_browse})
         layout->addWidget(button);
+    SetHelpTopic(m_open, kOpeningTopic);
+    SetHelpTopic(m_new, kStartingTopic);
+    SetHelpTopic(m_browse, kStartingTopic);
     layout->addStretch();
     SetRecentFiles({});
 

@@ -1,6 +1,16 @@
 #pragma once
 
+#include "platform/color.h"
+
 #include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
 
 namespace quillaby {
 class ImportModel;
@@ -8,9 +18,13 @@ class ImportModel;
 
 namespace quillaby::ui {
 
+class ColorBox;
+class ImageView;
+class Magnifier;
+
 // The frame tool dialog's Import Picture page over an import model: the image view with its
 // selection marquee, the Left/Top/Width/Height edits, "View Frame", the magnifier and the
-// transparency group.
+// transparency group. Every change goes straight into the model; the page only shows it.
 class ImportPictureTab : public QWidget
 {
     Q_OBJECT
@@ -24,12 +38,54 @@ public:
     // selection is not valid (the dialog then stays open).
     bool Accept();
     // "Zoom Level:" of the magnifier, 1..10, stored with the dialog's placement.
-    int ZoomLevel() const { return m_zoomLevel; }
-    void SetZoomLevel(int level) { m_zoomLevel = level; }
+    int ZoomLevel() const;
+    void SetZoomLevel(int level);
+
+    // Shows Accept's error; an error message box unless replaced.
+    std::function<void(const QString& message)> showError;
+
+    ImageView* view() const { return m_view; }
+    Magnifier* magnifier() const { return m_magnifier; }
+    QComboBox* frameList() const { return m_frames; }
+    QSpinBox* leftEdit() const { return m_left; }
+    QSpinBox* topEdit() const { return m_top; }
+    QSpinBox* widthEdit() const { return m_width; }
+    QSpinBox* heightEdit() const { return m_height; }
+    QPushButton* selectAllButton() const { return m_selectAll; }
+    ColorBox* colorBox() const { return m_color; }
+    QToolButton* pickerButton() const { return m_picker; }
+    QCheckBox* makeTransparentBox() const { return m_makeTransparent; }
+    QCheckBox* keepAlphaBox() const { return m_keepAlpha; }
 
 private:
+    QWidget* BuildSelectionGroup();
+    QWidget* BuildTransparencyGroup();
+    void ShowModel();
+    void ShowPicture();
+    void ShowSelection();
+    void EditsChanged();
+    void MarqueeChanged();
+    void SetTransparencyColor(TColor color);
+    void PickerToggled(bool on);
+    void PixelPicked(QPoint pixel);
+
     ImportModel* m_model = nullptr;
-    int m_zoomLevel = 4;
+    bool m_showing = false;
+
+    ImageView* m_view = nullptr;
+    Magnifier* m_magnifier = nullptr;
+    QSpinBox* m_zoom = nullptr;
+    QComboBox* m_frames = nullptr;
+    QSpinBox* m_left = nullptr;
+    QSpinBox* m_top = nullptr;
+    QSpinBox* m_width = nullptr;
+    QSpinBox* m_height = nullptr;
+    QPushButton* m_selectAll = nullptr;
+    ColorBox* m_color = nullptr;
+    QToolButton* m_colorDialog = nullptr;
+    QToolButton* m_picker = nullptr;
+    QCheckBox* m_makeTransparent = nullptr;
+    QCheckBox* m_keepAlpha = nullptr;
 };
 
 } // namespace quillaby::ui

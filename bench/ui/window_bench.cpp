@@ -1,0 +1,138 @@
+// The main window on the offscreen platform with a 1000-step 64 x 64 32-bit document. Opening it
+// in the window (pages, preview pictures and frame list rebuilt) should cost less than three times
+// the model's open alone; during a 1000-step export the event loop should run at least every
+// 100 ms. After the runs it prints both figures.
+#include "app/document_session.h"
+#include "document/ani_cursor.h"
+#include "ui/main/main_window.h"
+#include "ui/pages/export_page.h"
+
+#include "../bench_frames.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace quillaby {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSteps = 1000;
+
+std::string DocumentPath()
+{
+    static const std::string path = [] {
+        const std::string name = (fs::temp_directory_path() / "quillaby-window-bench.ani").string();
+        TKAniCur document;
+        for (int s = 0; s < kSteps; ++s) {
+            auto frame = bench::MakeArgbFrame(s % 4 == 3 ? s / 2 : s, 64);
+            frame->Rate = 6;
+            document.AddFrame(std::move(frame));
+        }
+        document.Pack(0, 0);
+        document.SaveToFile(name);
+        return name;
+    }();
+    return path;
+}
+
+void BM_OpenInModel(benchmark::State& state)
+{
+    DefaultPrompts prompts;
+    DocumentSession session(prompts);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(session.OpenNamedFile(DocumentPath()));
+}
+BENCHMARK(BM_OpenInModel)->Unit(benchmark::kMillisecond);
+
+void BM_OpenInWindow(benchmark::State& state)
+{
+    ui::MainWindow window(nullptr);
+    window.scriptedDiscardAnswer = ui::DiscardAnswer::Discard;
+    window.show();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(window.OpenExistingFile(QString::fromStdString(DocumentPath())));
+}
+BENCHMARK(BM_OpenInWindow)->Unit(benchmark::kMillisecond);
+
+template <typename Open> double BestMs(Open open)
+{
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        open();
+        best = std::min(best, std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
+    }
+    return best;
+}
+
+void PrintOpenRatio()
+{
+    DefaultPrompts prompts;
+    DocumentSession session(prompts);
+    ui::MainWindow window(nullptr);
+    window.scriptedDiscardAnswer = ui::DiscardAnswer::Discard;
+    window.show();
+    const double model = BestMs([&] { session.OpenNamedFile(DocumentPath()); });
+    const double shown =
+        BestMs([&] { window.OpenExistingFile(QString::fromStdString(DocumentPath())); });
+    std::printf("open %d steps: model %.1f ms, window %.1f ms, ratio %.2f (keep below 3)\n", kSteps,
+                model, shown, shown / model);
+}
+
+// The longest time between two runs of the event loop while the export page writes the document.
+void PrintExportGap(ExportFormat format, const char* name)
+{
+    ui::MainWindow window(nullptr);
+    window.show();
+    window.OpenExistingFile(QString::fromStdString(DocumentPath()));
+    window.exportPage()->SetFormat(format);
+    const std::string out = (fs::temp_directory_path() / "quillaby-window-bench-out").string() +
+                            (format == ExportFormat::AnimatedGif ? ".gif" : ".avi");
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    probe.start();
+    window.exportPage()->Export(QString::fromStdString(out));
+    const qint64 total = clock.elapsed();
+    longest = std::max(longest, total - last);
+    std::printf("export %d steps as %s: %lld ms, event loop ran at least every %lld ms (keep "
+                "within 100)\n",
+                kSteps, name, static_cast<long long>(total), static_cast<long long>(longest));
+    fs::remove(out);
+}
+
+} // namespace
+} // namespace quillaby
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    quillaby::PrintOpenRatio();
+    quillaby::PrintExportGap(quillaby::ExportFormat::AnimatedGif, "GIF");
+    quillaby::PrintExportGap(quillaby::ExportFormat::AviClip, "AVI");
+    std::filesystem::remove(quillaby::DocumentPath());
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,88 @@
+#include "app/cursor_test.h"
+
+#include "document/ani_cursor.h"
+
+#include <filesystem>
+#include <random>
+
+namespace quillaby {
+
+namespace {
+
+std::string FreshTemporaryName()
+{
+    std::random_device random;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    for (;;) {
+        const std::filesystem::path name =
+            folder / ("quillaby-test-" + std::to_string(random()) + ".ani");
+        if (!std::filesystem::exists(name, ec))
+            return name.string();
+    }
+}
+
+// Removes the file however the test's start ends: it only carries the cursor to the reader.
+struct RemoveOnExit
+{
+    std::string path;
+    ~RemoveOnExit()
+    {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
+} // namespace
+
+void CursorTest::Toggle(DocumentSession& session, Prompts& prompts)
+{
+    if (!session.Loaded())
+        return;
+    if (m_running) {
+        Stop(prompts);
+        return;
+    }
+    m_running = Start(session, prompts);
+    if (m_running)
+        prompts.ShowStatus(texts::kCursorTestStarted);
+}
+
+bool CursorTest::Start(DocumentSession& session, Prompts& prompts)
+{
+    m_temporaryFile = FreshTemporaryName();
+    const RemoveOnExit removal{m_temporaryFile};
+    try {
+        session.WriteCopy(m_temporaryFile);
+        prompts.Progress(0, 0);
+    }
+    catch (const std::exception& e) {
+        prompts.Progress(0, 0);
+        prompts.ShowError(e.what());
+        return false;
+    }
+    m_player.Clear();
+    m_hotspotX = m_hotspotY = 0;
+    try {
+        TKAniCur cursor;
+        cursor.LoadFromFile(m_temporaryFile);
+        m_player.Build(cursor, PreviewPlayer::Pictures::Transparent);
+        m_hotspotX = cursor.HotspotX();
+        m_hotspotY = cursor.HotspotY();
+    }
+    catch (const std::exception&) {
+        // Not readable as a cursor: the default pointer shows for the test's time.
+        m_player.Clear();
+    }
+    return true;
+}
+
+void CursorTest::Stop(Prompts& prompts)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    prompts.ShowStatus(texts::kCursorTestEnded);
+}
+
+} // namespace quillaby
