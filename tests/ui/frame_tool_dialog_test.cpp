@@ -2,6 +2,8 @@
 // answered from the dialog's own event loop (WhenModal), so the real exec() paths run.
 #include "app/frame_commands.h"
 #include "app/preferences.h"
+#include "import/image_import.h"
+#include "import/import_model.h"
 #include "ui/dialogs/resize_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/pages/properties_page.h"
@@ -261,6 +263,31 @@ TEST_F(FrameToolDialogTest, TheAddFramesChoicesFollowTheClipboardAndTheChosenKin
     tab->clipboardChoice()->click();
     EXPECT_TRUE(tab->alphaOption()->isEnabled());
     EXPECT_FALSE(tab->frameList()->isEnabled());
+}
+
+TEST_F(FrameToolDialogTest, TheImportPageKeepsTheDialogOpenUntilTheSelectionIsValid)
+{
+    const std::string path = UniqueName(".png");
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(30, 60, 90));
+    ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+    ImportModel model;
+    PrepareImportSource(model, path, pf24bit, 32);
+    fs::remove(path);
+    QString error;
+    WhenModal<FrameToolDialog>([&error](FrameToolDialog* dialog) {
+        EXPECT_EQ(dialog->TitleText(), "  Importing Image or Animation File");
+        ImportPictureTab* tab = dialog->importTab();
+        tab->showError = [&error](const QString& message) { error = message; };
+        tab->leftEdit()->setValue(100); // beyond the 40 pixels
+        dialog->accept();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(error.isEmpty());
+        tab->leftEdit()->setValue(10);
+        dialog->accept();
+    });
+    EXPECT_TRUE(window.prompts().RunImportDialog(model));
+    EXPECT_EQ(model.selection.left, 10);
 }
 
 TEST_F(FrameToolDialogTest, TheEditFramePagesOperationMenuFlipsTheWorkingFrameAndItsPreview)
