@@ -90,6 +90,8 @@ FrameToolDialog::FrameToolDialog(Preferences* preferences, QWidget* parent)
 
     m_editFrame->onClose = [this](int result) { done(result); };
     ShowTab(kAddFramesTab);
+    // Without a stored placement every page gets the room its controls ask for.
+    resize(sizeHint().expandedTo(minimumSize()));
 }
 
 void FrameToolDialog::ShowTab(int tab)
