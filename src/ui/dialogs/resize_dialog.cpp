@@ -16,7 +16,6 @@ namespace quillaby::ui {
 
 namespace {
 
-constexpr int kHelpTopic = 1014;
 const char* const kChoices[] = {"Resize image to fit the new size", "Center image in the frame",
                                 "Crop image"};
 
@@ -28,7 +27,7 @@ ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent)
     setAccessibleName("Resize Image");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    SetHelpTopic(this, kHelpTopic);
+    SetHelpTopic(this, kImportTopic);
 
     auto* layout = new QVBoxLayout(this);
     m_text = new QLabel;
@@ -63,7 +62,7 @@ ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent)
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(box, &QDialogButtonBox::helpRequested, this,
-            [this] { ShowHelpTopic(this, kHelpTopic); });
+            [this] { ShowHelpTopic(this, kImportTopic); });
     layout->addWidget(box);
     setFixedSize(446, 259);
 }
@@ -82,7 +81,7 @@ void ResizeDialog::SetSizes(int pictureWidth, int pictureHeight, int frameWidth,
 void ResizeDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        ShowHelpTopic(this, kHelpTopic);
+        ShowHelpTopic(this, kImportTopic);
         return;
     }
     QDialog::keyPressEvent(event);

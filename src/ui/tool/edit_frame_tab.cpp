@@ -23,12 +23,6 @@
 
 namespace quillaby::ui {
 
-namespace {
-
-constexpr int kPropertiesHelpTopic = 1019;
-
-} // namespace
-
 EditFrameTab::EditFrameTab(QWidget* parent) : QWidget(parent)
 {
     setAccessibleName("Edit Frame");
@@ -42,8 +36,7 @@ EditFrameTab::EditFrameTab(QWidget* parent) : QWidget(parent)
         "exit without saving.");
     intro->setWordWrap(true);
     intro->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(intro, &QLabel::linkActivated, this,
-            [this] { ShowHelpTopic(this, kPropertiesHelpTopic); });
+    connect(intro, &QLabel::linkActivated, this, [this] { ShowHelpTopic(this, kPropertiesTopic); });
     layout->addWidget(intro);
 
     auto* body = new QHBoxLayout;

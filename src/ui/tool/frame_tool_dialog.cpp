@@ -26,12 +26,12 @@ struct TabInfo
     int helpTopic;
 };
 
-const TabInfo kTabs[] = {{"Adding new frames", 1009},
-                         {"Importing Image or Animation File", 1014},
-                         {"Editing selected cursor frame", 1008},
-                         {"Changing Color Depth", 1004},
-                         {"Changing Cursor Dimensions", 1005},
-                         {"", 1005}};
+const TabInfo kTabs[] = {{"Adding new frames", kFramesTopic},
+                         {"Importing Image or Animation File", kImportTopic},
+                         {"Editing selected cursor frame", kEditFrameTopic},
+                         {"Changing Color Depth", kColorsTopic},
+                         {"Changing Cursor Dimensions", kResizeTopic},
+                         {"", kResizeTopic}};
 
 } // namespace
 
