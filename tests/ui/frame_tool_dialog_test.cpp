@@ -6,6 +6,7 @@
 #include "import/import_model.h"
 #include "ui/dialogs/resize_dialog.h"
 #include "ui/main/main_window.h"
+#include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
 #include "ui/tool/add_frames_tab.h"
 #include "ui/tool/colors_tab.h"
@@ -218,6 +219,9 @@ TEST_F(FrameToolDialogTest, PastingALargerPictureAsksHowAndDontAskAgainSwitchesT
     EXPECT_TRUE(asked);
     EXPECT_EQ(editor.timing, 1000);
     EXPECT_FALSE(window.programOptions().askResizeMethod);
+    window.show();
+    window.ShowGlobalOptions();
+    EXPECT_FALSE(window.optionsPage()->askBox()->isChecked()) << "the page shows it off";
     // Stretched: the whole frame shows the picture's colour.
     const Bitmap32 shown = editor.Preview();
     EXPECT_EQ(shown.Width(), 32);
