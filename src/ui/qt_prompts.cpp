@@ -1,6 +1,13 @@
 #include "ui/qt_prompts.h"
 
+#include "app/image_editor.h"
+#include "import/import_model.h"
+#include "ui/dialogs/resize_dialog.h"
 #include "ui/image_conversion.h"
+#include "ui/tool/add_frames_tab.h"
+#include "ui/tool/edit_frame_tab.h"
+#include "ui/tool/frame_tool_dialog.h"
+#include "ui/tool/import_picture_tab.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -49,16 +56,82 @@ std::optional<std::string> QtPrompts::ChooseFileToOpen(const std::string& initia
     return path.toStdString();
 }
 
-bool QtPrompts::RunImportDialog(ImportModel&)
+QtPrompts::~QtPrompts() = default;
+
+void QtPrompts::Attach(ProgramOptions* options, Preferences* preferences,
+                       ResizeSetting* importResize)
 {
-    // The Import Picture tab comes with the frame tool dialog; until then the whole first frame
-    // is taken, as the command line does.
-    return true;
+    m_options = options;
+    m_preferences = preferences;
+    m_importResize = importResize;
 }
 
-std::optional<ResizeAnswer> QtPrompts::AskResizeMethod(int, int, int, int)
+FrameToolDialog& QtPrompts::SharedToolDialog()
 {
-    return ResizeAnswer{ResizeOption::Stretch, false};
+    if (!m_shared)
+        m_shared = new FrameToolDialog(m_preferences, m_parent);
+    return *m_shared;
+}
+
+bool QtPrompts::RunImportDialog(ImportModel& model)
+{
+    // The Program Options decide whether the resize question comes (AskResizeMethod); the
+    // session's own flag would otherwise stay off after "Don't ask me again" even when the
+    // question is switched on again.
+    if (m_importResize)
+        *m_importResize = ResizeSetting{};
+    FrameToolDialog dialog(m_preferences, m_parent);
+    if (!model.caption.empty())
+        dialog.setWindowTitle(Q(model.caption));
+    dialog.ShowTab(kImportPictureTab);
+    dialog.importTab()->SetModel(&model);
+    return dialog.Run() == kToolOk;
+}
+
+std::optional<ResizeAnswer> QtPrompts::AskResizeMethod(int pictureWidth, int pictureHeight,
+                                                       int frameWidth, int frameHeight)
+{
+    // Switched off: the first method, without asking.
+    if (m_options && !m_options->askResizeMethod)
+        return ResizeAnswer{ResizeOption::Stretch, false};
+    ResizeDialog dialog(m_parent);
+    dialog.SetSizes(pictureWidth, pictureHeight, frameWidth, frameHeight);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    if (m_options)
+        m_options->askResizeMethod = !dialog.DontAskAgain();
+    return ResizeAnswer{dialog.Option(), dialog.DontAskAgain()};
+}
+
+std::optional<AddFramesChoice> QtPrompts::AskAddFrames(int stepCount)
+{
+    FrameToolDialog& dialog = SharedToolDialog();
+    dialog.setWindowTitle("Add frame");
+    dialog.ShowTab(kAddFramesTab);
+    dialog.addFramesTab()->Fill(stepCount);
+    if (dialog.Run() != kToolOk)
+        return std::nullopt;
+    return dialog.addFramesTab()->Choice();
+}
+
+EditFrameResult QtPrompts::RunEditFrame(FrameEditor& editor, const EditFrameView& view)
+{
+    FrameToolDialog dialog(m_preferences, m_parent);
+    dialog.setWindowTitle(Q(view.caption));
+    dialog.ShowTab(kEditFrameTab);
+    dialog.editFrameTab()->SetEditor(&editor, this, &view);
+    const int result = dialog.Run();
+    dialog.editFrameTab()->SetEditor(nullptr, nullptr, nullptr);
+    switch (result) {
+    case kToolOk:
+        return EditFrameResult::Ok;
+    case kToolNext:
+        return EditFrameResult::Next;
+    case kToolPrevious:
+        return EditFrameResult::Previous;
+    default:
+        return EditFrameResult::Cancel;
+    }
 }
 
 void QtPrompts::ShowError(const std::string& message)

@@ -8,7 +8,15 @@
 
 class QWidget;
 
+namespace quillaby {
+class Preferences;
+struct ProgramOptions;
+struct ResizeSetting;
+} // namespace quillaby
+
 namespace quillaby::ui {
+
+class FrameToolDialog;
 
 // "Text|*.a;*.b|Other|*.c" as Qt's file dialog filter "Text (*.a *.b);;Other (*.c)".
 QString QtFilter(const std::string& filter);
@@ -19,6 +27,15 @@ class QtPrompts : public Prompts
 {
 public:
     explicit QtPrompts(QWidget* parent) : m_parent(parent) {}
+    ~QtPrompts() override;
+
+    // The window's settings the dialogs read and change: the Program Options (the resize
+    // question), the preferences (the frame tool dialog's placement; may be null) and the
+    // session's import setting. Set once by the window.
+    void Attach(ProgramOptions* options, Preferences* preferences, ResizeSetting* importResize);
+    Preferences* preferences() const { return m_preferences; }
+    // The frame tool dialog the add-frames command keeps for the whole run.
+    FrameToolDialog& SharedToolDialog();
 
     std::function<void(const std::string& text, bool warning)> onStatus;
     std::function<void(int done, int total)> onProgress;
@@ -40,9 +57,15 @@ public:
     std::optional<std::string> ChooseFileToSave(const FileDialogSpec& spec) override;
     std::optional<std::string> InputBox(const std::string& title, const std::string& prompt,
                                         const std::string& text) override;
+    std::optional<AddFramesChoice> AskAddFrames(int stepCount) override;
+    EditFrameResult RunEditFrame(FrameEditor& editor, const EditFrameView& view) override;
 
 private:
     QWidget* m_parent;
+    ProgramOptions* m_options = nullptr;
+    Preferences* m_preferences = nullptr;
+    ResizeSetting* m_importResize = nullptr;
+    FrameToolDialog* m_shared = nullptr; // a child of m_parent
 };
 
 namespace texts {

@@ -10,6 +10,7 @@
 #include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
 #include "ui/pages/welcome_page.h"
+#include "ui/tool/document_changes.h"
 #include "ui/widgets/preview_widget.h"
 
 #include <QAction>
@@ -98,6 +99,7 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
     m_statusTimer.setSingleShot(true);
     connect(&m_statusTimer, &QTimer::timeout, this, &MainWindow::ExpireStatus);
 
+    m_prompts->Attach(&m_programOptions, m_preferences, &m_session->resize);
     m_prompts->onStatus = [this](const std::string& text, bool warning) {
         ShowStatus(text, warning);
     };
@@ -245,6 +247,14 @@ QWidget* MainWindow::BuildPages()
     m_pages = new QStackedWidget;
     m_properties = new PropertiesPage(*m_session);
     m_properties->onEdited = [this] { UpdateTitleAndActions(); };
+    m_properties->onChangeColors = [this] {
+        ModifyColorDepth(this, *m_session, *m_prompts, m_preferences);
+        UpdateTitleAndActions();
+    };
+    m_properties->onResize = [this] {
+        ModifyCursorSize(this, *m_session, *m_prompts, m_preferences);
+        UpdateTitleAndActions();
+    };
     m_welcome = new WelcomePage;
     m_pages->addWidget(m_properties);
     m_frames = new FramesPage(*m_session, *m_prompts, m_programOptions, *m_frameEditor,

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace quillaby::ui {
@@ -79,6 +80,12 @@ OptionsPage::OptionsPage(ProgramOptions& options, QWidget* parent)
         }
     });
     Show();
+}
+
+void OptionsPage::showEvent(QShowEvent* event)
+{
+    Show();
+    QWidget::showEvent(event);
 }
 
 void OptionsPage::Show()

@@ -31,6 +31,10 @@ public:
     // "Return to the previous page".
     std::function<void()> onReturn;
 
+protected:
+    // The settings may have changed elsewhere ("Don't ask me again" in the resize dialog).
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Show();
     void Take();

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -33,8 +34,6 @@ void AddValueRow(QFormLayout* form, const char* label, QLabel* value, QPushButto
     button->setToolTip(hint);
     SetHelpTopic(button, topic);
     button->setAccessibleName(name);
-    // The Colors and Resize tabs come with the frame tool dialog.
-    button->setEnabled(false);
     auto* row = new QHBoxLayout;
     row->addWidget(value, 1);
     row->addWidget(button);
@@ -68,14 +67,29 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     m_color = new QLabel;
     m_color->setAccessibleName("Color Format");
     m_color->setWordWrap(true);
-    AddValueRow(form, "Color Format:", m_color, new QPushButton("C&hange..."),
+    m_change = new QPushButton("C&hange...");
+    AddValueRow(form, "Color Format:", m_color, m_change,
                 "Modify the color depth of the animated cursor", "Change color format",
                 kColorsTopic);
 
     m_dimensions = new QLabel;
     m_dimensions->setAccessibleName("Dimensions");
-    AddValueRow(form, "Dimensions:", m_dimensions, new QPushButton("Resi&ze..."),
+    m_resize = new QPushButton("Resi&ze...");
+    AddValueRow(form, "Dimensions:", m_dimensions, m_resize,
                 "Modify the size of the animated cursor", "Resize the cursor", kResizeTopic);
+    // The texts work as links to their buttons.
+    for (QLabel* text : {m_color, m_dimensions}) {
+        text->setCursor(Qt::PointingHandCursor);
+        text->installEventFilter(this);
+    }
+    connect(m_change, &QPushButton::clicked, this, [this] {
+        if (onChangeColors)
+            onChangeColors();
+    });
+    connect(m_resize, &QPushButton::clicked, this, [this] {
+        if (onResize)
+            onResize();
+    });
 
     m_x = new QSpinBox;
     m_y = new QSpinBox;
@@ -129,6 +143,18 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
         m_x->setValue(x);
         m_y->setValue(y);
     };
+}
+
+bool PropertiesPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == m_color)
+            m_change->click();
+        else if (watched == m_dimensions)
+            m_resize->click();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PropertiesPage::TakeEdits(Field field)

@@ -28,6 +28,9 @@ public:
     void RedrawHotspot();
     // After the user changed a text or the hotspot (the history and the title bar follow).
     std::function<void()> onEdited;
+    // "C&hange..." and "Resi&ze..." (or a click on their texts).
+    std::function<void()> onChangeColors;
+    std::function<void()> onResize;
     // "Te&st Cursor".
     std::function<void()> onTestCursor;
 
@@ -39,7 +42,12 @@ public:
     QLabel* dimensionsText() const { return m_dimensions; }
     QLabel* infoText() const { return m_info; }
     HotspotPicture* picture() const { return m_picture; }
+    QPushButton* changeButton() const { return m_change; }
+    QPushButton* resizeButton() const { return m_resize; }
     QPushButton* testButton() const { return m_test; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Field
@@ -59,6 +67,8 @@ private:
     QSpinBox* m_y;
     HotspotPicture* m_picture;
     QLabel* m_info;
+    QPushButton* m_change;
+    QPushButton* m_resize;
     QPushButton* m_test;
     bool m_filling = false;
 };

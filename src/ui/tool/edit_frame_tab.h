@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/frame_editor.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QToolButton;
+
+namespace quillaby::ui {
+
+class FramePreview;
+class NamedColorBox;
+
+// "Edit Frame": the working frame of a FrameEditor with its timing and background colour, and
+// the buttons that change it (operations, external editor, clipboard, import) or write it out.
+class EditFrameTab : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit EditFrameTab(QWidget* parent = nullptr);
+
+    // Shows the editor's frame and timing; the prompts answer the buttons' questions. Both
+    // outlive the showing. "Next Frame" and "Previous One" are shown only when `steps` is set.
+    void SetEditor(FrameEditor* editor, Prompts* prompts, const EditFrameView* steps);
+    // Draws the working frame again over the chosen background.
+    void Refresh();
+
+    // "Next Frame" and "Previous One" close the dialog with kToolNext and kToolPrevious.
+    std::function<void(int result)> onClose;
+
+    QSpinBox* timingEdit() const { return m_timing; }
+    QSlider* timingSlider() const { return m_slider; }
+    NamedColorBox* backgroundBox() const { return m_background; }
+    FramePreview* preview() const { return m_preview; }
+    QPushButton* pasteButton() const { return m_paste; }
+    QPushButton* nextButton() const { return m_next; }
+    QPushButton* previousButton() const { return m_previous; }
+
+private:
+    QPushButton* AddButton(const char* text, const char* name, const char* hint = nullptr);
+    void Import();
+    void Export();
+    // Runs one of the editor's actions, showing what it raises.
+    void Guarded(const std::function<void()>& action);
+
+    FrameEditor* m_editor = nullptr;
+    Prompts* m_prompts = nullptr;
+    FramePreview* m_preview;
+    QSpinBox* m_timing;
+    QSlider* m_slider;
+    NamedColorBox* m_background;
+    QToolButton* m_operation;
+    QWidget* m_buttonColumn;
+    QPushButton* m_paste = nullptr;
+    QPushButton* m_next = nullptr;
+    QPushButton* m_previous = nullptr;
+};
+
+} // namespace quillaby::ui

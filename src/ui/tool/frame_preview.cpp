@@ -1,0 +1,70 @@
+#include "ui/tool/frame_preview.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace quillaby::ui {
+
+void PaintCheckerboard(QPainter& painter, const QRect& area)
+{
+    constexpr int kSquare = 8;
+    const QColor grey(0xB0, 0xB0, 0xB0);
+    painter.fillRect(area, Qt::white);
+    for (int y = area.top(); y <= area.bottom(); y += kSquare)
+        for (int x = area.left(); x <= area.right(); x += kSquare)
+            if ((((x - area.left()) / kSquare) + ((y - area.top()) / kSquare)) % 2 == 0)
+                painter.fillRect(QRect(x, y, kSquare, kSquare).intersected(area), grey);
+}
+
+FramePreview::FramePreview(const QString& name, QWidget* parent) : QWidget(parent)
+{
+    setAccessibleName(name);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void FramePreview::SetPicture(const QImage& picture)
+{
+    m_picture = picture;
+    updateGeometry();
+    resize(sizeHint());
+    update();
+}
+
+void FramePreview::SetScale(int scale)
+{
+    m_scale = std::max(1, scale);
+    updateGeometry();
+    resize(sizeHint());
+    update();
+}
+
+QSize FramePreview::sizeHint() const
+{
+    if (m_picture.isNull())
+        return {32, 32};
+    return m_picture.size() * m_scale;
+}
+
+void FramePreview::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect area(QPoint(0, 0), sizeHint());
+    PaintCheckerboard(painter, area);
+    if (!m_picture.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(area, m_picture);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void FramePreview::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && onClicked)
+        onClicked();
+}
+
+} // namespace quillaby::ui
