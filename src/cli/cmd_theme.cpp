@@ -1,0 +1,10 @@
+#include "cli/commands.h"
+
+namespace quillaby::cli {
+
+int RunTheme(const Invocation&)
+{
+    throw UsageError("theme is not available yet");
+}
+
+} // namespace quillaby::cli
