@@ -148,7 +148,7 @@ const std::vector<CommandSpec>& Commands()
          2,
          3,
          false,
-         {{"--name", "NAME", "build: the theme's name (default the folder's name)"},
+         {{"--name", "NAME", "build: the theme's name (default OUT_DIR's name)"},
           {"--sizes", "N,N...", "build: the nominal sizes to write (default each frame's own)"},
           {"--copies", nullptr, "build: copies instead of symbolic links for the other names"},
           {"--size", "N", "export-windows: the nominal size to read (default the largest)"}},
