@@ -65,7 +65,9 @@ ExportPageView ExportViewOf(const ExportOptions& options)
     view.eachTimingCaption = format == ExportFormat::AviClip
                                  ? "For all frames use the timing of the first frame"
                                  : "Each frame keeps its own timing";
-    view.backgroundEnabled = format != ExportFormat::AnimatedGif || options.nonTransparent;
+    // X cursor files keep every pixel's alpha: there is no background to choose.
+    view.backgroundEnabled = format != ExportFormat::Xcursor &&
+                             (format != ExportFormat::AnimatedGif || options.nonTransparent);
     view.jiffiesEnabled = options.sameTiming;
     return view;
 }

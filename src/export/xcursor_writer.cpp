@@ -6,6 +6,7 @@
 #include "platform/stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 
@@ -18,6 +19,12 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
         static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
         static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
     out.insert(out.end(), b, b + 4);
+}
+
+void PutPixels(std::vector<std::uint8_t>& out, const std::vector<std::uint32_t>& pixels)
+{
+    for (std::uint32_t pixel : pixels)
+        PutU32(out, pixel);
 }
 
 std::uint64_t ChunkSize(const XcursorComment& comment)
@@ -52,29 +59,18 @@ std::vector<std::uint32_t> PremultipliedPixels(const Bitmap32& argb)
 
 std::vector<std::uint32_t> Resample(const Bitmap32& argb, int width, int height)
 {
-    Bitmap color(argb.Width(), argb.Height(), pf24bit);
-    Bitmap alpha(argb.Width(), argb.Height(), pf24bit);
-    for (int y = 0; y < argb.Height(); ++y)
-        for (int x = 0; x < argb.Width(); ++x) {
-            const Color32 p = Premultiply(argb.Pixel(x, y));
-            color.SetRaw(x, y, ColorOf32(p));
-            alpha.SetRaw(x, y, static_cast<std::uint32_t>(AlphaOf32(p)));
-        }
-    Bitmap scaledColor(width, height, pf24bit), scaledAlpha(width, height, pf24bit);
-    FilteredRescale(color, scaledColor, MitchellKernel());
-    FilteredRescale(alpha, scaledAlpha, MitchellKernel());
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    auto out = pixels.begin();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            // The filter overshoots at edges; a premultiplied channel may not exceed its alpha.
-            const int a = RedOf(scaledAlpha.Raw(x, y));
-            const TColor c = scaledColor.Raw(x, y);
-            *out++ = a == 0 ? 0
-                            : MakeColor32(a, std::min(RedOf(c), a), std::min(GreenOf(c), a),
-                                          std::min(BlueOf(c), a));
-        }
-    return pixels;
+    Bitmap32 premultiplied(argb.Width(), argb.Height());
+    std::transform(argb.Pixels().begin(), argb.Pixels().end(), premultiplied.Pixels().begin(),
+                   Premultiply);
+    Bitmap32 scaled = FilteredRescaleArgb(premultiplied, width, height, MitchellKernel());
+    // The filter overshoots at edges; a premultiplied channel may not exceed its alpha.
+    for (Color32& p : scaled.Pixels()) {
+        const int a = AlphaOf32(p);
+        p = a == 0 ? 0
+                   : MakeColor32(a, std::min(RedOf32(p), a), std::min(GreenOf32(p), a),
+                                 std::min(BlueOf32(p), a));
+    }
+    return std::move(scaled.Pixels());
 }
 
 } // namespace
@@ -97,7 +93,12 @@ std::vector<std::uint32_t> JiffiesToDelays(const std::vector<std::uint32_t>& jif
 
 XcursorImage RenderXcursorImage(const TKExIconCursor& frame, std::uint32_t nominalSize)
 {
-    const Bitmap32 argb = VisibleArgb(frame);
+    return RenderXcursorImage(frame, VisibleArgb(frame), nominalSize);
+}
+
+XcursorImage RenderXcursorImage(const TKExIconCursor& frame, const Bitmap32& argb,
+                                std::uint32_t nominalSize)
+{
     const int width = argb.Width(), height = argb.Height();
     const int side = std::max(width, height);
     XcursorImage image;
@@ -140,14 +141,23 @@ XcursorFile BuildXcursor(const TKAniCur& document, const XcursorOptions& options
 
     const int total = steps * static_cast<int>(sizes.size());
     int done = 0;
+    // Each stored frame is decoded once, and rendered once per size, however often the
+    // sequence shows it.
+    std::map<std::int64_t, Bitmap32> decoded;
+    for (int step = 0; step < steps; ++step) {
+        const std::int64_t index = document.StepFrameIndex(step);
+        if (!decoded.count(index))
+            decoded.emplace(index, VisibleArgb(document.StepFrame(step)));
+    }
     for (std::uint32_t size : sizes) {
-        // Each stored frame is rendered once per size, however often the sequence shows it.
         std::map<std::int64_t, XcursorImage> rendered;
         for (int step = 0; step < steps; ++step) {
             const std::int64_t index = document.StepFrameIndex(step);
             auto found = rendered.find(index);
             if (found == rendered.end())
-                found = rendered.emplace(index, RenderXcursorImage(document.StepFrame(step), size))
+                found = rendered
+                            .emplace(index, RenderXcursorImage(document.StepFrame(step),
+                                                               decoded.at(index), size))
                             .first;
             file.images.push_back(found->second);
             file.images.back().delay = delays[static_cast<std::size_t>(step)];
@@ -169,8 +179,9 @@ void WriteXcursor(const XcursorFile& file, Stream& out)
     if (count > kXcursorMaxToc || size > 0xFFFFFFFFu)
         throw Error("The X cursor file would be larger than its format can address.");
 
+    // Written chunk by chunk, pixels straight from the images: a theme's file is megabytes.
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
+    bytes.reserve(kXcursorFileHeaderSize + count * 12);
     PutU32(bytes, kXcursorMagic);
     PutU32(bytes, kXcursorFileHeaderSize);
     PutU32(bytes, kXcursorFileVersion);
@@ -196,7 +207,9 @@ void WriteXcursor(const XcursorFile& file, Stream& out)
         PutU32(bytes, static_cast<std::uint32_t>(comment.text.size()));
         bytes.insert(bytes.end(), comment.text.begin(), comment.text.end());
     }
+    out.WriteBuffer(bytes.data(), bytes.size());
     for (const XcursorImage& image : file.images) {
+        bytes.clear();
         PutU32(bytes, kXcursorImageHeaderSize);
         PutU32(bytes, kXcursorImageType);
         PutU32(bytes, image.nominalSize);
@@ -206,10 +219,14 @@ void WriteXcursor(const XcursorFile& file, Stream& out)
         PutU32(bytes, static_cast<std::uint32_t>(image.hotspotX));
         PutU32(bytes, static_cast<std::uint32_t>(image.hotspotY));
         PutU32(bytes, image.delay);
-        for (std::uint32_t pixel : image.pixels)
-            PutU32(bytes, pixel);
+        if constexpr (std::endian::native == std::endian::little) {
+            out.WriteBuffer(bytes.data(), bytes.size());
+            out.WriteBuffer(image.pixels.data(), image.pixels.size() * 4);
+        } else {
+            PutPixels(bytes, image.pixels);
+            out.WriteBuffer(bytes.data(), bytes.size());
+        }
     }
-    out.WriteBuffer(bytes.data(), bytes.size());
 }
 
 void ExportXcursor(const TKAniCur& document, const XcursorOptions& options, const std::string& path,

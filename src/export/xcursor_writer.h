@@ -2,6 +2,7 @@
 
 #include "document/ani_cursor.h"
 #include "import/xcursor_file.h"
+#include "platform/bitmap32.h"
 #include "platform/progress.h"
 
 #include <cstdint>
@@ -33,6 +34,9 @@ std::vector<std::uint32_t> JiffiesToDelays(const std::vector<std::uint32_t>& jif
 // colour to their neighbours. The hotspot follows the centre of its pixel and is clamped
 // inside the image.
 XcursorImage RenderXcursorImage(const TKExIconCursor& frame, std::uint32_t nominalSize);
+// The same from the frame's visible pixels (VisibleArgb), when they are already at hand.
+XcursorImage RenderXcursorImage(const TKExIconCursor& frame, const Bitmap32& argb,
+                                std::uint32_t nominalSize);
 
 // Every step of the document becomes an image chunk, in step order, for each size in turn
 // (the format has no sequence, so a frame the sequence reuses is written once per step).
