@@ -94,7 +94,11 @@ time_runs() {
 
 ours=$(time_runs "$cli" convert --quiet "$work/bench.ani" "$work/ours" --format xcursor --sizes "$sizes")
 theirs=$(time_runs xcursorgen "$work/config" "$work/theirs")
+start=$(time_runs "$cli" --version)
 echo "60 steps of 64 x 64 at sizes $sizes, median of $runs runs:"
 echo "  quillaby-cli convert --format xcursor: ${ours} us ($(stat -c %s "$work/ours") bytes)"
 echo "  xcursorgen from PNG files:             ${theirs} us ($(stat -c %s "$work/theirs") bytes)"
-awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "  ratio quillaby / xcursorgen: %.2f\n", a / b }'
+echo "  quillaby-cli --version (process start):  ${start} us"
+awk -v a="$ours" -v b="$theirs" -v s="$start" 'BEGIN {
+    printf "  ratio quillaby / xcursorgen: %.2f (%.2f without quillaby-cli'"'"'s process start)\n",
+           a / b, (a - s) / b }'
