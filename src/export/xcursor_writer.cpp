@@ -3,6 +3,7 @@
 #include "imaging/frame_access.h"
 #include "imaging/rescale.h"
 #include "platform/bitmap.h"
+#include "platform/errors.h"
 #include "platform/stream.h"
 
 #include <algorithm>
@@ -101,6 +102,8 @@ XcursorImage RenderXcursorImage(const TKExIconCursor& frame, const Bitmap32& arg
 {
     const int width = argb.Width(), height = argb.Height();
     const int side = std::max(width, height);
+    if (width <= 0 || height <= 0)
+        throw Error(texts::kSourceBitmapTooSmall);
     XcursorImage image;
     image.nominalSize = nominalSize;
     if (static_cast<std::uint32_t>(side) == nominalSize) {
