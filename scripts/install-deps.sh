@@ -12,6 +12,7 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     python3
+    libxcursor-dev x11-apps xvfb desktop-file-utils appstream shared-mime-info librsvg2-bin
 )
 
 missing=()

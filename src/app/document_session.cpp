@@ -5,6 +5,7 @@
 #include "document/saved_document.h"
 #include "import/conversions.h"
 #include "import/disassembly.h"
+#include "import/xcursor_file.h"
 #include "platform/errors.h"
 #include "platform/file_names.h"
 
@@ -58,6 +59,8 @@ FileKind DetectFileKind(const std::string& path)
         return FileKind::AnimatedGif;
     if (std::memcmp(head, "BM", 2) == 0)
         return FileKind::BitmapStrip;
+    if (LooksLikeXcursor(head, sizeof head))
+        return FileKind::Xcursor;
     const std::string ext = LowerExtension(path);
     if (ext == ".ani")
         return FileKind::AnimatedCursor;
@@ -261,6 +264,8 @@ bool DocumentSession::RunOpen(OpenSender sender)
         converted = ConvertAviClip(path, Callbacks());
     else if (kind == FileKind::Disassembly)
         converted = ImportDisassembly(path);
+    else if (kind == FileKind::Xcursor)
+        converted = XcursorToDocument(ReadXcursorFile(path), xcursorSize);
     else {
         openFileName = texts::kOpenPattern;
         return false;

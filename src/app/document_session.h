@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ enum class FileKind
     AviClip,
     BitmapStrip,
     Disassembly,
+    Xcursor,
     Unknown
 };
 FileKind DetectFileKind(const std::string& path);
@@ -76,6 +78,8 @@ public:
     // The open dialog's file name and the name the save dialog proposes.
     std::string openFileName = texts::kOpenPattern;
     std::string saveFileName;
+    // The nominal size an X cursor file opens at (the nearest it holds); unset, the largest.
+    std::optional<std::uint32_t> xcursorSize;
 
     // Called after the document changed; `full` rebuilds every page.
     std::function<void(bool full)> onRefresh;

@@ -1,5 +1,7 @@
 #include "app/export_page.h"
 
+#include <iterator>
+
 namespace quillaby {
 
 namespace {
@@ -35,12 +37,17 @@ const FormatTexts kFormats[] = {
      "Animation\".",
      "Disassemble cursor as", "Quillaby Disassembly Files (*.qbd)|*.qbd|All files (*.*)|*.*",
      "qbd"},
+    {"Quillaby writes an X cursor file, the format of cursor themes on Linux desktops, with "
+     "every step as an image of the frame's own size, its timing in milliseconds and its "
+     "partial transparency. X cursor files have no extension: name the file after the cursor "
+     "it replaces, for instance \"left_ptr\".",
+     "Export X cursor file", "All files (*)|*", ""},
 };
 
 const FormatTexts& TextsOf(ExportFormat format)
 {
     const int index = static_cast<int>(format);
-    return kFormats[index >= 0 && index < 5 ? index : 0];
+    return kFormats[index >= 0 && index < static_cast<int>(std::size(kFormats)) ? index : 0];
 }
 
 } // namespace
@@ -58,7 +65,9 @@ ExportPageView ExportViewOf(const ExportOptions& options)
     view.eachTimingCaption = format == ExportFormat::AviClip
                                  ? "For all frames use the timing of the first frame"
                                  : "Each frame keeps its own timing";
-    view.backgroundEnabled = format != ExportFormat::AnimatedGif || options.nonTransparent;
+    // X cursor files keep every pixel's alpha: there is no background to choose.
+    view.backgroundEnabled = format != ExportFormat::Xcursor &&
+                             (format != ExportFormat::AnimatedGif || options.nonTransparent);
     view.jiffiesEnabled = options.sameTiming;
     return view;
 }

@@ -22,9 +22,9 @@ struct ExportPageView
 };
 
 namespace texts {
-inline constexpr const char* kExportFormats[] = {"Animated GIF (.gif)", "Adobe Flash (.swf)",
-                                                 "AVI Clip (.avi)", "Single Bitmap Strip (.bmp)",
-                                                 "Quillaby Disassembly (.qbd)"};
+inline constexpr const char* kExportFormats[] = {
+    "Animated GIF (.gif)",        "Adobe Flash (.swf)",          "AVI Clip (.avi)",
+    "Single Bitmap Strip (.bmp)", "Quillaby Disassembly (.qbd)", "X cursor (Xcursor)"};
 inline constexpr const char* kBackgroundDialogTitle = "Set background color";
 } // namespace texts
 

@@ -18,10 +18,15 @@ const std::map<std::string, ExportFormat>& ExportFormats()
     return formats;
 }
 
+// X cursor files carry no extension, so that format is named with --format for any output.
+constexpr const char* kXcursorFormat = "xcursor";
+
 // The output format: the name's extension, or --format for standard output.
 std::string OutputExtension(const Invocation& invocation, const std::string& output)
 {
     const auto format = invocation.Value("--format");
+    if (format == kXcursorFormat)
+        return kXcursorFormat;
     if (output != "-") {
         RefuseOption(invocation, "--format", "applies only when the output is - (standard output)");
         return LowerExtension(output);
@@ -42,8 +47,9 @@ int RunConvert(const Invocation& invocation)
 {
     const std::string& outputArg = invocation.files[1];
     const std::string ext = OutputExtension(invocation, outputArg);
+    const bool xcursor = ext == kXcursorFormat;
     const auto format = ExportFormats().find(ext);
-    if (ext != ".ani" && format == ExportFormats().end())
+    if (ext != ".ani" && !xcursor && format == ExportFormats().end())
         throw UsageError("convert writes .ani, .gif, .swf, .avi, .bmp or .qbd files, not " +
                          OutputName(outputArg));
 
@@ -64,17 +70,24 @@ int RunConvert(const Invocation& invocation)
         RefuseOption(invocation, "--vertical", "applies only to .bmp strip output");
     if (ext != ".gif" && ext != ".swf" && ext != ".avi")
         RefuseOption(invocation, "--same-timing", "applies only to .gif, .swf and .avi output");
+    if (!xcursor)
+        RefuseOption(invocation, "--sizes", "applies only to --format xcursor");
+    else
+        RefuseOption(invocation, "--background", "applies only to exports with a background");
+    if (const auto sizes = invocation.Value("--sizes"))
+        options.xcursorSizes = ParseXcursorSizes(*sizes);
 
     OutputFile output(outputArg, invocation);
     const InputFile input(invocation.files[0]);
     CliSession cli("Converting");
+    UseXcursorSize(invocation, cli.session);
     cli.Open(input);
     if (ext == ".ani") {
         cli.SaveAnimatedCursor(output);
         return 0;
     }
-    options.format = format->second;
-    options.path = output.PathFor(ext);
+    options.format = xcursor ? ExportFormat::Xcursor : format->second;
+    options.path = output.PathFor(xcursor ? std::string() : ext);
     const std::string done = Concerning(output.Name(), [&] {
         return ExportDocument(cli.session, options, TerminalProgress("Exporting"));
     });

@@ -49,7 +49,7 @@ const std::vector<CommandSpec>& Commands()
          1,
          1,
          false,
-         {},
+         {{"--size", "N", "X cursor FILE: the nominal size to read (default the largest)"}},
          RunInfo},
         {"convert",
          "INPUT OUTPUT",
@@ -67,7 +67,11 @@ const std::vector<CommandSpec>& Commands()
           {"--opaque", nullptr, ".gif: a non-transparent animation"},
           {"--same-timing", "N", ".gif .swf .avi: N jiffies for every frame"},
           {"--vertical", nullptr, ".bmp: build a vertical strip"},
-          {"--format", "EXT", "the output format when OUTPUT is -: ani, gif, swf, avi or bmp"}},
+          {"--format", "EXT",
+           "the output format when OUTPUT is -: ani, gif, swf, avi or bmp; xcursor names an X "
+           "cursor file for any OUTPUT (they carry no extension)"},
+          {"--sizes", "N,N...", "xcursor: the nominal sizes to write (default the frame's own)"},
+          {"--size", "N", "X cursor INPUT: the nominal size to read (default the largest)"}},
          RunConvert},
         {"depth",
          "INPUT OUTPUT.ani",
@@ -132,6 +136,33 @@ const std::vector<CommandSpec>& Commands()
           {"--format", "EXT",
            "the output format when OUTPUT is -: bmp, jpg, png, gif, psd, ico or cur"}},
          RunExportFrame},
+        {"theme",
+         "build|install|export-windows ...",
+         "X cursor themes from Windows cursors and back",
+         "theme build FOLDER_OR_INF OUT_DIR: a folder of .ani and .cur files (roles named by its\n"
+         "  install.inf, else guessed from the file names) becomes an X cursor theme in OUT_DIR.\n"
+         "theme install OUT_DIR: copies the theme to ~/.icons/NAME, where X11 and Wayland\n"
+         "  clients look for it.\n"
+         "theme export-windows XCURSOR_THEME_DIR OUT_DIR: .ani and .cur files with an\n"
+         "  install.inf.\n",
+         2,
+         3,
+         false,
+         {{"--name", "NAME", "build: the theme's name (default OUT_DIR's name)"},
+          {"--sizes", "N,N...", "build: the nominal sizes to write (default each frame's own)"},
+          {"--copies", nullptr, "build: copies instead of symbolic links for the other names"},
+          {"--size", "N", "export-windows: the nominal size to read (default the largest)"}},
+         RunTheme},
+        {"thumbnail",
+         "-s SIZE INPUT OUTPUT.png",
+         "a preview picture for file managers",
+         "INPUT as for convert. The first step is drawn into a SIZE x SIZE PNG with alpha,\n"
+         "scaled down to fit (never up); only OUTPUT is written.\n",
+         2,
+         2,
+         true,
+         {{"-s", "SIZE", "the thumbnail's side in pixels, 1 to 1024 (required)"}},
+         RunThumbnail},
     };
     return commands;
 }
@@ -172,6 +203,8 @@ std::string ExtensionOfContent(const std::string& head)
         return ".gif";
     if (head.compare(0, 2, "BM") == 0)
         return ".bmp";
+    if (head.compare(0, 4, "Xcur") == 0)
+        return ".xcursor"; // opened by its content like the rest; the name only marks the spool
     return {};
 }
 
@@ -399,7 +432,7 @@ InputFile::InputFile(const std::string& arg) : m_path(arg), m_name(InputName(arg
     const std::string bytes{std::istreambuf_iterator<char>(std::cin), {}};
     const std::string ext = ExtensionOfContent(bytes.substr(0, 12));
     if (ext.empty())
-        throw Error(m_name + ": not an animated cursor, GIF, AVI or bitmap strip");
+        throw Error(m_name + ": not an animated cursor, GIF, AVI, bitmap strip or X cursor");
     m_spool = MakeSpoolDir();
     m_path = (m_spool / ("stdin" + ext)).string();
     std::ofstream(m_path, std::ios::binary)
@@ -463,7 +496,8 @@ void CliSession::Open(const InputFile& input)
             if (!prompts.lastError.empty())
                 throw Error(prompts.lastError);
             throw UsageError("cannot open " + input.Name() +
-                             ": the input must be an .ani, .gif, .avi, .bmp strip or .qbd file");
+                             ": the input must be an .ani, .gif, .avi, .bmp strip, .qbd or X "
+                             "cursor file");
         }
     });
     ShowWarnings(input.Name(), session.OpenWarnings());
@@ -476,6 +510,27 @@ void CliSession::SaveAnimatedCursor(OutputFile& output)
     if (!session.SaveAnimatedCursor(path))
         throw Error(output.Name() + ": " + prompts.lastError);
     output.Finish(texts::kSavedCursor);
+}
+
+void UseXcursorSize(const Invocation& invocation, DocumentSession& session)
+{
+    if (const auto size = invocation.Value("--size"))
+        session.xcursorSize = ParseIntOption("--size", *size, 1, 0x7FFF);
+}
+
+std::vector<std::uint32_t> ParseXcursorSizes(const std::string& text)
+{
+    std::vector<std::uint32_t> sizes;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const auto size = static_cast<std::uint32_t>(
+            ParseIntOption("--sizes", text.substr(start, comma - start), 1, kMaxXcursorSize));
+        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+            sizes.push_back(size);
+        start = comma + 1;
+    }
+    return sizes;
 }
 
 TColor ParseColorOption(const std::string& option, const std::string& text)

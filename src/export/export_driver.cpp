@@ -5,6 +5,7 @@
 #include "export/gif_encoder.h"
 #include "export/gif_export.h"
 #include "export/swf/swf_export.h"
+#include "export/xcursor_writer.h"
 #include "imaging/frame_access.h"
 #include "import/disassembly.h"
 #include "platform/bmp_codec.h"
@@ -77,6 +78,13 @@ std::string ExportQbd(const TKAniCur& document, const ExportOptions& options,
     return texts::kExportedDisassembly;
 }
 
+std::string ExportXcursorFile(const TKAniCur& document, const ExportOptions& options,
+                              const ProgressFn& progress)
+{
+    ExportXcursor(document, XcursorOptions{options.xcursorSizes}, options.path, progress);
+    return texts::kExportedXcursor;
+}
+
 } // namespace
 
 std::string ExportAnimation(const TKAniCur& document, const ExportOptions& options,
@@ -95,6 +103,8 @@ std::string ExportAnimation(const TKAniCur& document, const ExportOptions& optio
         return ExportStrip(document, options, progress);
     case ExportFormat::Disassembly:
         return ExportQbd(document, options, progress);
+    case ExportFormat::Xcursor:
+        return ExportXcursorFile(document, options, progress);
     }
     throw RangeError();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillaby {
 
@@ -15,7 +16,8 @@ enum class ExportFormat : int
     FlashSwf = 1,
     AviClip = 2,
     BitmapStrip = 3,
-    Disassembly = 4
+    Disassembly = 4,
+    Xcursor = 5
 };
 
 namespace texts {
@@ -37,6 +39,8 @@ struct ExportOptions
     bool vertical = false;       // strip: "Build a Vertical Bitmap"
     bool sameTiming = false;     // "Use the same timing for all frames:"
     std::int64_t sameTimingJiffies = 0;
+    // X cursor: the nominal sizes to write; empty writes the frame's own size.
+    std::vector<std::uint32_t> xcursorSizes;
 };
 
 // Writes the document in the chosen format and returns the format's success text. A document

@@ -154,6 +154,53 @@ void FilteredRescale(const Bitmap& source, Bitmap& destination, const ResampleKe
         [&](int x, int y, TColor c) { destination.SetRaw(x, y, c); });
 }
 
+Bitmap32 FilteredRescaleArgb(const Bitmap32& source, int width, int height,
+                             const ResampleKernel& kernel)
+{
+    if (source.Empty())
+        throw Error(texts::kSourceBitmapTooSmall);
+    const int sw = source.Width(), sh = source.Height();
+    Bitmap32 temporary(width, sh), destination(width, height);
+    // Each pass rounds to bytes between, as the 24-bit filter does. Weights are fixed point
+    // (14 bits): a cursor theme resamples hundreds of frames and integer sums are several
+    // times faster, at a difference of at most one step in a channel.
+    struct Tap
+    {
+        int pixel;
+        std::int32_t weight;
+    };
+    const auto taps = [&](int from, int to) {
+        std::vector<std::vector<Tap>> all;
+        for (const auto& list : Contributions(from, to, kernel)) {
+            auto& out = all.emplace_back();
+            for (const Contribution& c : list)
+                out.push_back({c.pixel, static_cast<std::int32_t>(std::lround(c.weight * 16384))});
+        }
+        return all;
+    };
+    const auto pass = [](const std::vector<std::vector<Tap>>& contributions, int lines,
+                         const Color32* in, std::ptrdiff_t inLine, std::ptrdiff_t inStep,
+                         Color32* out, std::ptrdiff_t outLine, std::ptrdiff_t outStep) {
+        for (int line = 0; line < lines; ++line)
+            for (std::size_t i = 0; i < contributions.size(); ++i) {
+                std::int32_t sum[4] = {8192, 8192, 8192, 8192};
+                for (const Tap& t : contributions[i]) {
+                    const Color32 p = in[line * inLine + t.pixel * inStep];
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += static_cast<std::int32_t>((p >> (8 * k)) & 0xFF) * t.weight;
+                }
+                Color32 result = 0;
+                for (int k = 0; k < 4; ++k)
+                    result |= static_cast<Color32>(std::clamp(sum[k] >> 14, 0, 255)) << (8 * k);
+                out[line * outLine + static_cast<std::ptrdiff_t>(i) * outStep] = result;
+            }
+    };
+    pass(taps(sw, width), sh, source.Pixels().data(), sw, 1, temporary.Pixels().data(), width, 1);
+    pass(taps(sh, height), width, temporary.Pixels().data(), 1, width, destination.Pixels().data(),
+         1, width);
+    return destination;
+}
+
 int CenterOffset(int targetSize, int sourceSize)
 {
     return (targetSize - sourceSize) / 2;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bitmap.h"
+#include "platform/bitmap32.h"
 #include "platform/color.h"
 #include "platform/pixel_format.h"
 
@@ -25,6 +26,12 @@ const ResampleKernel& BSplineKernel();
 // Resamples the whole source into the whole destination, which already has the target size;
 // both become 24-bit. Raises "Source bitmap too small" for a source without pixels.
 void FilteredRescale(const Bitmap& source, Bitmap& destination, const ResampleKernel& kernel);
+
+// The same filter over all four channels of a 32-bit picture, each treated alike: give it
+// premultiplied pixels so transparent ones lend no colour. Returns a width x height picture
+// (alpha still premultiplied); the source must have pixels.
+Bitmap32 FilteredRescaleArgb(const Bitmap32& source, int width, int height,
+                             const ResampleKernel& kernel);
 
 // The three ways a picture is put into a target of another size, numbered as the dialogs
 // number them.

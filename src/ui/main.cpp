@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -11,6 +12,12 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName("Quillaby 2");
     QApplication::setApplicationVersion("2.0.0");
+    // Wayland compositors find the window's icon and launcher through the desktop file's name.
+    QGuiApplication::setDesktopFileName("org.quillaby.Quillaby");
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QString(":/icons/quillaby-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 
     quillaby::Preferences preferences(quillaby::Preferences::ChooseFile(
         QApplication::applicationDirPath().toStdString(), quillaby::Preferences::UserDataFolder()));

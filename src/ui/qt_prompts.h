@@ -73,7 +73,8 @@ inline constexpr const char* kOpenDialogTitle = "Open existing animation";
 inline constexpr const char* kOpenFilter =
     "All supported files (*.ani;*.avi;*.gif;*.qbd;*.bmp)|*.ani;*.avi;*.gif;*.qbd;*.bmp|Animated "
     "cursors (*.ani)|*.ani|Video for Windows (*.avi)|*.avi|Animated GIF (*.gif)|*.gif|Quillaby "
-    "Disassembly (*.qbd)|*.qbd|Bitmap Strip (*.bmp)|*.bmp|All files (*.*)|*.*";
+    "Disassembly (*.qbd)|*.qbd|Bitmap Strip (*.bmp)|*.bmp|X cursors, which have no extension "
+    "(*)|*|All files (*.*)|*.*";
 inline constexpr const char* kSaveDialogTitle = "Save animated cursor as";
 inline constexpr const char* kSaveFilter = "Animated cursors (*.ani)|*.ani|All files (*.*)|*.*";
 } // namespace texts

@@ -153,6 +153,8 @@ TEST_F(CommandsTest, FilesAreKnownByTheirContentBeforeTheirName)
         {"broken.ani", "RIFX", FileKind::AnimatedCursor}, // its reader names the fault
         {"frames.qbd", "[General]", FileKind::Disassembly},
         {"notes.txt", "hello", FileKind::Unknown},
+        {"left_ptr", "Xcur....", FileKind::Xcursor}, // no extension: the content tells
+        {"wait.ani", "Xcur", FileKind::Xcursor},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -206,6 +206,15 @@ TEST(ExportPageModel, FormatsShowTheirOptionsAndTheTimingFollowsTheFirstStep)
 
     EXPECT_EQ(ExportDialogOf(ExportFormat::Disassembly).title, "Disassemble cursor as");
     EXPECT_EQ(ExportExtensionOf(ExportFormat::FlashSwf), "swf");
+
+    // The sixth format: X cursor files keep their alpha and carry no extension.
+    ChangeExportFormat(options, ExportFormat::Xcursor);
+    view = ExportViewOf(options);
+    EXPECT_FALSE(view.checkVisible);
+    EXPECT_FALSE(view.timingVisible);
+    EXPECT_FALSE(view.backgroundEnabled);
+    EXPECT_EQ(ExportExtensionOf(ExportFormat::Xcursor), "");
+    EXPECT_EQ(std::string(texts::kExportFormats[5]), "X cursor (Xcursor)");
 }
 
 } // namespace

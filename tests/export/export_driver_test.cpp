@@ -1,5 +1,6 @@
 #include "export/avi_export.h"
 #include "export/export_driver.h"
+#include "export/xcursor_writer.h"
 #include "external_tools.h"
 #include "import/test_documents.h"
 #include "platform/errors.h"
@@ -27,6 +28,7 @@ const FormatCase kFormats[] = {
     {ExportFormat::AviClip, "out.avi", texts::kExportedAvi},
     {ExportFormat::BitmapStrip, "out.bmp", texts::kExportedStrip},
     {ExportFormat::Disassembly, "out.qbd", texts::kExportedDisassembly},
+    {ExportFormat::Xcursor, "left_ptr", texts::kExportedXcursor},
 };
 
 std::unique_ptr<TKAniCur> ThreeSteps()
@@ -57,8 +59,9 @@ TEST(ExportAnimation, WritesEveryFormatReportingEachStep)
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"out.avi", "out.bmp", "out.gif", "out.qbd",
-                                               "out.swf", "out0.png", "out1.png", "out2.png"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"left_ptr", "out.avi", "out.bmp", "out.gif", "out.qbd",
+                                        "out.swf", "out0.png", "out1.png", "out2.png"}));
 }
 
 TEST(ExportAnimation, ADocumentWithoutFramesWritesNothing)

@@ -507,7 +507,7 @@ void MainWindow::RestorePlacement()
         move(p->x, p->y);
     }
     const int format = m_preferences->ExportFormat();
-    m_export->SetFormat(static_cast<ExportFormat>(format >= 0 && format <= 4 ? format : 0));
+    m_export->SetFormat(static_cast<ExportFormat>(format >= 0 && format <= 5 ? format : 0));
     const int background = m_preferences->IntValueOr(prefs::kMainWindow, prefs::kExportBackground,
                                                      static_cast<int>(clWhite));
     m_export->SetBackground(static_cast<TColor>(background));

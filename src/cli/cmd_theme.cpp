@@ -1,0 +1,89 @@
+#include "cli/commands.h"
+
+#include "export/cursor_theme.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace quillaby::cli {
+namespace {
+
+void Say(const Invocation& invocation, const std::string& text)
+{
+    if (!invocation.quiet)
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+int Build(const Invocation& invocation)
+{
+    if (invocation.files.size() != 3)
+        throw UsageError("theme build takes a folder (or its install.inf) and an output folder");
+    RefuseOption(invocation, "--size", "applies only to theme export-windows");
+    ThemeBuildOptions options;
+    if (const auto name = invocation.Value("--name"))
+        options.name = *name;
+    if (const auto sizes = invocation.Value("--sizes"))
+        options.xcursor.sizes = ParseXcursorSizes(*sizes);
+    options.copies = invocation.Has("--copies");
+    const std::string& source = invocation.files[1];
+    const ThemeBuildReport report = Concerning(
+        InputName(source), [&] { return BuildCursorTheme(source, invocation.files[2], options); });
+    int roles = 0;
+    for (std::size_t role = 0; role < report.sources.size(); ++role)
+        if (!report.sources[role].empty())
+            ++roles;
+        else
+            Say(invocation, std::string("no cursor for ") + CursorRoles()[role].registryName);
+    Say(invocation, "Built cursor theme \"" + report.name + "\" with " + std::to_string(roles) +
+                        " of " + std::to_string(report.sources.size()) + " roles.");
+    return 0;
+}
+
+int Install(const Invocation& invocation)
+{
+    if (invocation.files.size() != 2)
+        throw UsageError("theme install takes the theme's folder");
+    for (const char* option : {"--name", "--sizes", "--copies", "--size"})
+        RefuseOption(invocation, option, "applies only to theme build or export-windows");
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        throw Error("HOME is not set: there is no ~/.icons to install into.");
+    const std::string& theme = invocation.files[1];
+    const std::string target =
+        Concerning(InputName(theme), [&] { return InstallCursorTheme(theme, home); });
+    Say(invocation, "Installed cursor theme in " + target + ".");
+    return 0;
+}
+
+int ExportWindows(const Invocation& invocation)
+{
+    if (invocation.files.size() != 3)
+        throw UsageError(
+            "theme export-windows takes an X cursor theme folder and an output folder");
+    for (const char* option : {"--name", "--sizes", "--copies"})
+        RefuseOption(invocation, option, "applies only to theme build");
+    std::optional<std::uint32_t> size;
+    if (const auto value = invocation.Value("--size"))
+        size = static_cast<std::uint32_t>(ParseIntOption("--size", *value, 1, 0x7FFF));
+    const std::string& theme = invocation.files[1];
+    const int written = Concerning(
+        InputName(theme), [&] { return ExportThemeToWindows(theme, invocation.files[2], size); });
+    Say(invocation, "Wrote " + std::to_string(written) + " Windows cursors and install.inf.");
+    return 0;
+}
+
+} // namespace
+
+int RunTheme(const Invocation& invocation)
+{
+    const std::string& action = invocation.files[0];
+    if (action == "build")
+        return Build(invocation);
+    if (action == "install")
+        return Install(invocation);
+    if (action == "export-windows")
+        return ExportWindows(invocation);
+    throw UsageError("theme takes build, install or export-windows, not " + action);
+}
+
+} // namespace quillaby::cli

@@ -1,0 +1,305 @@
+#include "import/xcursor_file.h"
+
+#include "imaging/frame_access.h"
+#include "platform/bitmap32.h"
+#include "platform/stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace quillaby {
+namespace {
+
+// The largest frame an animated cursor can hold: its directory stores a side in one byte.
+constexpr int kMaxFrameSide = 256;
+
+[[noreturn]] void Fail(const std::string& detail)
+{
+    throw XcursorReadError(detail);
+}
+
+// The file's bytes with bounded little-endian access; positions are 64-bit so no sum wraps.
+class XcursorBytes
+{
+public:
+    explicit XcursorBytes(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+
+    std::uint64_t Size() const { return m_bytes.size(); }
+    std::uint32_t U32(std::uint64_t position, const char* what) const
+    {
+        Need(position, 4, what);
+        const std::uint8_t* b = m_bytes.data() + position;
+        return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+               (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    }
+    const std::uint8_t* Span(std::uint64_t position, std::uint64_t count, const char* what) const
+    {
+        Need(position, count, what);
+        return m_bytes.data() + position;
+    }
+
+private:
+    void Need(std::uint64_t position, std::uint64_t count, const char* what) const
+    {
+        if (position > m_bytes.size() || count > m_bytes.size() - position)
+            Fail(Format("the %s at offset %llu runs past the end of the file (%llu bytes)", what,
+                        static_cast<unsigned long long>(position),
+                        static_cast<unsigned long long>(m_bytes.size())));
+    }
+
+    std::vector<std::uint8_t> m_bytes;
+};
+
+struct TocEntry
+{
+    std::uint32_t type;
+    std::uint32_t subtype;
+    std::uint32_t position;
+};
+
+// Every chunk starts with its header size, type, subtype and version; type and subtype must
+// repeat what the table says, or the table does not describe this file.
+std::uint32_t CheckChunkHeader(const XcursorBytes& bytes, const TocEntry& entry,
+                               std::uint32_t minimumHeader, const char* what)
+{
+    const std::uint32_t headerSize = bytes.U32(entry.position, what);
+    const std::uint32_t type = bytes.U32(entry.position + 4, what);
+    const std::uint32_t subtype = bytes.U32(entry.position + 8, what);
+    if (type != entry.type || subtype != entry.subtype)
+        Fail(Format("the chunk at offset %u is of type 0x%08X/%u, but the table of contents "
+                    "says 0x%08X/%u",
+                    entry.position, type, subtype, entry.type, entry.subtype));
+    if (headerSize < minimumHeader)
+        Fail(Format("the %s at offset %u has a header of %u bytes, less than %u", what,
+                    entry.position, headerSize, minimumHeader));
+    return headerSize;
+}
+
+XcursorImage ReadImage(const XcursorBytes& bytes, const TocEntry& entry, std::uint64_t& budget)
+{
+    const std::uint64_t at = entry.position;
+    const std::uint32_t headerSize =
+        CheckChunkHeader(bytes, entry, kXcursorImageHeaderSize, "image");
+    const std::uint32_t width = bytes.U32(at + 16, "image");
+    const std::uint32_t height = bytes.U32(at + 20, "image");
+    const std::uint32_t hotX = bytes.U32(at + 24, "image");
+    const std::uint32_t hotY = bytes.U32(at + 28, "image");
+    const std::uint32_t delay = bytes.U32(at + 32, "image");
+    if (width == 0 || height == 0 || width > kXcursorMaxSide || height > kXcursorMaxSide)
+        Fail(Format("the image at offset %u is %u x %u pixels; a side must be 1 to %u",
+                    entry.position, width, height, kXcursorMaxSide));
+    const std::uint64_t pixelBytes = std::uint64_t{width} * height * 4;
+    if (pixelBytes > budget)
+        Fail(Format("the images need more pixel bytes than the file holds (%llu)",
+                    static_cast<unsigned long long>(bytes.Size())));
+    budget -= pixelBytes;
+    const std::uint8_t* p = bytes.Span(at + headerSize, pixelBytes, "pixel data");
+
+    XcursorImage image;
+    image.nominalSize = entry.subtype;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    // The system library refuses a hotspot outside the image; one on the far edge is kept inside.
+    image.hotspotX = static_cast<int>(std::min(hotX, width - 1));
+    image.hotspotY = static_cast<int>(std::min(hotY, height - 1));
+    image.delay = delay;
+    image.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (std::uint32_t& pixel : image.pixels) {
+        pixel = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        p += 4;
+    }
+    return image;
+}
+
+XcursorComment ReadComment(const XcursorBytes& bytes, const TocEntry& entry)
+{
+    const std::uint64_t at = entry.position;
+    const std::uint32_t headerSize =
+        CheckChunkHeader(bytes, entry, kXcursorCommentHeaderSize, "comment");
+    const std::uint32_t length = bytes.U32(at + 16, "comment");
+    if (length > kXcursorMaxComment)
+        Fail(Format("the comment at offset %u is %u bytes long, more than %u", entry.position,
+                    length, kXcursorMaxComment));
+    const auto* text =
+        reinterpret_cast<const char*>(bytes.Span(at + headerSize, length, "comment"));
+    XcursorComment comment;
+    comment.kind = static_cast<XcursorCommentKind>(entry.subtype);
+    comment.text.assign(text, length);
+    return comment;
+}
+
+XcursorFile Parse(const XcursorBytes& bytes)
+{
+    if (bytes.Size() < kXcursorFileHeaderSize || bytes.U32(0, "header") != kXcursorMagic)
+        Fail("the file does not start with \"Xcur\"");
+    const std::uint32_t headerSize = bytes.U32(4, "header");
+    const std::uint32_t count = bytes.U32(12, "header");
+    if (headerSize < kXcursorFileHeaderSize)
+        Fail(Format("the header is %u bytes long, less than %u", headerSize,
+                    kXcursorFileHeaderSize));
+    if (count > kXcursorMaxToc)
+        Fail(Format("the table of contents has %u entries, more than %u", count, kXcursorMaxToc));
+    bytes.Span(headerSize, std::uint64_t{count} * 12, "table of contents"); // all of it inside
+
+    XcursorFile file;
+    std::uint64_t budget = bytes.Size();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t at = std::uint64_t{headerSize} + std::uint64_t{i} * 12;
+        const TocEntry entry{bytes.U32(at, "table of contents"),
+                             bytes.U32(at + 4, "table of contents"),
+                             bytes.U32(at + 8, "table of contents")};
+        // Other chunk types are for other readers; the system library skips them too.
+        if (entry.type == kXcursorImageType)
+            file.images.push_back(ReadImage(bytes, entry, budget));
+        else if (entry.type == kXcursorCommentType)
+            file.comments.push_back(ReadComment(bytes, entry));
+    }
+    if (file.images.empty())
+        Fail("the file holds no image");
+    return file;
+}
+
+} // namespace
+
+XcursorReadError::XcursorReadError(const std::string& detail)
+    : Error(Format(texts::kXcursorReadError, detail.c_str()))
+{
+}
+
+bool LooksLikeXcursor(const void* head, std::size_t count)
+{
+    return count >= 4 && std::memcmp(head, "Xcur", 4) == 0;
+}
+
+XcursorFile ReadXcursor(Stream& in)
+{
+    const std::int64_t size = in.Size() - in.Position();
+    if (size < 0 || static_cast<std::uint64_t>(size) > (std::uint64_t{1} << 32))
+        Fail("the file is larger than 4 GB, more than its offsets can reach");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.ReadBuffer(bytes.data(), bytes.size());
+    return Parse(XcursorBytes(std::move(bytes)));
+}
+
+XcursorFile ReadXcursorFile(const std::string& path)
+{
+    return Parse(XcursorBytes(ReadWholeFile(path)));
+}
+
+std::vector<std::uint32_t> XcursorSizes(const XcursorFile& file)
+{
+    std::set<std::uint32_t> sizes;
+    for (const XcursorImage& image : file.images)
+        sizes.insert(image.nominalSize);
+    return {sizes.begin(), sizes.end()};
+}
+
+std::uint32_t ChooseXcursorSize(const XcursorFile& file, std::optional<std::uint32_t> wanted)
+{
+    const std::vector<std::uint32_t> sizes = XcursorSizes(file);
+    if (!wanted)
+        return sizes.back();
+    std::uint32_t best = sizes.front();
+    for (std::uint32_t size : sizes) {
+        const auto distance = [&](std::uint32_t s) {
+            return s > *wanted ? s - *wanted : *wanted - s;
+        };
+        if (distance(size) <= distance(best))
+            best = size;
+    }
+    return best;
+}
+
+std::vector<std::uint32_t> DelaysToJiffies(const std::vector<std::uint32_t>& delays)
+{
+    std::vector<std::uint32_t> jiffies;
+    jiffies.reserve(delays.size());
+    std::uint64_t milliseconds = 0, emitted = 0;
+    for (std::uint32_t delay : delays) {
+        milliseconds += delay;
+        const std::uint64_t end = (milliseconds * 60 + 500) / 1000;
+        const std::uint64_t length = end > emitted ? end - emitted : 0;
+        const std::uint64_t step = std::clamp<std::uint64_t>(length, 1, 0xFFFFFFFF);
+        jiffies.push_back(static_cast<std::uint32_t>(step));
+        emitted += step;
+    }
+    return jiffies;
+}
+
+std::uint32_t Unpremultiply(std::uint32_t pixel)
+{
+    const std::uint32_t alpha = pixel >> 24;
+    if (alpha == 0)
+        return 0;
+    if (alpha == 255)
+        return pixel;
+    std::uint32_t result = alpha << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t c = (pixel >> shift) & 0xFF;
+        result |= std::min<std::uint32_t>((c * 255 + alpha / 2) / alpha, 255) << shift;
+    }
+    return result;
+}
+
+std::uint32_t Premultiply(std::uint32_t pixel)
+{
+    const std::uint32_t alpha = pixel >> 24;
+    if (alpha == 255)
+        return pixel;
+    std::uint32_t result = alpha << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t c = (pixel >> shift) & 0xFF;
+        result |= ((c * alpha + 127) / 255) << shift;
+    }
+    return result;
+}
+
+std::unique_ptr<TKAniCur> XcursorToDocument(const XcursorFile& file,
+                                            std::optional<std::uint32_t> size)
+{
+    const std::uint32_t nominal = ChooseXcursorSize(file, size);
+    std::vector<const XcursorImage*> steps;
+    for (const XcursorImage& image : file.images)
+        if (image.nominalSize == nominal)
+            steps.push_back(&image);
+    const XcursorImage& first = *steps.front();
+    if (first.width > kMaxFrameSide || first.height > kMaxFrameSide)
+        Fail(Format("its %u-pixel images are %d x %d pixels; an animated cursor holds at most "
+                    "%d x %d",
+                    nominal, first.width, first.height, kMaxFrameSide, kMaxFrameSide));
+    std::vector<std::uint32_t> delays;
+    for (const XcursorImage* image : steps) {
+        if (image->width != first.width || image->height != first.height)
+            Fail(Format("its %u-pixel images differ in size (%d x %d and %d x %d)", nominal,
+                        first.width, first.height, image->width, image->height));
+        delays.push_back(image->delay);
+    }
+    const std::vector<std::uint32_t> jiffies = DelaysToJiffies(delays);
+
+    auto document = std::make_unique<TKAniCur>();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const XcursorImage& image = *steps[i];
+        Bitmap32 argb(image.width, image.height);
+        std::transform(image.pixels.begin(), image.pixels.end(), argb.Pixels().begin(),
+                       Unpremultiply);
+        argb.SetMode(DrawMode::Blend);
+        auto frame = NewFrame(image.width, image.height, pf32bit);
+        frame->CursorMode = true;
+        frame->FromBitmap32(argb);
+        frame->Rate = jiffies[i];
+        document->AddFrame(std::move(frame));
+    }
+    for (const XcursorComment& comment : file.comments) {
+        std::string& field =
+            comment.kind == XcursorCommentKind::Copyright ? document->Author : document->Title;
+        if (field.empty())
+            field = comment.text;
+    }
+    document->Pack(static_cast<std::uint16_t>(first.hotspotX),
+                   static_cast<std::uint16_t>(first.hotspotY));
+    return document;
+}
+
+} // namespace quillaby
