@@ -1,7 +1,8 @@
-"""Side-by-side timing for the speed scripts: best-of-N wall time and peak memory of commands.
+"""Side-by-side timing for the speed scripts: best-of-N wall and CPU time, and peak memory.
 
-Each run is spawned directly (no shell) and reaped with wait4, so the peak resident size is the
-child's own. Runs of the compared commands alternate, so both see the same machine load.
+Runs of the compared commands alternate, so all of them see the same machine load. Each run is
+spawned directly (no shell) and reaped with wait4 for its CPU time; the peak resident size comes
+from GNU time, since a child spawned from here would inherit this Python process's peak.
 """
 import os
 import subprocess
@@ -24,7 +25,7 @@ def cli():
 
 
 def run_once(argv, before=None):
-    """Seconds of one run; `before` runs first, untimed (e.g. to remove an output)."""
+    """Wall and CPU (user + system) seconds of one run; `before` runs first, untimed."""
     if before:
         before()
     with open(os.devnull, "wb") as null:
@@ -32,16 +33,15 @@ def run_once(argv, before=None):
         pid = os.posix_spawnp(argv[0], argv, os.environ,
                               file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1),
                                             (os.POSIX_SPAWN_DUP2, null.fileno(), 2)])
-        _, status = os.waitpid(pid, 0)
+        _, status, usage = os.wait4(pid, 0)
         elapsed = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("failed: " + " ".join(argv))
-    return elapsed
+    return elapsed, usage.ru_utime + usage.ru_stime
 
 
 def peak_kb(argv, before=None):
-    """Peak resident kilobytes of one run, as GNU time sees it (a spawned child would inherit
-    this Python process's peak)."""
+    """Peak resident kilobytes of one run, as GNU time reports it."""
     if before:
         before()
     result = subprocess.run(["/usr/bin/time", "-f", "%M", *argv], stdout=subprocess.DEVNULL,
@@ -50,26 +50,27 @@ def peak_kb(argv, before=None):
 
 
 def compare(commands, runs, before=None):
-    """{name: (best seconds, peak KB)} over `runs` alternating rounds."""
+    """{name: (best wall seconds, best CPU seconds, peak KB)} over `runs` alternating rounds."""
     before = before or {}
-    best = {name: float("inf") for name in commands}
+    wall = {name: float("inf") for name in commands}
+    cpu = dict(wall)
     for _ in range(runs):
         for name, argv in commands.items():
-            best[name] = min(best[name], run_once(argv, before.get(name)))
-    return {name: (best[name], peak_kb(argv, before.get(name)))
+            w, c = run_once(argv, before.get(name))
+            wall[name], cpu[name] = min(wall[name], w), min(cpu[name], c)
+    return {name: (wall[name], cpu[name], peak_kb(argv, before.get(name)))
             for name, argv in commands.items()}
 
 
 def report(best, reference, targets=()):
-    ref = best[reference][0]
-    for name, (seconds, peak) in best.items():
-        print(f"  {name:<42} {seconds * 1000:9.2f} ms  {peak / 1024:7.1f} MB peak"
-              f"   ratio {seconds / ref:6.2f}")
+    """Prints each command's figures and its ratios to `reference`, by wall time and by CPU time
+    (the CPU ratio is the steadier one on a shared machine)."""
+    ref_wall, ref_cpu = best[reference][0], best[reference][1]
+    for name, (wall, cpu, peak) in best.items():
+        print(f"  {name:<44} wall {wall * 1000:9.1f} ms  cpu {cpu * 1000:9.1f} ms"
+              f"  {peak / 1024:7.1f} MB peak   ratio wall {wall / ref_wall:6.2f}"
+              f"  cpu {cpu / max(ref_cpu, 1e-9):6.2f}")
     for name, limit in targets:
-        ratio = best[name][0] / ref
+        ratio = best[name][0] / ref_wall
         verdict = "ok" if ratio <= limit else "OVER"
-        print(f"  target {name} / {reference} <= {limit}: {ratio:.2f} {verdict}")
-
-
-def install_bench_deps():
-    subprocess.run([str(ROOT / "scripts" / "install-bench-deps.sh")], check=True)
+        print(f"  target {name} / {reference} <= {limit} (wall): {ratio:.2f} {verdict}")

@@ -9,7 +9,7 @@ import sys
 
 import measure
 
-runs = int(sys.argv[1]) if len(sys.argv) > 1 else 40
+runs = int(sys.argv[1]) if len(sys.argv) > 1 else 100
 cli = measure.cli()
 one_step = measure.ROOT.parent / "shared" / "corpus" / "ani" / "inverted-Busy.ani"
 commands = {"true": ["true"], "quillaby-cli --help": [cli, "--help"]}
@@ -21,6 +21,6 @@ if baseline:
 print(f"start-up, best of {runs}:")
 best = measure.compare(commands, runs)
 measure.report(best, "true", [(name, 4.0) for name in commands if name.startswith("quillaby")])
-for name, (_, peak) in best.items():
+for name, (_, _, peak) in best.items():
     if name.startswith("quillaby"):
         print(f"  target {name} peak < 8 MB: {peak / 1024:.1f} MB {'ok' if peak < 8192 else 'OVER'}")

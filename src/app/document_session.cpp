@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <xxhash.h>
+
 namespace quillaby {
 namespace {
 
@@ -105,12 +107,19 @@ void DocumentSession::Adopt(std::vector<std::uint8_t> bytes, bool takeEditingCop
     m_document = std::move(document);
     m_stream = std::move(stream);
     m_stream.SetPosition(0);
+    m_streamPrint = FingerprintOf(m_stream.Bytes());
     if (takeEditingCopy) {
         editing.title = m_document->Title;
         editing.author = m_document->Author;
         editing.hotspotX = m_document->HotspotX();
         editing.hotspotY = m_document->HotspotY();
     }
+}
+
+DocumentSession::Fingerprint DocumentSession::FingerprintOf(const std::vector<std::uint8_t>& bytes)
+{
+    const XXH128_hash_t hash = XXH3_128bits(bytes.data(), bytes.size());
+    return {bytes.size(), hash.low64, hash.high64};
 }
 
 DocumentSession::Snapshot DocumentSession::Current(const std::string& label) const
@@ -194,7 +203,7 @@ std::size_t DocumentSession::UndoBytes() const
 
 bool DocumentSession::Modified() const
 {
-    return m_loaded && (m_stream.Bytes() != m_savedStream || editing != m_savedEditing);
+    return m_loaded && (m_streamPrint != m_savedPrint || editing != m_savedEditing);
 }
 
 bool DocumentSession::Open(OpenSender sender)
@@ -283,7 +292,7 @@ void DocumentSession::OpenAnimatedCursor(OpenSender sender, const std::string& p
     m_openWarnings = LoadWarnings(*m_document);
     if (!reopen) {
         // A file just opened is unmodified; a reopened conversion is not saved anywhere yet.
-        m_savedStream = m_stream.Bytes();
+        m_savedPrint = m_streamPrint;
         m_savedEditing = editing;
     }
     saveFileName = path;
@@ -359,7 +368,7 @@ bool DocumentSession::SaveAnimatedCursor(const std::string& path)
             [this](int done, int total) { m_prompts.Progress(done, total + 1); });
         saved->SaveToFile(path);
         m_prompts.Progress(0, 0);
-        m_savedStream = m_stream.Bytes();
+        m_savedPrint = m_streamPrint;
         m_savedEditing = editing;
         // The next save proposes, and the window names, the file just written.
         saveFileName = path;

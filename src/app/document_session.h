@@ -149,7 +149,18 @@ private:
     std::vector<Snapshot> m_redo;
     // The field the last EditProperties changed, while nothing else happened since.
     std::string m_lastPropertyEdit;
-    std::vector<std::uint8_t> m_savedStream;
+    // What the stream holds, and held when last saved, told apart by length and a 128-bit hash
+    // rather than by keeping a second copy of a large document.
+    struct Fingerprint
+    {
+        std::uint64_t size = 0;
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        bool operator==(const Fingerprint&) const = default;
+    };
+    static Fingerprint FingerprintOf(const std::vector<std::uint8_t>& bytes);
+    Fingerprint m_streamPrint;
+    Fingerprint m_savedPrint;
     EditingCopy m_savedEditing;
 };
 

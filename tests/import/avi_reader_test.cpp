@@ -456,8 +456,10 @@ TEST(AviReader, FfmpegLoadsWithTheFirstClipOnly)
     ScratchDir dir;
     const fs::path clip = dir / "clip.avi";
     ASSERT_TRUE(MakeClip(clip, PatternInput(15, 2) + " -c:v rawvideo -pix_fmt bgr24"));
+    // CTest runs each test in a process of its own; a whole-binary run has opened clips before.
+    if (FfmpegMapped())
+        GTEST_SKIP() << "an earlier test in this process has loaded FFmpeg";
     TKAVIReader reader;
-    EXPECT_FALSE(FfmpegMapped());
     reader.Open(clip.string());
     EXPECT_TRUE(FfmpegMapped());
     EXPECT_EQ(PatternFrameOf(reader.GetFrame(1), 0), 1);
