@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,8 +150,9 @@ private:
     std::vector<Snapshot> m_redo;
     // The field the last EditProperties changed, while nothing else happened since.
     std::string m_lastPropertyEdit;
-    // What the stream holds, and held when last saved, told apart by length and a 128-bit hash
-    // rather than by keeping a second copy of a large document.
+    // Whether the stream still holds what was last saved: the same generation of it for sure,
+    // otherwise the same length and 128-bit hash (undoing back to the saved state). The saved
+    // bytes are hashed only when a change replaces them, so opening and saving hash nothing.
     struct Fingerprint
     {
         std::uint64_t size = 0;
@@ -159,8 +161,11 @@ private:
         bool operator==(const Fingerprint&) const = default;
     };
     static Fingerprint FingerprintOf(const std::vector<std::uint8_t>& bytes);
-    Fingerprint m_streamPrint;
-    Fingerprint m_savedPrint;
+    void MarkSaved();
+    std::uint64_t m_generation = 0;
+    std::uint64_t m_savedGeneration = ~std::uint64_t{0};
+    mutable std::optional<Fingerprint> m_streamPrint;
+    std::optional<Fingerprint> m_savedPrint;
     EditingCopy m_savedEditing;
 };
 
