@@ -4,7 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/../../scripts/install-bench-deps.sh"
-for script in startup.py open_save.py; do
+for script in startup.py open_save.py kernels.py; do
     /usr/bin/python3 "$here/$script"
     echo
 done
