@@ -85,9 +85,16 @@ std::vector<std::vector<Contribution>> Contributions(int sourceSize, int destina
     return all;
 }
 
+// Rounds half up into 0..255: truncation is the floor for what is not negative, and costs no
+// library call where the target has no rounding instruction.
 std::uint8_t ToByte(double v)
 {
-    return static_cast<std::uint8_t>(std::clamp(std::floor(v + 0.5), 0.0, 255.0));
+    const double shifted = v + 0.5;
+    if (!(shifted >= 1.0))
+        return 0;
+    if (shifted >= 255.0)
+        return 255;
+    return static_cast<std::uint8_t>(static_cast<int>(shifted));
 }
 
 // The contributions laid out flat: destination i takes `count[i]` entries from `first[i]` on.
