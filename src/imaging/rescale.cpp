@@ -118,7 +118,9 @@ struct WeightTable
     }
 };
 
-// Along each row: every destination pixel sums its source pixels in the table's order.
+// Along each row: every destination pixel sums its source pixels in the table's order. A grey
+// picture (masks, alpha) sums one channel: the other two would come out the same.
+template <bool Grey>
 void FilterRows(const std::uint32_t* in, int sourceWidth, std::uint32_t* out, int rows,
                 const WeightTable& table)
 {
@@ -133,23 +135,29 @@ void FilterRows(const std::uint32_t* in, int sourceWidth, std::uint32_t* out, in
                 const TColor p = row[table.pixel[static_cast<std::size_t>(k)]];
                 const double w = table.weight[static_cast<std::size_t>(k)];
                 r += RedOf(p) * w;
-                g += GreenOf(p) * w;
-                b += BlueOf(p) * w;
+                if constexpr (!Grey) {
+                    g += GreenOf(p) * w;
+                    b += BlueOf(p) * w;
+                }
             }
-            target[i] = MakeColor(ToByte(r), ToByte(g), ToByte(b));
+            const std::uint8_t red = ToByte(r);
+            target[i] = Grey ? MakeColor(red, red, red) : MakeColor(red, ToByte(g), ToByte(b));
         }
     }
 }
 
 // Down the columns, a whole row at a time so the source rows are read in order; each pixel
 // still adds its contributions in the table's order, so the sums are the same to the bit.
+template <bool Grey>
 void FilterColumns(const std::uint32_t* in, int width, std::uint32_t* out, const WeightTable& table)
 {
     std::vector<double> r(static_cast<std::size_t>(width)), g(r.size()), b(r.size());
     for (std::size_t i = 0; i < table.first.size(); ++i) {
         std::fill(r.begin(), r.end(), 0.0);
-        std::fill(g.begin(), g.end(), 0.0);
-        std::fill(b.begin(), b.end(), 0.0);
+        if constexpr (!Grey) {
+            std::fill(g.begin(), g.end(), 0.0);
+            std::fill(b.begin(), b.end(), 0.0);
+        }
         const int end = table.first[i] + table.count[i];
         for (int k = table.first[i]; k < end; ++k) {
             const std::uint32_t* row =
@@ -158,15 +166,19 @@ void FilterColumns(const std::uint32_t* in, int width, std::uint32_t* out, const
             for (int x = 0; x < width; ++x) {
                 const TColor p = row[x];
                 r[static_cast<std::size_t>(x)] += RedOf(p) * w;
-                g[static_cast<std::size_t>(x)] += GreenOf(p) * w;
-                b[static_cast<std::size_t>(x)] += BlueOf(p) * w;
+                if constexpr (!Grey) {
+                    g[static_cast<std::size_t>(x)] += GreenOf(p) * w;
+                    b[static_cast<std::size_t>(x)] += BlueOf(p) * w;
+                }
             }
         }
         std::uint32_t* target = out + i * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x)
-            target[x] = MakeColor(ToByte(r[static_cast<std::size_t>(x)]),
-                                  ToByte(g[static_cast<std::size_t>(x)]),
-                                  ToByte(b[static_cast<std::size_t>(x)]));
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t red = ToByte(r[static_cast<std::size_t>(x)]);
+            target[x] = Grey ? MakeColor(red, red, red)
+                             : MakeColor(red, ToByte(g[static_cast<std::size_t>(x)]),
+                                         ToByte(b[static_cast<std::size_t>(x)]));
+        }
     }
 }
 
@@ -207,10 +219,21 @@ void FilteredRescale(const Bitmap& source, Bitmap& destination, const ResampleKe
         converted = ConvertedTo(source, pf24bit);
     const Bitmap& colors = source.Format() == pf24bit ? source : converted;
     Bitmap temporary(dw, sh, pf24bit);
-    FilterRows(colors.Pixels().data(), sw, temporary.Pixels().data(), sh,
-               WeightTable(Contributions(sw, dw, kernel)));
-    FilterColumns(temporary.Pixels().data(), dw, destination.Pixels().data(),
-                  WeightTable(Contributions(sh, dh, kernel)));
+    const WeightTable across(Contributions(sw, dw, kernel));
+    const WeightTable down(Contributions(sh, dh, kernel));
+    const auto& in = colors.Pixels();
+    const bool grey = std::all_of(in.begin(), in.end(), [](std::uint32_t p) {
+        return RedOf(p) == GreenOf(p) && RedOf(p) == BlueOf(p);
+    });
+    auto* middle = temporary.Pixels().data();
+    auto* out = destination.Pixels().data();
+    if (grey) {
+        FilterRows<true>(in.data(), sw, middle, sh, across);
+        FilterColumns<true>(middle, dw, out, down);
+    } else {
+        FilterRows<false>(in.data(), sw, middle, sh, across);
+        FilterColumns<false>(middle, dw, out, down);
+    }
 }
 
 int CenterOffset(int targetSize, int sourceSize)
