@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <xxhash.h>
+
 namespace quillaby {
 namespace {
 
@@ -106,14 +108,30 @@ void DocumentSession::Adopt(std::vector<std::uint8_t> bytes, bool takeEditingCop
         throw Error(texts::kNoFrameFound);
     // Nothing changes before this point, so a failure keeps the previous document whole.
     m_document = std::move(document);
+    if (m_generation == m_savedGeneration && !m_savedPrint)
+        m_savedPrint = FingerprintOf(m_stream.Bytes());
     m_stream = std::move(stream);
     m_stream.SetPosition(0);
+    ++m_generation;
+    m_streamPrint.reset();
     if (takeEditingCopy) {
         editing.title = m_document->Title;
         editing.author = m_document->Author;
         editing.hotspotX = m_document->HotspotX();
         editing.hotspotY = m_document->HotspotY();
     }
+}
+
+DocumentSession::Fingerprint DocumentSession::FingerprintOf(const std::vector<std::uint8_t>& bytes)
+{
+    const XXH128_hash_t hash = XXH3_128bits(bytes.data(), bytes.size());
+    return {bytes.size(), hash.low64, hash.high64};
+}
+
+void DocumentSession::MarkSaved()
+{
+    m_savedGeneration = m_generation;
+    m_savedPrint.reset();
 }
 
 DocumentSession::Snapshot DocumentSession::Current(const std::string& label) const
@@ -197,7 +215,15 @@ std::size_t DocumentSession::UndoBytes() const
 
 bool DocumentSession::Modified() const
 {
-    return m_loaded && (m_stream.Bytes() != m_savedStream || editing != m_savedEditing);
+    if (!m_loaded || editing != m_savedEditing)
+        return m_loaded;
+    if (m_generation == m_savedGeneration)
+        return false;
+    if (!m_savedPrint)
+        return true;
+    if (!m_streamPrint)
+        m_streamPrint = FingerprintOf(m_stream.Bytes());
+    return *m_streamPrint != *m_savedPrint;
 }
 
 bool DocumentSession::Open(OpenSender sender)
@@ -288,7 +314,7 @@ void DocumentSession::OpenAnimatedCursor(OpenSender sender, const std::string& p
     m_openWarnings = LoadWarnings(*m_document);
     if (!reopen) {
         // A file just opened is unmodified; a reopened conversion is not saved anywhere yet.
-        m_savedStream = m_stream.Bytes();
+        MarkSaved();
         m_savedEditing = editing;
     }
     saveFileName = path;
@@ -368,7 +394,7 @@ bool DocumentSession::SaveAnimatedCursor(const std::string& path)
     try {
         WriteCopy(path);
         m_prompts.Progress(0, 0);
-        m_savedStream = m_stream.Bytes();
+        MarkSaved();
         m_savedEditing = editing;
         // The next save proposes, and the window names, the file just written.
         saveFileName = path;

@@ -156,7 +156,22 @@ private:
     std::vector<Snapshot> m_redo;
     // The field the last EditProperties changed, while nothing else happened since.
     std::string m_lastPropertyEdit;
-    std::vector<std::uint8_t> m_savedStream;
+    // Whether the stream still holds what was last saved: the same generation of it for sure,
+    // otherwise the same length and 128-bit hash (undoing back to the saved state). The saved
+    // bytes are hashed only when a change replaces them, so opening and saving hash nothing.
+    struct Fingerprint
+    {
+        std::uint64_t size = 0;
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        bool operator==(const Fingerprint&) const = default;
+    };
+    static Fingerprint FingerprintOf(const std::vector<std::uint8_t>& bytes);
+    void MarkSaved();
+    std::uint64_t m_generation = 0;
+    std::uint64_t m_savedGeneration = ~std::uint64_t{0};
+    mutable std::optional<Fingerprint> m_streamPrint;
+    std::optional<Fingerprint> m_savedPrint;
     EditingCopy m_savedEditing;
 };
 

@@ -36,8 +36,7 @@ void TKExIconCursor::LoadFrameFromStream(Stream& stream)
     if (static_cast<std::int64_t>(size) > stream.Remaining())
         throw StreamReadError();
     std::vector<std::uint8_t>& data = record->Data;
-    data.resize(size);
-    stream.ReadBuffer(data.data(), data.size());
+    stream.ReadInto(data, size);
 
     const std::size_t at = HotspotBytes();
     std::vector<std::uint8_t> prefixed;

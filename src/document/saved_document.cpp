@@ -5,6 +5,27 @@
 #include <unordered_map>
 
 namespace quillaby {
+namespace {
+
+// A picture that comes back from its encoding as it was keeps being shared with the document,
+// so a save does not hold a second copy of every picture. Only a record in the state a fresh
+// decoding leaves it (no palette worked out yet) can stand in for that decoding.
+void ShareUnchangedImage(const TKExIcon& source, TKExIcon& copy)
+{
+    if (source.ImageIndex() < 0 || source.ImageIndex() >= source.ImageCount() ||
+        copy.ImageCount() != 1)
+        return;
+    const ImagePtr& original = source.Images()[static_cast<std::size_t>(source.ImageIndex())];
+    const TKExIconImage& fresh = copy.Image();
+    if (original->PaletteReady || fresh.PaletteReady || original->Palette || fresh.Palette ||
+        original->IsIcon != fresh.IsIcon || original->Width != fresh.Width ||
+        original->Height != fresh.Height || original->PixelFormat != fresh.PixelFormat ||
+        original->IsPng != fresh.IsPng || original->Data != fresh.Data)
+        return;
+    copy.ReplaceWithImage(original);
+}
+
+} // namespace
 
 std::vector<std::unique_ptr<TKExIcon>> StepFrameCopies(const TKAniCur& document)
 {
@@ -47,6 +68,7 @@ std::unique_ptr<TKAniCur> BuildSavedDocument(const TKAniCur& document, const std
             document.StepFrame(step).SaveToStream(encoding);
             encoding.SetPosition(0);
             frame->LoadFrameFromStream(encoding);
+            ShareUnchangedImage(document.StepFrame(step), *frame);
             copies.emplace(index, frame.get());
         }
         frame->Rate = document.StepRate(step);

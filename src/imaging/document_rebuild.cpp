@@ -8,19 +8,23 @@ namespace quillaby {
 TColor FindUnusedDocumentColor(const TKAniCur& document)
 {
     // A pixel renders as the key only when it is hidden or has exactly the key's colour, so the
-    // colours of the shown pixels are all that must be avoided.
-    std::vector<TColor> shown;
+    // colours of the shown pixels are all that must be avoided. One bit per colour: a long
+    // animation shows millions of pixels but never more than 2^24 colours.
+    std::vector<std::uint64_t> shown(std::size_t{1} << 18);
     for (const auto& frame : document.Frames) {
         if (frame->GetEmpty())
             continue;
         const Bitmap32 argb = VisibleArgb(*frame);
         for (Color32 c : argb.Pixels())
-            if (AlphaOf32(c) > 0)
-                shown.push_back(ColorOf32(c));
+            if (AlphaOf32(c) > 0) {
+                const std::uint32_t rgb = ColorOf32(c) & 0xFFFFFF;
+                shown[rgb >> 6] |= std::uint64_t{1} << (rgb & 63);
+            }
     }
-    Bitmap all(static_cast<int>(shown.size()), shown.empty() ? 0 : 1, pf24bit);
-    std::copy(shown.begin(), shown.end(), all.Pixels().begin());
-    return FindUnusedColor(all);
+    return FindUnusedColor([&](TColor candidate) {
+        const std::uint32_t rgb = candidate & 0xFFFFFF;
+        return (shown[rgb >> 6] >> (rgb & 63) & 1) != 0;
+    });
 }
 
 DocumentProperties DocumentProperties::Of(const TKAniCur& document)

@@ -26,58 +26,88 @@ template <typename Visit> void ForEachPixelColor(const Bitmap& bitmap, Visit vis
 } // namespace
 
 // The 3 MiB table is taken over from the previous quantiser of the thread when there is one:
-// fresh pages for every frame of a long animation cost more than the whole reduction.
+// fresh pages for every frame of a long animation cost more than the whole reduction. A frame
+// uses a few thousand cells at most, so only those are reset and visited.
 thread_local std::vector<TMedianCut::Cell> TMedianCut::s_spareCells;
 thread_local std::vector<std::uint8_t> TMedianCut::s_spareLookup;
+thread_local std::vector<std::int32_t> TMedianCut::s_spareTouched;
+thread_local bool TMedianCut::s_spareAllTouched = true;
 
-TMedianCut::TMedianCut() : m_cells(std::move(s_spareCells)), m_lookup(std::move(s_spareLookup))
+TMedianCut::TMedianCut()
+    : m_cells(std::move(s_spareCells)), m_lookup(std::move(s_spareLookup)),
+      m_touched(std::move(s_spareTouched))
 {
-    m_cells.resize(kCellCount);
-    m_lookup.assign(kCellCount, 0);
-    for (int i = 0; i < kCellCount; ++i)
-        m_cells[static_cast<std::size_t>(i)] = Cell{0, i, 0, 0, 0, 0};
+    if (s_spareAllTouched || m_cells.size() != kCellCount || m_lookup.size() != kCellCount) {
+        m_cells.resize(kCellCount);
+        m_lookup.assign(kCellCount, 0);
+        for (int i = 0; i < kCellCount; ++i)
+            m_cells[static_cast<std::size_t>(i)] = Cell{0, i, 0, 0, 0, 0};
+    } else {
+        for (const std::int32_t i : m_touched) {
+            m_cells[static_cast<std::size_t>(i)] = Cell{0, i, 0, 0, 0, 0};
+            m_lookup[static_cast<std::size_t>(i)] = 0;
+        }
+    }
+    m_touched.clear();
+    s_spareAllTouched = true; // until this one hands its table back
 }
 
 TMedianCut::~TMedianCut()
 {
+    m_touched.insert(m_touched.end(), m_used.begin(), m_used.end());
     s_spareCells = std::move(m_cells);
     s_spareLookup = std::move(m_lookup);
+    s_spareTouched = std::move(m_touched);
+    s_spareAllTouched = m_allTouched;
 }
 
 void TMedianCut::AddColor(std::uint32_t rgb)
 {
-    Cell& cell = m_cells[static_cast<std::size_t>(CellIndex(rgb))];
-    ++cell.count;
+    const int index = CellIndex(rgb);
+    Cell& cell = m_cells[static_cast<std::size_t>(index)];
+    if (cell.count++ == 0)
+        m_used.push_back(index);
     cell.red += static_cast<std::int32_t>((rgb >> 16) & 3);
     cell.green += static_cast<std::int32_t>((rgb >> 8) & 3);
     cell.blue += static_cast<std::int32_t>(rgb & 7);
 }
 
+void TMedianCut::SetRepresentative(Cell& cell)
+{
+    const int r6 = cell.cellNumber >> 11;
+    const int g6 = (cell.cellNumber >> 5) & 0x3F;
+    const int b5 = cell.cellNumber & 0x1F;
+    if (cell.count > 0) {
+        cell.red = r6 * 4 + cell.red / cell.count;
+        cell.green = g6 * 4 + cell.green / cell.count;
+        cell.blue = b5 * 8 + cell.blue / cell.count;
+    } else {
+        cell.red = r6 * 4 + 2;
+        cell.green = g6 * 4 + 2;
+        cell.blue = b5 * 8 + 4;
+    }
+}
+
 void TMedianCut::BuildPalette(int depth, bool compact)
 {
-    for (Cell& cell : m_cells) {
-        const int r6 = cell.cellNumber >> 11;
-        const int g6 = (cell.cellNumber >> 5) & 0x3F;
-        const int b5 = cell.cellNumber & 0x1F;
-        if (cell.count > 0) {
-            cell.red = r6 * 4 + cell.red / cell.count;
-            cell.green = g6 * 4 + cell.green / cell.count;
-            cell.blue = b5 * 8 + cell.blue / cell.count;
-        } else {
-            cell.red = r6 * 4 + 2;
-            cell.green = g6 * 4 + 2;
-            cell.blue = b5 * 8 + 4;
-        }
-    }
     m_paletteCount = 0;
     depth = std::clamp(depth, 0, 8); // 2^8 entries fill the palette
     int n = kCellCount;
     if (compact) {
         // The filled cells move to the front in their order; what is left behind is not read.
-        n = 0;
-        for (const Cell& cell : m_cells)
-            if (cell.count > 0)
-                m_cells[static_cast<std::size_t>(n++)] = cell;
+        // A cell moves to a position at or before its own, so moving in order loses none.
+        std::sort(m_used.begin(), m_used.end());
+        n = static_cast<int>(m_used.size());
+        for (int i = 0; i < n; ++i) {
+            Cell& cell = m_cells[static_cast<std::size_t>(m_used[static_cast<std::size_t>(i)])];
+            SetRepresentative(cell);
+            m_cells[static_cast<std::size_t>(i)] = cell;
+            m_touched.push_back(i);
+        }
+    } else {
+        for (Cell& cell : m_cells)
+            SetRepresentative(cell);
+        m_allTouched = true;
     }
     SplitBox(0, n, depth, 0);
     std::fill(m_lookup.begin(), m_lookup.end(), 0);
@@ -200,10 +230,14 @@ Bitmap ReduceBitmapColors(const Bitmap& source, int bits, const Bitmap& hidden)
 
 TColor FindUnusedColor(const Bitmap& bitmap)
 {
+    return FindUnusedColor([&](TColor candidate) { return BitmapHasColor(bitmap, candidate); });
+}
+
+TColor FindUnusedColor(const std::function<bool(TColor)>& used)
+{
     std::mt19937 random(static_cast<std::uint32_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     std::uniform_int_distribution<int> component(0, 255);
-    auto used = [&](TColor candidate) { return BitmapHasColor(bitmap, candidate); };
     TColor candidate = clFuchsia;
     for (int attempt = 0; attempt < 100000; ++attempt) {
         if (!used(candidate))

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace quillaby {
@@ -48,14 +49,21 @@ private:
         std::int32_t blue;
     };
 
+    static void SetRepresentative(Cell& cell);
     void SplitBox(int first, int end, int maxDepth, int level);
 
-    // Storage left by the thread's previous quantiser, reused instead of fresh pages.
+    // Storage left by the thread's previous quantiser, reused instead of fresh pages, with the
+    // cells it changed (all of them when `s_spareAllTouched`): only those are reset.
     static thread_local std::vector<Cell> s_spareCells;
     static thread_local std::vector<std::uint8_t> s_spareLookup;
+    static thread_local std::vector<std::int32_t> s_spareTouched;
+    static thread_local bool s_spareAllTouched;
 
     std::vector<Cell> m_cells;
     std::vector<std::uint8_t> m_lookup;
+    std::vector<std::int32_t> m_used;    // cells counted, in the order first counted
+    std::vector<std::int32_t> m_touched; // positions changed since the table was clean
+    bool m_allTouched = false;
     int m_paletteCount = 0;
     std::array<TColor, 256> m_palette{};
 };
@@ -69,5 +77,7 @@ Bitmap ReduceBitmapColors(const Bitmap& source, int bits, const Bitmap& hidden);
 
 // A colour that no pixel of the bitmap has: magenta when it is free, else a random one.
 TColor FindUnusedColor(const Bitmap& bitmap);
+// The same search over any set of colours, given as whether a colour is in it.
+TColor FindUnusedColor(const std::function<bool(TColor)>& used);
 
 } // namespace quillaby

@@ -85,28 +85,101 @@ std::vector<std::vector<Contribution>> Contributions(int sourceSize, int destina
     return all;
 }
 
+// Rounds half up into 0..255: truncation is the floor for what is not negative, and costs no
+// library call where the target has no rounding instruction.
 std::uint8_t ToByte(double v)
 {
-    return static_cast<std::uint8_t>(std::clamp(std::floor(v + 0.5), 0.0, 255.0));
+    const double shifted = v + 0.5;
+    if (!(shifted >= 1.0))
+        return 0;
+    if (shifted >= 255.0)
+        return 255;
+    return static_cast<std::uint8_t>(static_cast<int>(shifted));
 }
 
-// One pass along rows (horizontal) or columns: `read(line, k)` gives the colour at position k
-// of a line, `write(line, i, colour)` stores the result.
-template <typename Read, typename Write>
-void FilterLines(int lines, const std::vector<std::vector<Contribution>>& contributions, Read read,
-                 Write write)
+// The contributions laid out flat: destination i takes `count[i]` entries from `first[i]` on.
+struct WeightTable
 {
-    for (int line = 0; line < lines; ++line)
-        for (std::size_t i = 0; i < contributions.size(); ++i) {
-            double r = 0, g = 0, b = 0;
-            for (const Contribution& c : contributions[i]) {
-                const TColor p = read(line, c.pixel);
-                r += RedOf(p) * c.weight;
-                g += GreenOf(p) * c.weight;
-                b += BlueOf(p) * c.weight;
+    std::vector<int> first;
+    std::vector<int> count;
+    std::vector<int> pixel;
+    std::vector<double> weight;
+
+    explicit WeightTable(const std::vector<std::vector<Contribution>>& lists)
+    {
+        for (const auto& list : lists) {
+            first.push_back(static_cast<int>(pixel.size()));
+            count.push_back(static_cast<int>(list.size()));
+            for (const Contribution& c : list) {
+                pixel.push_back(c.pixel);
+                weight.push_back(c.weight);
             }
-            write(line, static_cast<int>(i), MakeColor(ToByte(r), ToByte(g), ToByte(b)));
         }
+    }
+};
+
+// Along each row: every destination pixel sums its source pixels in the table's order. A grey
+// picture (masks, alpha) sums one channel: the other two would come out the same.
+template <bool Grey>
+void FilterRows(const std::uint32_t* in, int sourceWidth, std::uint32_t* out, int rows,
+                const WeightTable& table)
+{
+    const auto width = table.first.size();
+    for (int y = 0; y < rows; ++y) {
+        const std::uint32_t* row = in + static_cast<std::size_t>(y) * sourceWidth;
+        std::uint32_t* target = out + static_cast<std::size_t>(y) * width;
+        for (std::size_t i = 0; i < width; ++i) {
+            double r = 0, g = 0, b = 0;
+            const int end = table.first[i] + table.count[i];
+            for (int k = table.first[i]; k < end; ++k) {
+                const TColor p = row[table.pixel[static_cast<std::size_t>(k)]];
+                const double w = table.weight[static_cast<std::size_t>(k)];
+                r += RedOf(p) * w;
+                if constexpr (!Grey) {
+                    g += GreenOf(p) * w;
+                    b += BlueOf(p) * w;
+                }
+            }
+            const std::uint8_t red = ToByte(r);
+            target[i] = Grey ? MakeColor(red, red, red) : MakeColor(red, ToByte(g), ToByte(b));
+        }
+    }
+}
+
+// Down the columns, a whole row at a time so the source rows are read in order; each pixel
+// still adds its contributions in the table's order, so the sums are the same to the bit.
+template <bool Grey>
+void FilterColumns(const std::uint32_t* in, int width, std::uint32_t* out, const WeightTable& table)
+{
+    std::vector<double> r(static_cast<std::size_t>(width)), g(r.size()), b(r.size());
+    for (std::size_t i = 0; i < table.first.size(); ++i) {
+        std::fill(r.begin(), r.end(), 0.0);
+        if constexpr (!Grey) {
+            std::fill(g.begin(), g.end(), 0.0);
+            std::fill(b.begin(), b.end(), 0.0);
+        }
+        const int end = table.first[i] + table.count[i];
+        for (int k = table.first[i]; k < end; ++k) {
+            const std::uint32_t* row =
+                in + static_cast<std::size_t>(table.pixel[static_cast<std::size_t>(k)]) * width;
+            const double w = table.weight[static_cast<std::size_t>(k)];
+            for (int x = 0; x < width; ++x) {
+                const TColor p = row[x];
+                r[static_cast<std::size_t>(x)] += RedOf(p) * w;
+                if constexpr (!Grey) {
+                    g[static_cast<std::size_t>(x)] += GreenOf(p) * w;
+                    b[static_cast<std::size_t>(x)] += BlueOf(p) * w;
+                }
+            }
+        }
+        std::uint32_t* target = out + i * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t red = ToByte(r[static_cast<std::size_t>(x)]);
+            target[x] = Grey ? MakeColor(red, red, red)
+                             : MakeColor(red, ToByte(g[static_cast<std::size_t>(x)]),
+                                         ToByte(b[static_cast<std::size_t>(x)]));
+        }
+    }
 }
 
 Bitmap Filled(int width, int height, TColor color)
@@ -146,12 +219,21 @@ void FilteredRescale(const Bitmap& source, Bitmap& destination, const ResampleKe
         converted = ConvertedTo(source, pf24bit);
     const Bitmap& colors = source.Format() == pf24bit ? source : converted;
     Bitmap temporary(dw, sh, pf24bit);
-    FilterLines(
-        sh, Contributions(sw, dw, kernel), [&](int y, int x) { return colors.Raw(x, y); },
-        [&](int y, int x, TColor c) { temporary.SetRaw(x, y, c); });
-    FilterLines(
-        dw, Contributions(sh, dh, kernel), [&](int x, int y) { return temporary.Raw(x, y); },
-        [&](int x, int y, TColor c) { destination.SetRaw(x, y, c); });
+    const WeightTable across(Contributions(sw, dw, kernel));
+    const WeightTable down(Contributions(sh, dh, kernel));
+    const auto& in = colors.Pixels();
+    const bool grey = std::all_of(in.begin(), in.end(), [](std::uint32_t p) {
+        return RedOf(p) == GreenOf(p) && RedOf(p) == BlueOf(p);
+    });
+    auto* middle = temporary.Pixels().data();
+    auto* out = destination.Pixels().data();
+    if (grey) {
+        FilterRows<true>(in.data(), sw, middle, sh, across);
+        FilterColumns<true>(middle, dw, out, down);
+    } else {
+        FilterRows<false>(in.data(), sw, middle, sh, across);
+        FilterColumns<false>(middle, dw, out, down);
+    }
 }
 
 Bitmap32 FilteredRescaleArgb(const Bitmap32& source, int width, int height,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct QuillabyAviModule;
+
 namespace quillaby {
 
 namespace texts {
@@ -20,6 +22,8 @@ inline constexpr const char* kAviFormat = "Failed to get AVI stream format";
 inline constexpr const char* kAviStartStream = "Failed to start AVI stream";
 inline constexpr const char* kAviStartDecompression = "Failed to start AVI decompression";
 inline constexpr const char* kAviDecompressFrame = "Failed to decompress AVI frame";
+inline constexpr const char* kAviModuleMissing = "AVI files cannot be read: the AVI decoding "
+                                                 "module of this program is missing";
 } // namespace texts
 
 class AviError : public Error
@@ -31,9 +35,10 @@ public:
 // The first video stream of an AVI clip, decoded one frame at a time into bitmaps.
 //
 // Frame numbers are the stream's own positions: FirstFrame is the header's start and each
-// video chunk, empty ones included, takes one position. Any decoder the linked FFmpeg has is
-// used; random access seeks to the key frame at or before the position and decodes forward,
-// and a call for a later frame continues from where the previous call stopped.
+// video chunk, empty ones included, takes one position. Any decoder FFmpeg has is used;
+// random access seeks to the key frame at or before the position and decodes forward, and a
+// call for a later frame continues from where the previous call stopped. The FFmpeg half is a
+// module that the first Open loads; without it Open raises AviError (kAviModuleMissing).
 //
 // Paletted video comes back as an 8-bit bitmap with the clip's palette, video with an alpha
 // channel as 32 bits, everything else as 24 bits.
@@ -76,17 +81,20 @@ public:
     static constexpr std::int64_t kMaxPixels = kMaxPicturePixels;
 
 private:
-    struct Decoder;
-
     void OpenSource(const std::string& name, std::vector<std::uint8_t>* bytes);
 
     std::string m_fileName;
     StreamHeader m_streamInfo;
-    std::vector<std::uint8_t> m_streamFormat;
     int m_firstFrame = 0;
     int m_lastFrame = 0;
     int m_frameDuration = 0;
-    std::unique_ptr<Decoder> m_decoder;
+    const QuillabyAviModule* m_module = nullptr;
+    void* m_clip = nullptr;
+    std::vector<std::uint8_t> m_bytes; // a clip opened from memory, read by the module in place
+    // The last bitmap handed out, for repeated calls at one position.
+    bool m_hasCached = false;
+    int m_cachedPosition = 0;
+    Bitmap m_cached;
 };
 
 // Duration of one frame in 1/100 s from the header's scale and rate: the nearest integer to

@@ -36,6 +36,12 @@ void Stream::ReadBuffer(void* buffer, std::size_t count)
         throw StreamReadError();
 }
 
+void Stream::ReadInto(std::vector<std::uint8_t>& out, std::size_t count)
+{
+    out.resize(count);
+    ReadBuffer(out.data(), count);
+}
+
 void Stream::WriteBuffer(const void* buffer, std::size_t count)
 {
     if (count != 0 && Write(buffer, count) != count)
@@ -109,11 +115,27 @@ std::size_t MemoryStream::Read(void* buffer, std::size_t count)
     return n;
 }
 
+void MemoryStream::ReadInto(std::vector<std::uint8_t>& out, std::size_t count)
+{
+    if (count > static_cast<std::uint64_t>(Remaining()))
+        throw StreamReadError();
+    const auto* from = m_data.data() + m_position;
+    out.assign(from, from + count);
+    m_position += static_cast<std::int64_t>(count);
+}
+
 std::size_t MemoryStream::Write(const void* buffer, std::size_t count)
 {
     if (count == 0)
         return 0;
     const auto end = static_cast<std::size_t>(m_position) + count;
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    if (static_cast<std::size_t>(m_position) == m_data.size()) {
+        // Appending, the common case: no zero fill ahead of the copy.
+        m_data.insert(m_data.end(), bytes, bytes + count);
+        m_position = static_cast<std::int64_t>(end);
+        return count;
+    }
     if (end > m_data.size())
         m_data.resize(end);
     std::memcpy(m_data.data() + m_position, buffer, count);

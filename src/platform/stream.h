@@ -34,6 +34,8 @@ public:
     std::int64_t Remaining();
 
     void ReadBuffer(void* buffer, std::size_t count);
+    // Replaces `out` with the next `count` bytes, as ReadBuffer would read them.
+    virtual void ReadInto(std::vector<std::uint8_t>& out, std::size_t count);
     void WriteBuffer(const void* buffer, std::size_t count);
     void WriteBytes(const std::vector<std::uint8_t>& bytes)
     {
@@ -58,6 +60,8 @@ public:
     MemoryStream(const void* bytes, std::size_t count);
 
     std::size_t Read(void* buffer, std::size_t count) override;
+    // Copies straight from the held bytes, without first zero-filling `out`.
+    void ReadInto(std::vector<std::uint8_t>& out, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;
     std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
     std::int64_t Size() override { return static_cast<std::int64_t>(m_data.size()); }

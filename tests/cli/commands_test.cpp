@@ -3,8 +3,10 @@
 #include "document/ani_cursor.h"
 #include "platform/bmp_codec.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace quillaby::test {
@@ -63,6 +65,20 @@ TEST(CliConvert, EveryInputKindOpensAsTheOpenCommandWould)
         EXPECT_EQ(converted.StepCount(), 3);
         EXPECT_EQ(converted.StepFrame(0).GetWidth(), 24);
     }
+}
+
+TEST(CliConvert, MissingAviModuleIsAClearError)
+{
+    TempDir dir;
+    // Any bytes will do: the module is needed before the clip is looked at.
+    std::ofstream(dir / "clip.avi") << "RIFF";
+    setenv("QUILLABY_AVI_MODULE", (dir / "absent.so").c_str(), 1);
+    const CliResult r = RunCli({"convert", (dir / "clip.avi").string(), (dir / "o.ani").string()});
+    unsetenv("QUILLABY_AVI_MODULE");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, testing::HasSubstr("AVI decoding module"));
+    EXPECT_THAT(r.err, testing::HasSubstr("absent.so"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.ani"));
 }
 
 TEST(CliConvert, AniIntoEveryExportFormat)

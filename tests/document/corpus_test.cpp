@@ -164,6 +164,24 @@ std::uint64_t HashRgba(const Bitmap32& picture, std::uint64_t hash)
 // The frames of every cursor whose frames are PNG images show what Pillow decodes from those
 // PNGs (the hashes were taken over Pillow's RGBA pixels of all frames), and keep them once
 // written back as bitmap frames.
+// The save path holds one copy of the pictures, not two: a frame whose encoding reads back as
+// it was keeps sharing its record with the open document.
+TEST(Corpus, SavePathSharesThePicturesItDoesNotChange)
+{
+    const fs::path file = fs::path(QUILLABY_CORPUS_DIR) / "ani" / "w93-coin.ani";
+    if (!fs::exists(file))
+        GTEST_SKIP() << "no corpus at " << QUILLABY_CORPUS_DIR;
+    TKAniCur doc;
+    doc.LoadFromFile(file.string());
+    const auto saved =
+        BuildSavedDocument(doc, doc.Title, doc.Author, doc.HotspotX(), doc.HotspotY());
+    ASSERT_EQ(saved->StepCount(), doc.StepCount());
+    for (int step = 0; step < doc.StepCount(); ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(saved->StepFrame(step).Images()[0], doc.StepFrame(step).Images()[0]);
+    }
+}
+
 TEST(Corpus, PngFramesShowThePixelsOfTheirPng)
 {
     struct Row

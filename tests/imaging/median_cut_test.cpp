@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
+#include <utility>
 
 namespace quillaby {
 namespace {
@@ -137,6 +139,35 @@ TEST(TMedianCut, EmptyCellsMapToEntryZero)
     EXPECT_EQ(cut.PaletteCount(), 2);
     EXPECT_EQ(cut.MapColor(0x00FF00), 0);
     EXPECT_NE(cut.MapColor(0xFF0000), cut.MapColor(0x0000FF));
+}
+
+// A quantiser reuses the table of the one before it on its thread and resets only the cells
+// that one changed: whatever ran before, a picture reduces as it does on a fresh table.
+TEST(TMedianCut, ReusedTableGivesWhatAFreshOneGives)
+{
+    Bitmap gradient(48, 32, pf24bit);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x)
+            gradient.SetPixel(x, y, MakeColor(x * 5, y * 8, (x * y) & 0xFF));
+    const Bitmap other = Picture(8, 8, MakeColor(3, 200, 90));
+    auto reduce = [&](const Bitmap& picture) {
+        const Bitmap reduced = ReduceBitmapColors(picture, 4);
+        return std::make_pair(reduced.GetPalette(), ReducedColors(reduced));
+    };
+    decltype(reduce(gradient)) fresh[2];
+    std::thread([&] { fresh[0] = reduce(gradient); }).join();
+    std::thread([&] { fresh[1] = reduce(other); }).join();
+    {
+        TMedianCut whole; // a build over every cell, compacted or not, changes them all
+        whole.AddColor(0x808080);
+        whole.BuildPalette(8, false);
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(reduce(gradient), fresh[0]);
+        EXPECT_EQ(reduce(other), fresh[1]);
+        EXPECT_EQ(reduce(gradient), fresh[0]);
+    }
 }
 
 TEST(FindUnusedColor, MagentaWhenAbsentAnotherColourWhenPresent)

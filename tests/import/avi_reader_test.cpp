@@ -441,6 +441,31 @@ TEST(AviReader, BadFilesRaiseTheirMessage)
     ExpectAviError([&] { reader.Open(""); }, texts::kAviOpenFile);
 }
 
+#ifdef __linux__
+bool FfmpegMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    const std::string text(std::istreambuf_iterator<char>(maps), {});
+    return text.find("libavcodec") != std::string::npos;
+}
+
+// FFmpeg costs every command most of its start-up; only opening a clip may load it.
+TEST(AviReader, FfmpegLoadsWithTheFirstClipOnly)
+{
+    REQUIRE_FFMPEG();
+    ScratchDir dir;
+    const fs::path clip = dir / "clip.avi";
+    ASSERT_TRUE(MakeClip(clip, PatternInput(15, 2) + " -c:v rawvideo -pix_fmt bgr24"));
+    // CTest runs each test in a process of its own; a whole-binary run has opened clips before.
+    if (FfmpegMapped())
+        GTEST_SKIP() << "an earlier test in this process has loaded FFmpeg";
+    TKAVIReader reader;
+    reader.Open(clip.string());
+    EXPECT_TRUE(FfmpegMapped());
+    EXPECT_EQ(PatternFrameOf(reader.GetFrame(1), 0), 1);
+}
+#endif
+
 TEST(AviReader, TruncatedClipDecodesWhatIsThere)
 {
     REQUIRE_FFMPEG();
