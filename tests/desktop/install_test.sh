@@ -11,6 +11,8 @@ share=$prefix/share
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 "$prefix/bin/quillaby-cli" --version
+# The AVI decoding module goes where the installed programs look for it.
+test -f "$prefix/lib/quillaby2/quillaby-avi.so"
 if [ "$gui" = ON ]; then
     test -x "$prefix/bin/quillaby"
 fi
