@@ -3,6 +3,10 @@
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/main/main_window.h"
+#include "ui/tool/add_frames_tab.h"
+#include "ui/tool/colors_tab.h"
+#include "ui/tool/frame_tool_dialog.h"
+#include "ui/tool/resize_tab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +26,7 @@ int main(int argc, char** argv)
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
 
+    using namespace quillaby;
     using namespace quillaby::ui;
     MainWindow window(nullptr);
     window.show();
@@ -51,6 +56,22 @@ int main(int argc, char** argv)
         widget.grab().save(path);
         std::printf("%s\n", qPrintable(path));
     };
+    if (window.session().Loaded()) {
+        const TKExIcon& first = window.session().Document().StepFrame(0);
+        FrameToolDialog tool(nullptr);
+        tool.addFramesTab()->Fill(window.session().Document().StepCount());
+        tool.colorsTab()->SetFrame(first, clFuchsia);
+        tool.resizeTab()->SetFrame(first, clFuchsia, "32x32", ResizeOption::Stretch);
+        const std::pair<int, const char*> tabs[] = {{kAddFramesTab, "tool-add-frames"},
+                                                    {kColorsTab, "tool-colors"},
+                                                    {kResizeTab, "tool-resize"},
+                                                    {kOperationTab, "tool-operation"}};
+        for (const auto& tab : tabs) {
+            tool.ShowTab(tab.first);
+            grab(tool, tab.second);
+        }
+        tool.hide();
+    }
     AboutBox about("https://quillaby.example.org/");
     grab(about, "about");
     ShowHelpTopic(nullptr, 1019);
