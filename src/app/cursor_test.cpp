@@ -1,39 +1,11 @@
 #include "app/cursor_test.h"
 
 #include "document/ani_cursor.h"
+#include "platform/file_names.h"
 
 #include <filesystem>
-#include <random>
 
 namespace quillaby {
-
-namespace {
-
-std::string FreshTemporaryName()
-{
-    std::random_device random;
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    for (;;) {
-        const std::filesystem::path name =
-            folder / ("quillaby-test-" + std::to_string(random()) + ".ani");
-        if (!std::filesystem::exists(name, ec))
-            return name.string();
-    }
-}
-
-// Removes the file however the test's start ends: it only carries the cursor to the reader.
-struct RemoveOnExit
-{
-    std::string path;
-    ~RemoveOnExit()
-    {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
-};
-
-} // namespace
 
 void CursorTest::Toggle(DocumentSession& session, Prompts& prompts)
 {
@@ -50,7 +22,10 @@ void CursorTest::Toggle(DocumentSession& session, Prompts& prompts)
 
 bool CursorTest::Start(DocumentSession& session, Prompts& prompts)
 {
-    m_temporaryFile = FreshTemporaryName();
+    std::error_code ec;
+    m_temporaryFile =
+        UnusedFileName(std::filesystem::temp_directory_path(ec).string(), "quillaby-test-", ".ani");
+    // The file only carries the cursor to the reader.
     const RemoveOnExit removal{m_temporaryFile};
     try {
         session.WriteCopy(m_temporaryFile);

@@ -9,38 +9,8 @@
 #include "platform/stream.h"
 
 #include <filesystem>
-#include <random>
 
 namespace quillaby {
-
-namespace {
-
-// A name nobody else uses in the folder; the file is created by the writer, not here.
-std::string TemporaryName(const std::string& folder, const char* extension)
-{
-    namespace fs = std::filesystem;
-    std::random_device random;
-    for (;;) {
-        const fs::path candidate =
-            fs::path(folder) / ("quillaby-frame-" + std::to_string(random()) + extension);
-        std::error_code ec;
-        if (!fs::exists(candidate, ec))
-            return candidate.string();
-    }
-}
-
-// Deletes the file when the round trip ends, however it ends.
-struct RemoveOnExit
-{
-    std::string path;
-    ~RemoveOnExit()
-    {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-    }
-};
-
-} // namespace
 
 FrameEditor::FrameEditor(Prompts& prompts, ProgramOptions& options)
     : m_prompts(prompts), m_options(options)
@@ -177,8 +147,8 @@ void FrameEditor::ReadFromEditor(const std::string& path)
 bool FrameEditor::EditImage(const std::string& temporaryFolder)
 {
     try {
-        const std::string path =
-            TemporaryName(temporaryFolder, m_options.editAsPng ? ".png" : ".bmp");
+        const std::string path = UnusedFileName(temporaryFolder, "quillaby-frame-",
+                                                m_options.editAsPng ? ".png" : ".bmp");
         RemoveOnExit cleanup{path};
         WriteForEditor(path);
         if (m_options.useDefaultEditor)
