@@ -6,6 +6,7 @@
 #include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
 #include "ui/pages/welcome_page.h"
+#include "ui/widgets/named_color_box.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -139,7 +140,7 @@ TEST_F(Help, F1ShowsTheTopicOfTheFocusedControlOrElseOfThePage)
         {kWelcomePage, window.welcomePage()->openButton(), kOpeningTopic},
         {kPropertiesPage, window.propertiesPage()->titleEdit(), kPropertiesTopic},
         {kExportPage, window.exportPage()->formatBox(), kExportTopic},
-        {kExportPage, window.exportPage()->backgroundButton(), kStartingTopic},
+        {kExportPage, window.exportPage()->backgroundBox(), kStartingTopic},
         // The side bar has no topic: the page on show answers.
         {kExportPage, SideItem(window, "Global Options"), kExportTopic},
     };

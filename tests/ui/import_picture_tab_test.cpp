@@ -5,9 +5,9 @@
 #include "app/document_session.h"
 #include "import/image_import.h"
 #include "import/import_model.h"
-#include "ui/widgets/color_box.h"
 #include "ui/widgets/image_view.h"
 #include "ui/widgets/magnifier.h"
+#include "ui/widgets/named_color_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>

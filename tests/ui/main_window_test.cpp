@@ -12,6 +12,7 @@
 #include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
 #include "ui/widgets/hotspot_picture.h"
+#include "ui/widgets/named_color_box.h"
 #include "ui/widgets/preview_widget.h"
 
 #include <QApplication>
@@ -196,9 +197,9 @@ TEST_F(MainWindowTest, TheExportPageWritesAGifAndAnAviThatFfprobeReads)
     }
     // A transparent GIF has no background; a non-transparent one has.
     page->formatBox()->setCurrentIndex(0);
-    EXPECT_FALSE(page->backgroundButton()->isEnabled());
+    EXPECT_FALSE(page->backgroundBox()->isEnabled());
     page->optionBox()->setChecked(true);
-    EXPECT_TRUE(page->backgroundButton()->isEnabled());
+    EXPECT_TRUE(page->backgroundBox()->isEnabled());
     fs::remove_all(folder);
 }
 

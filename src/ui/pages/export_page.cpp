@@ -4,9 +4,9 @@
 #include "app/export_page.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/qt_prompts.h"
+#include "ui/widgets/named_color_box.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -50,8 +50,8 @@ ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, QWidget* pare
     m_check = new QCheckBox;
     form->addRow(QString(), m_check);
 
-    m_background = new QPushButton;
-    m_background->setAccessibleName("Background Color");
+    m_background = new NamedColorBox("Background Color");
+    m_background->dialogTitle = quillaby::texts::kBackgroundDialogTitle;
     SetHelpTopic(m_background, kStartingTopic);
     m_backgroundLabel = new QLabel("&Background Color:");
     m_backgroundLabel->setBuddy(m_background);
@@ -101,13 +101,7 @@ ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, QWidget* pare
         if (!m_showing)
             m_options.sameTimingJiffies = value;
     });
-    connect(m_background, &QPushButton::clicked, this, [this] {
-        const TColor c = m_options.background;
-        const QColor chosen = QColorDialog::getColor(QColor(RedOf(c), GreenOf(c), BlueOf(c)), this,
-                                                     quillaby::texts::kBackgroundDialogTitle);
-        if (chosen.isValid())
-            SetBackground(MakeColor(chosen.red(), chosen.green(), chosen.blue()));
-    });
+    connect(m_background, &NamedColorBox::colorChanged, this, &ExportPage::SetBackground);
     connect(exportButton, &QPushButton::clicked, this, [this] { Export(); });
     m_each->setChecked(true);
     Show();
@@ -160,12 +154,7 @@ void ExportPage::Show()
     m_jiffies->setValue(static_cast<int>(m_options.sameTimingJiffies));
     m_backgroundLabel->setEnabled(view.backgroundEnabled);
     m_background->setEnabled(view.backgroundEnabled);
-    const TColor c = m_options.background;
-    const QColor color(RedOf(c), GreenOf(c), BlueOf(c));
-    m_background->setText(color.name());
-    m_background->setStyleSheet(
-        QString("QPushButton { background: %1; color: %2; }")
-            .arg(color.name(), color.lightness() < 128 ? "white" : "black"));
+    m_background->SetColor(m_options.background);
     m_showing = false;
 }
 

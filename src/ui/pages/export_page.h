@@ -17,6 +17,8 @@ class QSpinBox;
 
 namespace quillaby::ui {
 
+class NamedColorBox;
+
 // The ExportAnim page: a format, its options, and "Export...". The choices live in an
 // ExportOptions; the page only shows them and writes the user's changes back.
 class ExportPage : public QWidget
@@ -35,7 +37,7 @@ public:
 
     QComboBox* formatBox() const { return m_format; }
     QCheckBox* optionBox() const { return m_check; }
-    QPushButton* backgroundButton() const { return m_background; }
+    NamedColorBox* backgroundBox() const { return m_background; }
     QRadioButton* sameTimingButton() const { return m_same; }
     QSpinBox* jiffiesBox() const { return m_jiffies; }
     QLabel* descriptionText() const { return m_description; }
@@ -54,7 +56,7 @@ private:
     QLabel* m_description;
     QCheckBox* m_check;
     QLabel* m_backgroundLabel;
-    QPushButton* m_background;
+    NamedColorBox* m_background;
     QLabel* m_timingLabel;
     QRadioButton* m_same;
     QRadioButton* m_each;

@@ -5,9 +5,9 @@
 #include "platform/picture_limits.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/image_conversion.h"
-#include "ui/widgets/color_box.h"
 #include "ui/widgets/image_view.h"
 #include "ui/widgets/magnifier.h"
+#include "ui/widgets/named_color_box.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -158,8 +158,7 @@ QWidget* ImportPictureTab::BuildTransparencyGroup()
 {
     auto* group = new QGroupBox("Transparency:");
     group->setAccessibleName("Transparency");
-    m_color = new ColorBox;
-    m_color->setAccessibleName("Background Color");
+    m_color = new NamedColorBox("Background Color");
     m_colorDialog = new QToolButton;
     m_colorDialog->setText("...");
     m_colorDialog->setAccessibleName(kColorDialogTitle);
@@ -188,7 +187,7 @@ QWidget* ImportPictureTab::BuildTransparencyGroup()
     layout->addWidget(m_makeTransparent);
     layout->addWidget(m_keepAlpha);
 
-    connect(m_color, &ColorBox::ColorChosen, this, &ImportPictureTab::SetTransparencyColor);
+    connect(m_color, &NamedColorBox::colorChanged, this, &ImportPictureTab::SetTransparencyColor);
     connect(m_colorDialog, &QToolButton::clicked, this, [this] {
         const TColor c = m_model ? m_model->transparencyColor : kDefaultTransparencyColor;
         const QColor chosen = QColorDialog::getColor(QColor(RedOf(c), GreenOf(c), BlueOf(c)), this,

@@ -18,7 +18,7 @@ class ImportModel;
 
 namespace quillaby::ui {
 
-class ColorBox;
+class NamedColorBox;
 class ImageView;
 class Magnifier;
 
@@ -52,7 +52,7 @@ public:
     QSpinBox* widthEdit() const { return m_width; }
     QSpinBox* heightEdit() const { return m_height; }
     QPushButton* selectAllButton() const { return m_selectAll; }
-    ColorBox* colorBox() const { return m_color; }
+    NamedColorBox* colorBox() const { return m_color; }
     QToolButton* pickerButton() const { return m_picker; }
     QCheckBox* makeTransparentBox() const { return m_makeTransparent; }
     QCheckBox* keepAlphaBox() const { return m_keepAlpha; }
@@ -81,7 +81,7 @@ private:
     QSpinBox* m_width = nullptr;
     QSpinBox* m_height = nullptr;
     QPushButton* m_selectAll = nullptr;
-    ColorBox* m_color = nullptr;
+    NamedColorBox* m_color = nullptr;
     QToolButton* m_colorDialog = nullptr;
     QToolButton* m_picker = nullptr;
     QCheckBox* m_makeTransparent = nullptr;

@@ -1,4 +1,4 @@
-#include "ui/tool/named_color_box.h"
+#include "ui/widgets/named_color_box.h"
 
 #include <QColorDialog>
 #include <QPainter>
@@ -109,7 +109,8 @@ void NamedColorBox::Chosen(int index)
     if (m_setting)
         return;
     if (!itemData(index).isValid()) {
-        const QColor picked = QColorDialog::getColor(ToQColor(m_color), this, "Background Color");
+        const QColor picked = QColorDialog::getColor(
+            ToQColor(m_color), this, dialogTitle.isEmpty() ? accessibleName() : dialogTitle);
         SetColor(picked.isValid() ? FromQColor(picked) : m_color);
         // A cancelled dialog shows the previous colour again.
         SetColor(m_color);

@@ -17,6 +17,8 @@ public:
     TColor Color() const { return m_color; }
     // Selects the named entry of the colour, or makes it the custom entry.
     void SetColor(TColor color);
+    // The caption of the colour dialog "Custom..." opens (the box's name unless set).
+    QString dialogTitle;
 
 signals:
     void colorChanged(TColor color);
