@@ -18,7 +18,9 @@ namespace {
 
 // Up to this mean square error per channel a shared map serves a picture (about 40 dB).
 constexpr double kSharedMapError = 6.5;
-constexpr int kPaletteQuality = 90; // libimagequant's scale, 0 to 100
+// Fewer colours once the palette is this good (libimagequant's scale, about 45 dB): the file
+// shrinks by a tenth where the eye sees no difference.
+constexpr int kPaletteQuality = 90;
 
 [[noreturn]] void Fail(const char* reason)
 {
@@ -36,7 +38,7 @@ void CountColors(const GifScreen& screen, std::uint32_t weight, ColorCounts& cou
 
 // At most 255 colours for the counted ones (one entry stays for transparency): the colours
 // themselves when they are few enough, else libimagequant's choice.
-Palette PaletteFor(const ColorCounts& counts)
+Palette PaletteFor(const ColorCounts& counts, int quality)
 {
     constexpr int kMaxColors = 255;
     Palette palette;
@@ -50,9 +52,8 @@ Palette PaletteFor(const ColorCounts& counts)
     if (!attr)
         Fail("out of memory");
     liq_set_max_colors(attr.get(), kMaxColors);
-    // Fewer colours once the palette is this good (about 45 dB): the file shrinks by a tenth
-    // where the eye sees no difference. The slowest, finest search costs little on a histogram.
-    liq_set_quality(attr.get(), 0, kPaletteQuality);
+    liq_set_quality(attr.get(), 0, quality);
+    // The slowest, finest search costs little on a histogram.
     liq_set_speed(attr.get(), 1);
     std::unique_ptr<liq_histogram, void (*)(liq_histogram*)> histogram(
         liq_histogram_create(attr.get()), liq_histogram_destroy);
@@ -295,28 +296,41 @@ GifImage BuildOptimizedGif(int width, int height, const std::vector<GifScreen>& 
     for (std::size_t s = 0; s < screens.size(); ++s)
         if (uses[s])
             CountColors(screens[s], uses[s], all);
-    const Palette shared = PaletteFor(all);
-    NearestColors sharedNearest(shared);
+    Palette shared = PaletteFor(all, kPaletteQuality);
+    std::vector<Mapped> inShared(screens.size());
+    auto mapShared = [&] {
+        NearestColors nearest(shared);
+        bool fits = true;
+        for (std::size_t s = 0; s < screens.size(); ++s)
+            if (uses[s]) {
+                inShared[s] = nearest.Map(screens[s]);
+                fits = fits && inShared[s].error <= kSharedMapError;
+            }
+        return fits;
+    };
+    // A map that stops at the quality target can starve pictures of few pixels: they get all
+    // the entries before any picture gets a map of its own.
+    if (!mapShared() && shared.size() < 255) {
+        shared = PaletteFor(all, 100);
+        mapShared();
+    }
 
     // Each picture in the shared map, or in one of its own when that is far closer.
     std::vector<GifScreen> mapped(screens.size());
     std::vector<std::optional<ColorMap>> ownMaps(screens.size());
     for (std::size_t s = 0; s < screens.size(); ++s) {
-        if (!uses[s])
-            continue;
-        Mapped inShared = sharedNearest.Map(screens[s]);
-        if (inShared.error > kSharedMapError) {
+        if (inShared[s].error > kSharedMapError) {
             ColorCounts counts;
             CountColors(screens[s], 1, counts);
-            const Palette own = PaletteFor(counts);
+            const Palette own = PaletteFor(counts, kPaletteQuality);
             NearestColors ownNearest(own);
             Mapped inOwn = ownNearest.Map(screens[s]);
-            if (inOwn.error * 2 < inShared.error) {
+            if (inOwn.error * 2 < inShared[s].error) {
                 ownMaps[s].emplace(own, key);
-                inShared = std::move(inOwn);
+                inShared[s] = std::move(inOwn);
             }
         }
-        mapped[s] = std::move(inShared.pixels);
+        mapped[s] = std::move(inShared[s].pixels);
     }
     const ColorMap sharedMap(shared, key);
     gif.globalPalette = sharedMap.palette;
