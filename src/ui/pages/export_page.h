@@ -35,6 +35,7 @@ public:
 
     QComboBox* formatBox() const { return m_format; }
     QCheckBox* optionBox() const { return m_check; }
+    QCheckBox* optimizeBox() const { return m_optimize; }
     QPushButton* backgroundButton() const { return m_background; }
     QRadioButton* sameTimingButton() const { return m_same; }
     QSpinBox* jiffiesBox() const { return m_jiffies; }
@@ -53,6 +54,7 @@ private:
     QComboBox* m_format;
     QLabel* m_description;
     QCheckBox* m_check;
+    QCheckBox* m_optimize;
     QLabel* m_backgroundLabel;
     QPushButton* m_background;
     QLabel* m_timingLabel;
