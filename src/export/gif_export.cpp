@@ -277,6 +277,10 @@ GifImage BuildAnimatedGif(const TKAniCur& document, const GifExportOptions& opti
             width = std::max(width, document.StepFrame(step).GetWidth());
             height = std::max(height, document.StepFrame(step).GetHeight());
         }
+        // The plain export dithers 24- and 32-bit frames of a transparent export to about
+        // 45 dB, which libimagequant's quality 90 matches with far fewer colours; every other
+        // frame keeps its colours exactly there, so the map keeps all it can.
+        bool dithered = transparent;
         std::vector<GifScreen> screens(document.Frames.size());
         std::vector<int> stepScreen, delays;
         for (int step = 0; step < steps; ++step) {
@@ -285,13 +289,15 @@ GifImage BuildAnimatedGif(const TKAniCur& document, const GifExportOptions& opti
                 screens[index] =
                     ScreenOf(*document.Frames[index], transparent ? &mapOf(index) : nullptr, key,
                              width, height);
+            dithered = dithered && document.Frames[index]->GetPixelFormat() >= pf24bit;
             stepScreen.push_back(static_cast<int>(index));
             delays.push_back(GifDelay(options.useCommonTiming ? std::llabs(options.commonTiming)
                                                               : document.StepRate(step)));
             if (progress)
                 progress(step + 1, steps);
         }
-        return BuildOptimizedGif(width, height, screens, stepScreen, delays, key);
+        return BuildOptimizedGif(width, height, screens, stepScreen, delays, key,
+                                 dithered ? 90 : 100);
     }
 
     for (int step = 0; step < steps; ++step) {

@@ -18,9 +18,6 @@ namespace {
 
 // Up to this mean square error per channel a shared map serves a picture (about 40 dB).
 constexpr double kSharedMapError = 6.5;
-// Fewer colours once the palette is this good (libimagequant's scale, about 45 dB): the file
-// shrinks by a tenth where the eye sees no difference.
-constexpr int kPaletteQuality = 90;
 
 [[noreturn]] void Fail(const char* reason)
 {
@@ -278,7 +275,7 @@ Box BoxOf(const GifFrame& frame)
 
 GifImage BuildOptimizedGif(int width, int height, const std::vector<GifScreen>& screens,
                            const std::vector<int>& stepScreen, const std::vector<int>& delays,
-                           TColor key)
+                           TColor key, int paletteQuality)
 {
     GifImage gif;
     gif.width = width;
@@ -296,7 +293,7 @@ GifImage BuildOptimizedGif(int width, int height, const std::vector<GifScreen>& 
     for (std::size_t s = 0; s < screens.size(); ++s)
         if (uses[s])
             CountColors(screens[s], uses[s], all);
-    Palette shared = PaletteFor(all, kPaletteQuality);
+    Palette shared = PaletteFor(all, paletteQuality);
     std::vector<Mapped> inShared(screens.size());
     auto mapShared = [&] {
         NearestColors nearest(shared);
@@ -322,7 +319,7 @@ GifImage BuildOptimizedGif(int width, int height, const std::vector<GifScreen>& 
         if (inShared[s].error > kSharedMapError) {
             ColorCounts counts;
             CountColors(screens[s], 1, counts);
-            const Palette own = PaletteFor(counts, kPaletteQuality);
+            const Palette own = PaletteFor(counts, paletteQuality);
             NearestColors ownNearest(own);
             Mapped inOwn = ownNearest.Map(screens[s]);
             if (inOwn.error * 2 < inShared[s].error) {

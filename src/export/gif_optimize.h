@@ -19,8 +19,10 @@ using GifScreen = std::vector<std::uint32_t>;
 // each frame's disposal and its unchanged pixels (drawn or left transparent) chosen for the
 // smaller file. Composited as a browser does, step n shows screens[stepScreen[n]] up to the
 // palette. `key` colours the transparent entry for viewers that ignore transparency.
+// `paletteQuality` (libimagequant's scale, 0 to 100) lets the shared map stop at fewer colours
+// once it is that good.
 GifImage BuildOptimizedGif(int width, int height, const std::vector<GifScreen>& screens,
                            const std::vector<int>& stepScreen, const std::vector<int>& delays,
-                           TColor key);
+                           TColor key, int paletteQuality = 100);
 
 } // namespace quillaby
