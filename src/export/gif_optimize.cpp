@@ -16,8 +16,10 @@
 namespace quillaby {
 namespace {
 
-// Up to this mean square error per channel a shared map serves a picture (about 40 dB).
+// Up to this mean square error per channel a shared map serves a picture: about 40 dB when the
+// plain export dithers it anyway, about 48 dB when the plain export keeps its colours.
 constexpr double kSharedMapError = 6.5;
+constexpr double kExactSharedMapError = 1.0;
 
 [[noreturn]] void Fail(const char* reason)
 {
@@ -293,6 +295,7 @@ GifImage BuildOptimizedGif(int width, int height, const std::vector<GifScreen>& 
     for (std::size_t s = 0; s < screens.size(); ++s)
         if (uses[s])
             CountColors(screens[s], uses[s], all);
+    const double sharedMapError = paletteQuality < 100 ? kSharedMapError : kExactSharedMapError;
     Palette shared = PaletteFor(all, paletteQuality);
     std::vector<Mapped> inShared(screens.size());
     auto mapShared = [&] {
@@ -301,7 +304,7 @@ GifImage BuildOptimizedGif(int width, int height, const std::vector<GifScreen>& 
         for (std::size_t s = 0; s < screens.size(); ++s)
             if (uses[s]) {
                 inShared[s] = nearest.Map(screens[s]);
-                fits = fits && inShared[s].error <= kSharedMapError;
+                fits = fits && inShared[s].error <= sharedMapError;
             }
         return fits;
     };
@@ -312,23 +315,37 @@ GifImage BuildOptimizedGif(int width, int height, const std::vector<GifScreen>& 
         mapShared();
     }
 
-    // Each picture in the shared map, or in one of its own when that is far closer.
-    std::vector<GifScreen> mapped(screens.size());
+    // Each picture in the shared map, or in one of its own when that is far closer; the shared
+    // map is then made again for the pictures that stay with it.
     std::vector<std::optional<ColorMap>> ownMaps(screens.size());
+    std::vector<Mapped> inOwn(screens.size());
+    ColorCounts stay;
     for (std::size_t s = 0; s < screens.size(); ++s) {
-        if (inShared[s].error > kSharedMapError) {
+        if (!uses[s])
+            continue;
+        if (inShared[s].error > sharedMapError) {
             ColorCounts counts;
             CountColors(screens[s], 1, counts);
             const Palette own = PaletteFor(counts, paletteQuality);
             NearestColors ownNearest(own);
-            Mapped inOwn = ownNearest.Map(screens[s]);
-            if (inOwn.error * 2 < inShared[s].error) {
+            inOwn[s] = ownNearest.Map(screens[s]);
+            if (inOwn[s].error * 2 < inShared[s].error) {
                 ownMaps[s].emplace(own, key);
-                inShared[s] = std::move(inOwn);
+                continue;
             }
         }
-        mapped[s] = std::move(inShared[s].pixels);
+        CountColors(screens[s], uses[s], stay);
     }
+    if (std::any_of(ownMaps.begin(), ownMaps.end(), [](const auto& own) { return own; })) {
+        shared = PaletteFor(stay, paletteQuality);
+        NearestColors nearest(shared);
+        for (std::size_t s = 0; s < screens.size(); ++s)
+            if (uses[s] && !ownMaps[s])
+                inShared[s] = nearest.Map(screens[s]);
+    }
+    std::vector<GifScreen> mapped(screens.size());
+    for (std::size_t s = 0; s < screens.size(); ++s)
+        mapped[s] = std::move(ownMaps[s] ? inOwn[s].pixels : inShared[s].pixels);
     const ColorMap sharedMap(shared, key);
     gif.globalPalette = sharedMap.palette;
 

@@ -20,7 +20,8 @@ using GifScreen = std::vector<std::uint32_t>;
 // smaller file. Composited as a browser does, step n shows screens[stepScreen[n]] up to the
 // palette. `key` colours the transparent entry for viewers that ignore transparency.
 // `paletteQuality` (libimagequant's scale, 0 to 100) lets the shared map stop at fewer colours
-// once it is that good.
+// once it is that good; below 100 a picture also tolerates more error before it gets a map of
+// its own.
 GifImage BuildOptimizedGif(int width, int height, const std::vector<GifScreen>& screens,
                            const std::vector<int>& stepScreen, const std::vector<int>& delays,
                            TColor key, int paletteQuality = 100);
