@@ -336,7 +336,8 @@ GifImage BuildOptimizedGif(int width, int height, const std::vector<GifScreen>& 
         }
         CountColors(screens[s], uses[s], stay);
     }
-    if (std::any_of(ownMaps.begin(), ownMaps.end(), [](const auto& own) { return own; })) {
+    if (std::any_of(ownMaps.begin(), ownMaps.end(),
+                    [](const auto& own) { return own.has_value(); })) {
         shared = PaletteFor(stay, paletteQuality);
         NearestColors nearest(shared);
         for (std::size_t s = 0; s < screens.size(); ++s)
