@@ -3,6 +3,7 @@
 #include "export/gif_optimize.h"
 #include "imaging/frame_access.h"
 #include "imaging/median_cut.h"
+#include "platform/stream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +135,13 @@ GifScreen ScreenOf(const TKExIconCursor& frame, const TransparencyMap* map, TCol
                 RgbOnly(unblended ? ColorOf32(argb.Pixel(x, y)) : rendering.Pixel(x, y));
         }
     return screen;
+}
+
+std::size_t EncodedGifSize(const GifImage& image)
+{
+    MemoryStream out;
+    SaveGif(image, out);
+    return out.Bytes().size();
 }
 
 } // namespace
@@ -293,11 +301,15 @@ GifImage BuildAnimatedGif(const TKAniCur& document, const GifExportOptions& opti
             stepScreen.push_back(static_cast<int>(index));
             delays.push_back(GifDelay(options.useCommonTiming ? std::llabs(options.commonTiming)
                                                               : document.StepRate(step)));
-            if (progress)
-                progress(step + 1, steps);
         }
-        return BuildOptimizedGif(width, height, screens, stepScreen, delays, key,
-                                 dithered ? 90 : 100);
+        GifImage optimized =
+            BuildOptimizedGif(width, height, screens, stepScreen, delays, key, dithered ? 90 : 100);
+        // Large frames that change everywhere can code smaller with a palette and dithering of
+        // their own: the smaller file wins, and an optimised file is never the larger one.
+        GifExportOptions plainOptions = options;
+        plainOptions.optimize = false;
+        GifImage plain = BuildAnimatedGif(document, plainOptions, progress);
+        return EncodedGifSize(optimized) <= EncodedGifSize(plain) ? optimized : plain;
     }
 
     for (int step = 0; step < steps; ++step) {

@@ -141,15 +141,17 @@ TEST_P(OptimizedGif, ShowsWhatThePlainExportShows)
     const bool opaque = GetParam();
     QUILLABY_REQUIRE_PILLOW();
     auto disc = [](int n) {
+        // A soft-edged disc moving over a fixed gradient, as a cursor's spinning part does.
         return test::MakeFrame(pf32bit, 24, 24, [n](int x, int y) {
             const double d = std::hypot(x - 8 - n * 3, y - 10 - n);
             const int alpha = std::clamp(static_cast<int>((8 - d) * 60), 0, 255);
-            return MakeColor32(alpha, x * 10, y * 10, 255 - n * 40);
+            return MakeColor32(alpha, x * 10, y * 10, 128);
         });
     };
-    const auto document = test::DocumentOf(disc(0), disc(1), test::SampleFrame(pf4bit, 24),
-                                           test::SampleFrame(pf8bit, 24, 10, 1),
-                                           test::SampleFrame(pf24bit, 24, 10, 2), disc(2), disc(2));
+    const auto document = test::DocumentOf(
+        disc(0), disc(1), disc(2), disc(3), test::SampleFrame(pf4bit, 24),
+        test::SampleFrame(pf8bit, 24, 10, 1), test::SampleFrame(pf24bit, 24, 10, 2),
+        test::SampleFrame(pf24bit, 24, 10, 2), disc(3), disc(2), disc(1), disc(0));
     test::TempFolder folder;
     std::vector<std::string> paths;
     for (const bool optimize : {false, true}) {
@@ -207,11 +209,13 @@ print("no farther", errors[1] <= errors[0], errors)
     const test::ToolResult result = test::RunPillow(script, paths);
     ASSERT_EQ(result.status, 0) << result.output;
     std::ostringstream expected;
-    expected << "frames 7 7\n";
-    for (int n = 0; n < 7; ++n)
+    expected << "frames 12 12\n";
+    for (int n = 0; n < 12; ++n)
         expected << n << " True 0\n";
     EXPECT_EQ(result.output.substr(0, expected.str().size()), expected.str());
     EXPECT_NE(result.output.find("no farther True"), std::string::npos) << result.output;
+    // Smaller, so the optimised encoding is the one written, not the plain one it falls back to.
+    EXPECT_LT(test::Slurp(paths[1]).size(), test::Slurp(paths[0]).size());
 }
 
 INSTANTIATE_TEST_SUITE_P(TransparentAndOpaque, OptimizedGif, testing::Bool());
