@@ -60,6 +60,7 @@ ExportPageView ExportViewOf(const ExportOptions& options)
     view.checkCaption = format == ExportFormat::BitmapStrip ? "Build a Vertical Bitmap"
                                                             : "Non-Transparent Animation";
     view.checkVisible = format == ExportFormat::AnimatedGif || format == ExportFormat::BitmapStrip;
+    view.optimizeVisible = format == ExportFormat::AnimatedGif;
     view.timingVisible = format == ExportFormat::AnimatedGif || format == ExportFormat::FlashSwf ||
                          format == ExportFormat::AviClip;
     view.eachTimingCaption = format == ExportFormat::AviClip

@@ -15,6 +15,7 @@ struct ExportPageView
     std::string description;
     std::string checkCaption; // "Non-Transparent Animation" or "Build a Vertical Bitmap"
     bool checkVisible = true;
+    bool optimizeVisible = true; // "Optimise file size": GIF only
     bool timingVisible = true;
     std::string eachTimingCaption;
     bool backgroundEnabled = true;

@@ -58,6 +58,7 @@ int RunConvert(const Invocation& invocation)
         options.background = ParseColorOption("--background", *background);
     options.nonTransparent = invocation.Has("--opaque");
     options.vertical = invocation.Has("--vertical");
+    options.optimizeGif = invocation.Has("--optimize");
     if (const auto jiffies = invocation.Value("--same-timing")) {
         options.sameTiming = true;
         options.sameTimingJiffies = ParseIntOption("--same-timing", *jiffies, 0, 0x7FFFFFFF);
@@ -66,6 +67,8 @@ int RunConvert(const Invocation& invocation)
         RefuseOption(invocation, "--background", "applies only to exports, not to .ani output");
     if (ext != ".gif")
         RefuseOption(invocation, "--opaque", "applies only to .gif output");
+    if (ext != ".gif")
+        RefuseOption(invocation, "--optimize", "applies only to .gif output");
     if (ext != ".bmp")
         RefuseOption(invocation, "--vertical", "applies only to .bmp strip output");
     if (ext != ".gif" && ext != ".swf" && ext != ".avi")

@@ -65,6 +65,7 @@ const std::vector<CommandSpec>& Commands()
          {{"--background", "COLOR",
            "export background: clWhite, clFuchsia..., #RRGGBB or $00BBGGRR (not for .ani)"},
           {"--opaque", nullptr, ".gif: a non-transparent animation"},
+          {"--optimize", nullptr, ".gif: optimise the file size (shared palette, cropped frames)"},
           {"--same-timing", "N", ".gif .swf .avi: N jiffies for every frame"},
           {"--vertical", nullptr, ".bmp: build a vertical strip"},
           {"--format", "EXT",

@@ -26,6 +26,7 @@ std::string ExportGif(const TKAniCur& document, const ExportOptions& options,
     gif.transparent = !options.nonTransparent;
     gif.commonTiming = std::llabs(options.sameTimingJiffies);
     gif.useCommonTiming = options.sameTiming;
+    gif.optimize = options.optimizeGif;
     SafeFileWriter writer(options.path); // a target that cannot be written fails first
     const GifImage image = BuildAnimatedGif(document, gif, progress);
     SaveGif(image, writer.Out());

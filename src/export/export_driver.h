@@ -37,6 +37,7 @@ struct ExportOptions
     TColor background = clWhite; // "Background Color:", system colours already resolved
     bool nonTransparent = false; // GIF: "Non-Transparent Animation"
     bool vertical = false;       // strip: "Build a Vertical Bitmap"
+    bool optimizeGif = false;    // GIF: "Optimise file size"
     bool sameTiming = false;     // "Use the same timing for all frames:"
     std::int64_t sameTimingJiffies = 0;
     // X cursor: the nominal sizes to write; empty writes the frame's own size.

@@ -158,7 +158,8 @@ void WriteFrame(GifWriter& gif, const GifFrame& frame)
     ColorMapPtr local;
     if (!frame.palette.empty())
         local = MakeColorMap(frame.palette);
-    gif.Check(EGifPutImageDesc(gif.Handle(), 0, 0, frame.width, frame.height, false, local.get()));
+    gif.Check(EGifPutImageDesc(gif.Handle(), frame.left, frame.top, frame.width, frame.height,
+                               false, local.get()));
     std::vector<GifPixelType> row(static_cast<std::size_t>(frame.width));
     for (int y = 0; y < frame.height; ++y) {
         std::copy_n(frame.indices.begin() + static_cast<std::ptrdiff_t>(y) * frame.width,
@@ -322,6 +323,35 @@ void OptimizeColorMaps(GifImage& image)
     image.globalPalette = first;
     for (GifFrame& frame : image.frames)
         frame.palette.clear();
+}
+
+std::size_t GifFrameCodeSize(const GifFrame& frame, int paletteSize)
+{
+    struct Counter
+    {
+        static int Put(GifFileType* gif, const GifByteType*, int count)
+        {
+            *static_cast<std::size_t*>(gif->UserData) += static_cast<std::size_t>(count);
+            return count;
+        }
+    };
+    std::size_t bytes = 0;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, &Counter::Put, &error);
+    if (!gif)
+        Fail("out of memory");
+    const ColorMapPtr map = MakeColorMap(Palette(static_cast<std::size_t>(paletteSize), clBlack));
+    bool ok = EGifPutScreenDesc(gif, frame.width, frame.height, 8, 0, map.get()) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, frame.width, frame.height, false, nullptr) == GIF_OK;
+    std::vector<GifPixelType> row(static_cast<std::size_t>(frame.width));
+    for (int y = 0; ok && y < frame.height; ++y) {
+        std::copy_n(frame.indices.begin() + static_cast<std::ptrdiff_t>(y) * frame.width,
+                    frame.width, row.begin());
+        ok = EGifPutLine(gif, row.data(), frame.width) == GIF_OK;
+    }
+    if (EGifCloseFile(gif, &error) != GIF_OK || !ok)
+        Fail("the picture cannot be coded");
+    return bytes;
 }
 
 void SaveGif(const GifImage& image, Stream& out)

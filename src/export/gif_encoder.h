@@ -17,6 +17,8 @@ class Stream;
 // control record.
 struct GifFrame
 {
+    int left = 0; // the picture's place on the logical screen
+    int top = 0;
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> indices;
@@ -55,6 +57,10 @@ void SeparateKeyEntry(GifFrame& frame, const TransparencyMap& transparent, TColo
 // Drops the entries no pixel uses from each colour map, and moves a map that every frame shares
 // into the file's global map.
 void OptimizeColorMaps(GifImage& image);
+
+// The bytes the frame's compressed pixels take when coded against a colour map of
+// `paletteSize` entries: what choosing between two encodings of one frame compares.
+std::size_t GifFrameCodeSize(const GifFrame& frame, int paletteSize);
 
 // Writes GIF89a.
 void SaveGif(const GifImage& image, Stream& out);

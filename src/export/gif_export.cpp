@@ -1,7 +1,9 @@
 #include "export/gif_export.h"
 
+#include "export/gif_optimize.h"
 #include "imaging/frame_access.h"
 #include "imaging/median_cut.h"
+#include "platform/stream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +110,38 @@ GifFrame EncoderFrame(const GifBitmap& rendered, const TransparencyMap* transpar
     if (transparent)
         SeparateKeyEntry(frame, *transparent, rendered.key, rendered.keyIndex);
     return frame;
+}
+
+// A frame as the plain export shows it: the colours its encoding starts from, clear where its
+// map says so, on a screen of the given size.
+GifScreen ScreenOf(const TKExIconCursor& frame, const TransparencyMap* map, TColor key, int width,
+                   int height)
+{
+    GifScreen screen(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kGifClear);
+    const Bitmap rendering = RenderedOver(frame, key);
+    // Like the plain export, a transparent export takes the colours of 24- and 32-bit frames
+    // without blending them over the key.
+    Bitmap32 argb;
+    const bool unblended = map && frame.GetPixelFormat() >= pf24bit;
+    if (unblended)
+        frame.ToBitmap32(argb);
+    const int w = std::min(rendering.Width(), width), h = std::min(rendering.Height(), height);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * rendering.Width() + x;
+            if (map && (*map)[i])
+                continue;
+            screen[static_cast<std::size_t>(y) * width + x] =
+                RgbOnly(unblended ? ColorOf32(argb.Pixel(x, y)) : rendering.Pixel(x, y));
+        }
+    return screen;
+}
+
+std::size_t EncodedGifSize(const GifImage& image)
+{
+    MemoryStream out;
+    SaveGif(image, out);
+    return out.Bytes().size();
 }
 
 } // namespace
@@ -243,6 +277,39 @@ GifImage BuildAnimatedGif(const TKAniCur& document, const GifExportOptions& opti
             transparent = false;
             key = RgbOnly(options.background);
         }
+    }
+
+    if (options.optimize) {
+        int width = 0, height = 0;
+        for (int step = 0; step < steps; ++step) {
+            width = std::max(width, document.StepFrame(step).GetWidth());
+            height = std::max(height, document.StepFrame(step).GetHeight());
+        }
+        // The plain export dithers 24- and 32-bit frames of a transparent export to about
+        // 45 dB, which libimagequant's quality 90 matches with far fewer colours; every other
+        // frame keeps its colours exactly there, so the map keeps all it can.
+        bool dithered = transparent;
+        std::vector<GifScreen> screens(document.Frames.size());
+        std::vector<int> stepScreen, delays;
+        for (int step = 0; step < steps; ++step) {
+            const auto index = static_cast<std::size_t>(document.StepFrameIndex(step));
+            if (screens[index].empty())
+                screens[index] =
+                    ScreenOf(*document.Frames[index], transparent ? &mapOf(index) : nullptr, key,
+                             width, height);
+            dithered = dithered && document.Frames[index]->GetPixelFormat() >= pf24bit;
+            stepScreen.push_back(static_cast<int>(index));
+            delays.push_back(GifDelay(options.useCommonTiming ? std::llabs(options.commonTiming)
+                                                              : document.StepRate(step)));
+        }
+        GifImage optimized =
+            BuildOptimizedGif(width, height, screens, stepScreen, delays, key, dithered ? 90 : 100);
+        // Large frames that change everywhere can code smaller with a palette and dithering of
+        // their own: the smaller file wins, and an optimised file is never the larger one.
+        GifExportOptions plainOptions = options;
+        plainOptions.optimize = false;
+        GifImage plain = BuildAnimatedGif(document, plainOptions, progress);
+        return EncodedGifSize(optimized) <= EncodedGifSize(plain) ? optimized : plain;
     }
 
     for (int step = 0; step < steps; ++step) {

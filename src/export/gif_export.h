@@ -62,6 +62,7 @@ struct GifExportOptions
     std::int64_t commonTiming = 0; // jiffies; used as its absolute value
     bool useCommonTiming = false;
     bool applyToScreen = false;
+    bool optimize = false; // the size-optimised encoding rather than one full frame per step
 };
 
 // GIF delay (1/100 s) of a length in jiffies.

@@ -10,6 +10,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <unordered_set>
 
 namespace quillaby {
 namespace {
@@ -50,6 +51,19 @@ std::vector<Bitmap> CutStrip(const Bitmap& strip)
 // lacks; then the colours the cut really shows (reduced only if there are too many).
 Palette GifFramePalette(const Bitmap& cut, const Palette& own, const Bitmap& mask)
 {
+    // Mostly the frame's own palette covers the cut: a look-up per pixel finds that without
+    // sorting every pixel's colour.
+    if (!own.empty()) {
+        std::unordered_set<TColor> ownColors;
+        for (const TColor c : own)
+            ownColors.insert(RgbOnly(c));
+        bool covered = true;
+        for (int y = 0; y < cut.Height() && covered; ++y)
+            for (int x = 0; x < cut.Width() && covered; ++x)
+                covered = mask.Raw(x, y) || ownColors.count(RgbOnly(cut.Pixel(x, y))) > 0;
+        if (covered)
+            return own;
+    }
     std::vector<TColor> shown;
     for (int y = 0; y < cut.Height(); ++y)
         for (int x = 0; x < cut.Width(); ++x)

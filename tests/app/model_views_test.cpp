@@ -180,6 +180,8 @@ TEST(ExportPageModel, FormatsShowTheirOptionsAndTheTimingFollowsTheFirstStep)
     ExportPageView view = ExportViewOf(options);
     EXPECT_EQ(view.checkCaption, "Non-Transparent Animation");
     EXPECT_FALSE(view.backgroundEnabled) << "a transparent GIF has no background";
+    EXPECT_TRUE(view.optimizeVisible);
+    EXPECT_FALSE(options.optimizeGif) << "the plain encoding unless asked";
     options.nonTransparent = true;
     EXPECT_TRUE(ExportViewOf(options).backgroundEnabled);
 
@@ -187,6 +189,7 @@ TEST(ExportPageModel, FormatsShowTheirOptionsAndTheTimingFollowsTheFirstStep)
     ChangeExportFormat(options, ExportFormat::BitmapStrip);
     view = ExportViewOf(options);
     EXPECT_EQ(view.checkCaption, "Build a Vertical Bitmap");
+    EXPECT_FALSE(view.optimizeVisible);
     EXPECT_FALSE(options.vertical) << "the strip's check box starts unchecked";
     EXPECT_FALSE(view.timingVisible);
     EXPECT_TRUE(view.backgroundEnabled);

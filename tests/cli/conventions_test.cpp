@@ -132,6 +132,7 @@ TEST_F(CliConventions, FollowTheUnixToolConventions)
         {{"convert", in, P("o7.ani"), "--background", "clRed"}, 2, "", "--background applies only"},
         {{"convert", in, P("o7.avi"), "--opaque"}, 2, "", "--opaque applies only to .gif"},
         {{"convert", in, P("o7.gif"), "--vertical"}, 2, "", "--vertical applies only to .bmp"},
+        {{"convert", in, P("o7.swf"), "--optimize"}, 2, "", "--optimize applies only to .gif"},
         {{"convert", in, P("o7.qbd"), "--same-timing", "5"}, 2, "", "--same-timing applies only"},
         {{"depth", in, P("o7.ani"), "--bits", "8", "--shadow"}, 2, "", "--shadow applies only"},
         {{"depth", in, P("o7.ani"), "--bits", "32", "--keep-transparency"}, 2, "", "applies only"},

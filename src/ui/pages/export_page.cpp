@@ -49,6 +49,9 @@ ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, QWidget* pare
 
     m_check = new QCheckBox;
     form->addRow(QString(), m_check);
+    m_optimize = new QCheckBox("Optimise file size");
+    m_optimize->setAccessibleName("Optimise file size");
+    form->addRow(QString(), m_optimize);
 
     m_background = new NamedColorBox("Background Color");
     m_background->dialogTitle = quillaby::texts::kBackgroundDialogTitle;
@@ -90,6 +93,10 @@ ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, QWidget* pare
         (m_options.format == ExportFormat::BitmapStrip ? m_options.vertical
                                                        : m_options.nonTransparent) = on;
         Show();
+    });
+    connect(m_optimize, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_showing)
+            m_options.optimizeGif = on;
     });
     connect(m_same, &QRadioButton::toggled, this, [this](bool on) {
         if (m_showing)
@@ -141,6 +148,8 @@ void ExportPage::Show()
     m_check->setVisible(view.checkVisible);
     m_check->setChecked(m_options.format == ExportFormat::BitmapStrip ? m_options.vertical
                                                                       : m_options.nonTransparent);
+    m_optimize->setVisible(view.optimizeVisible);
+    m_optimize->setChecked(m_options.optimizeGif);
     for (QWidget* w : {static_cast<QWidget*>(m_timingLabel), static_cast<QWidget*>(m_same),
                        static_cast<QWidget*>(m_each), static_cast<QWidget*>(m_jiffies),
                        static_cast<QWidget*>(m_jiffiesText)})

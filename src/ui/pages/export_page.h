@@ -37,6 +37,7 @@ public:
 
     QComboBox* formatBox() const { return m_format; }
     QCheckBox* optionBox() const { return m_check; }
+    QCheckBox* optimizeBox() const { return m_optimize; }
     NamedColorBox* backgroundBox() const { return m_background; }
     QRadioButton* sameTimingButton() const { return m_same; }
     QSpinBox* jiffiesBox() const { return m_jiffies; }
@@ -55,6 +56,7 @@ private:
     QComboBox* m_format;
     QLabel* m_description;
     QCheckBox* m_check;
+    QCheckBox* m_optimize;
     QLabel* m_backgroundLabel;
     NamedColorBox* m_background;
     QLabel* m_timingLabel;
