@@ -158,6 +158,12 @@ void WriteFrame(GifWriter& gif, const GifFrame& frame)
     ColorMapPtr local;
     if (!frame.palette.empty())
         local = MakeColorMap(frame.palette);
+    // giflib forgets, without freeing it, the previous frame's copy of its own colour map when a
+    // frame comes without one: let go of it here.
+    else if (ColorMapObject*& previous = gif.Handle()->Image.ColorMap; previous) {
+        GifFreeMapObject(previous);
+        previous = nullptr;
+    }
     gif.Check(EGifPutImageDesc(gif.Handle(), frame.left, frame.top, frame.width, frame.height,
                                false, local.get()));
     std::vector<GifPixelType> row(static_cast<std::size_t>(frame.width));
