@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace quillaby {
 namespace {
@@ -63,17 +64,20 @@ void BM_OpenInWindow(benchmark::State& state)
 }
 BENCHMARK(BM_OpenInWindow)->Unit(benchmark::kMillisecond);
 
-template <typename Open> double BestMs(Open open)
+// The median of nine runs: single runs swing with the allocator (each open keeps a copy of the
+// document in the undo history).
+template <typename Open> double MedianMs(Open open)
 {
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
+    std::vector<double> times;
+    for (int run = 0; run < 9; ++run) {
         const auto start = std::chrono::steady_clock::now();
         open();
-        best = std::min(best, std::chrono::duration<double, std::milli>(
-                                  std::chrono::steady_clock::now() - start)
-                                  .count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 void PrintOpenRatio()
@@ -83,9 +87,9 @@ void PrintOpenRatio()
     ui::MainWindow window(nullptr);
     window.scriptedDiscardAnswer = ui::DiscardAnswer::Discard;
     window.show();
-    const double model = BestMs([&] { session.OpenNamedFile(DocumentPath()); });
+    const double model = MedianMs([&] { session.OpenNamedFile(DocumentPath()); });
     const double shown =
-        BestMs([&] { window.OpenExistingFile(QString::fromStdString(DocumentPath())); });
+        MedianMs([&] { window.OpenExistingFile(QString::fromStdString(DocumentPath())); });
     std::printf("open %d steps: model %.1f ms, window %.1f ms, ratio %.2f (keep below 3)\n", kSteps,
                 model, shown, shown / model);
 }
