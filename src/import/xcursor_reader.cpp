@@ -113,7 +113,7 @@ XcursorImage ReadImage(const XcursorBytes& bytes, const TocEntry& entry, std::ui
     return image;
 }
 
-XcursorComment ReadComment(const XcursorBytes& bytes, const TocEntry& entry)
+XcursorComment ReadComment(const XcursorBytes& bytes, const TocEntry& entry, std::uint64_t& budget)
 {
     const std::uint64_t at = entry.position;
     const std::uint32_t headerSize =
@@ -124,6 +124,10 @@ XcursorComment ReadComment(const XcursorBytes& bytes, const TocEntry& entry)
                     length, kXcursorMaxComment));
     const auto* text =
         reinterpret_cast<const char*>(bytes.Span(at + headerSize, length, "comment"));
+    // Many table entries may name one chunk: all copies together stay within the file's size.
+    if (length > budget)
+        Fail("the comments together are larger than the file");
+    budget -= length;
     XcursorComment comment;
     comment.kind = static_cast<XcursorCommentKind>(entry.subtype);
     comment.text.assign(text, length);
@@ -154,7 +158,7 @@ XcursorFile Parse(const XcursorBytes& bytes)
         if (entry.type == kXcursorImageType)
             file.images.push_back(ReadImage(bytes, entry, budget));
         else if (entry.type == kXcursorCommentType)
-            file.comments.push_back(ReadComment(bytes, entry));
+            file.comments.push_back(ReadComment(bytes, entry, budget));
     }
     if (file.images.empty())
         Fail("the file holds no image");

@@ -226,20 +226,32 @@ TEST(XcursorReader, RefusesWhatTheFileCannotJustify)
             EXPECT_THAT(e.what(), ::testing::HasSubstr(c.says));
         }
     }
-    // A table pointing many times at one large image may not multiply what is allocated.
+    // A table pointing many times at one large chunk (an image, or a comment beside a small
+    // image) may not multiply what is allocated.
     XcursorFile large;
     large.images.push_back({64, 64, 64, 0, 0, 50, std::vector<std::uint32_t>(64 * 64, 7)});
-    std::vector<std::uint8_t> repeated = Encoded(large);
-    const std::size_t entries = 100;
-    std::vector<std::uint8_t> table;
-    for (std::size_t i = 0; i < entries; ++i)
-        table.insert(table.end(), repeated.begin() + 16, repeated.begin() + 28);
-    repeated.erase(repeated.begin() + 16, repeated.begin() + 28);
-    repeated.insert(repeated.begin() + 16, table.begin(), table.end());
-    PutU32(repeated, 12, entries);
-    for (std::size_t i = 0; i < entries; ++i)
-        PutU32(repeated, 16 + i * 12 + 8, static_cast<std::uint32_t>(16 + entries * 12));
-    EXPECT_THROW(Decoded(repeated), XcursorReadError);
+    XcursorFile commented;
+    commented.comments.push_back({XcursorCommentKind::Other, std::string(16384, 'c')});
+    commented.images.push_back({32, 2, 2, 0, 0, 50, {1, 2, 3, 4}});
+    for (const XcursorFile* file : {&large, &commented}) {
+        const std::vector<std::uint8_t> once = Encoded(*file);
+        const std::uint32_t count =
+            static_cast<std::uint32_t>(file->images.size() + file->comments.size());
+        const std::size_t copies = 100; // of the table's first entry
+        std::vector<std::uint8_t> repeated(once.begin(), once.begin() + 16);
+        for (std::size_t i = 0; i < copies; ++i)
+            repeated.insert(repeated.end(), once.begin() + 16, once.begin() + 28);
+        repeated.insert(repeated.end(), once.begin() + 28, once.end());
+        PutU32(repeated, 12, static_cast<std::uint32_t>(count - 1 + copies));
+        for (std::size_t i = 0; i < count - 1 + copies; ++i) {
+            const std::size_t at = 16 + i * 12 + 8;
+            const std::uint32_t position =
+                static_cast<std::uint32_t>(repeated[at] | repeated[at + 1] << 8 |
+                                           repeated[at + 2] << 16 | repeated[at + 3] << 24);
+            PutU32(repeated, at, static_cast<std::uint32_t>(position + (copies - 1) * 12));
+        }
+        EXPECT_THROW(Decoded(repeated), XcursorReadError);
+    }
     // Every truncation is refused, none read past the end.
     for (std::size_t length = 0; length < valid.size(); ++length)
         EXPECT_THROW(Decoded({valid.begin(), valid.begin() + static_cast<long>(length)}), Error)
