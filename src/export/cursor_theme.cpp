@@ -3,6 +3,7 @@
 #include "imaging/frame_access.h"
 #include "import/xcursor_file.h"
 #include "platform/errors.h"
+#include "platform/file_names.h"
 #include "platform/stream.h"
 
 #include <algorithm>
@@ -298,10 +299,11 @@ void WriteText(const fs::path& path, const std::string& text)
     writer.Commit();
 }
 
+constexpr const char* kThemeComment = "Cursor theme built by Quillaby 2 from Windows cursors";
+
 std::string ThemeIndex(const std::string& name)
 {
-    return "[Icon Theme]\nName=" + name +
-           "\nComment=Cursor theme built by Quillaby 2 from Windows cursors\n";
+    return "[Icon Theme]\nName=" + name + "\nComment=" + kThemeComment + "\n";
 }
 
 // A name from a file may not lead out of the folder it is joined to.
@@ -338,6 +340,18 @@ void SaveCursorFile(const TKExIconCursor& frame, const std::string& path)
     record->IsIcon = false;
     cursor.ReplaceWithImage(std::move(record));
     cursor.SaveToFile(path);
+}
+
+// The theme's name as the .inf's folder and scheme name: no way out of the Cursors folder, no
+// quote to end the string and no % to start a substitution.
+std::string InfSafeName(std::string name)
+{
+    for (char& c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || (c != 0 && std::strchr(" -_.()", c))))
+            c = '_';
+    for (std::size_t at; (at = name.find("..")) != std::string::npos;)
+        name.replace(at, 2, "_");
+    return name.empty() || name == "." ? std::string("Cursors") : name;
 }
 
 std::string InstallInf(const std::string& name, const std::vector<std::string>& files)
@@ -434,10 +448,9 @@ ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& 
         for (std::size_t i = 1; i < roles[role].xNames.size(); ++i) {
             const fs::path other = cursors / roles[role].xNames[i];
             fs::remove(other, ec);
-            if (options.copies)
-                fs::copy_file(cursors / file, other);
-            else
-                fs::create_symlink(file, other);
+            // Windows makes links only for administrators or in developer mode: copies there.
+            if (options.copies || (fs::create_symlink(file, other, ec), ec))
+                fs::copy_file(cursors / file, other, fs::copy_options::overwrite_existing);
         }
     }
     return report;
@@ -458,6 +471,27 @@ std::string ThemeName(const std::string& themeDir)
     return fs::absolute(themeDir).lexically_normal().filename().string();
 }
 
+namespace {
+
+bool BuiltHere(const fs::path& theme)
+{
+    std::ifstream in(theme / "index.theme");
+    std::string line;
+    while (std::getline(in, line))
+        if (Trim(line) == "Comment=" + std::string(kThemeComment))
+            return true;
+    return false;
+}
+
+// Whether `inner` is `outer` or lies below it.
+bool Within(const fs::path& inner, const fs::path& outer)
+{
+    const fs::path relative = inner.lexically_relative(outer);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+} // namespace
+
 std::string InstallCursorTheme(const std::string& themeDir, const std::string& home)
 {
     std::error_code ec;
@@ -465,12 +499,32 @@ std::string InstallCursorTheme(const std::string& themeDir, const std::string& h
         throw Error(Format(texts::kThemeNotATheme, themeDir.c_str()));
     const std::string name = ThemeName(themeDir);
     CheckThemeName(name);
-    const fs::path target = fs::path(home) / ".icons" / name;
-    if (fs::equivalent(themeDir, target, ec))
+    const fs::path icons = fs::weakly_canonical(fs::path(home) / ".icons");
+    const fs::path target = icons / name;
+    const fs::path source = fs::weakly_canonical(themeDir);
+    if (source == target)
         return target.string();
-    fs::remove_all(target, ec);
-    fs::create_directories(target);
-    fs::copy(themeDir, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    if (Within(source, target) || Within(target, source))
+        throw Error(Format(texts::kThemeInsideItself, themeDir.c_str()));
+    const bool replacing = fs::exists(target, ec);
+    if (replacing && !BuiltHere(target))
+        throw Error(Format(texts::kThemeNotOurs, target.string().c_str()));
+
+    // The new copy is made beside the old one and takes its place only once complete.
+    fs::create_directories(icons);
+    const fs::path fresh = UnusedFileName(icons.string(), "." + name + ".new-", "");
+    const fs::path old = UnusedFileName(icons.string(), "." + name + ".old-", "");
+    try {
+        fs::copy(source, fresh, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        if (replacing)
+            fs::rename(target, old);
+        fs::rename(fresh, target);
+    }
+    catch (...) {
+        fs::remove_all(fresh, ec);
+        throw;
+    }
+    fs::remove_all(old, ec);
     return target.string();
 }
 
@@ -513,7 +567,8 @@ int ExportThemeToWindows(const std::string& themeDir, const std::string& outDir,
             SaveCursorFile(document.StepFrame(0), path);
         ++written;
     }
-    WriteText(fs::path(outDir) / "install.inf", InstallInf(ThemeName(themeDir), files));
+    WriteText(fs::path(outDir) / "install.inf",
+              InstallInf(InfSafeName(ThemeName(themeDir)), files));
     return written;
 }
 

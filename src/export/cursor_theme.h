@@ -41,6 +41,11 @@ inline constexpr const char* kThemeNoCursors =
     "their roles (arrow.cur, busy.ani, link.cur...).";
 inline constexpr const char* kThemeNotATheme =
     "\"%s\" is not an X cursor theme: it has no index.theme.";
+inline constexpr const char* kThemeNotOurs =
+    "\"%s\" holds a theme this program did not build: it is left as it is. Give the theme "
+    "another name.";
+inline constexpr const char* kThemeInsideItself =
+    "\"%s\" cannot be installed over a folder that holds it or that it holds.";
 } // namespace texts
 
 // Which file of the folder plays each role: named by an install.inf (its registry lines, its
@@ -56,7 +61,8 @@ ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& 
 // The theme's name: index.theme's Name, else the folder's name.
 std::string ThemeName(const std::string& themeDir);
 
-// Copies the theme to ~/.icons/<name> (links kept as links) and returns where it went.
+// Copies the theme to ~/.icons/<name> (links kept as links) and returns where it went. Only a
+// theme this program built is replaced, and only once the new copy is complete.
 std::string InstallCursorTheme(const std::string& themeDir, const std::string& home);
 
 // Writes each role the X theme has as a Windows cursor (.cur for one step, .ani for more) with

@@ -83,5 +83,34 @@ TEST(CursorTheme, RefusesAFolderWithoutCursorsAndNamesThatLeaveTheFolder)
     EXPECT_FALSE(fs::exists(folder.File("home")));
 }
 
+TEST(CursorTheme, InstallReplacesOnlyAThemeItBuilt)
+{
+    test::TempFolder folder;
+    fs::create_directories(folder.File("theme/cursors"));
+    test::WriteText(folder.File("theme/index.theme"),
+                    "[Icon Theme]\nName=default\nComment=Cursor theme built by Quillaby 2 from "
+                    "Windows cursors\n");
+    // The user's own ~/.icons/default (the desktop's cursor choice) is not ours to replace.
+    fs::create_directories(folder.File("home/.icons/default"));
+    test::WriteText(folder.File("home/.icons/default/index.theme"),
+                    "[Icon Theme]\nInherits=Adwaita\n");
+    EXPECT_THROW(InstallCursorTheme(folder.File("theme"), folder.File("home")), Error);
+    EXPECT_TRUE(fs::exists(folder.File("home/.icons/default/index.theme")));
+
+    // A theme installed here before is replaced whole, and installing it over itself is refused.
+    fs::remove_all(folder.File("home/.icons/default"));
+    InstallCursorTheme(folder.File("theme"), folder.File("home"));
+    test::WriteText(folder.File("home/.icons/default/stale"), "x");
+    InstallCursorTheme(folder.File("theme"), folder.File("home"));
+    EXPECT_FALSE(fs::exists(folder.File("home/.icons/default/stale")));
+    EXPECT_TRUE(fs::exists(folder.File("home/.icons/default/cursors")));
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(folder.File("home/.icons")), fs::directory_iterator()),
+        1);
+    EXPECT_THROW(InstallCursorTheme(folder.File("home/.icons/default/cursors/.."),
+                                    folder.File("home/.icons/default")),
+                 Error);
+}
+
 } // namespace
 } // namespace quillaby

@@ -52,6 +52,11 @@ void CursorTestRunner::TimeOut()
 
 void CursorTestRunner::Tick()
 {
+    // Long work puts its hourglass over the test's pointer; changing the top cursor then would
+    // turn the hourglass into the animation.
+    const QCursor* top = QApplication::overrideCursor();
+    if (top && top->shape() != Qt::BitmapCursor)
+        return;
     if (m_test.Running() && m_test.Player().Tick())
         ShowPicture(true);
 }
