@@ -6,9 +6,9 @@
 #include "ui/image_conversion.h"
 #include "ui/tool/frame_preview.h"
 #include "ui/tool/frame_tool_dialog.h"
-#include "ui/widgets/named_color_box.h"
 #include "ui/tool/operations_menu.h"
 #include "ui/tool/picture_import.h"
+#include "ui/widgets/named_color_box.h"
 
 #include <QDir>
 #include <QHBoxLayout>
