@@ -67,6 +67,8 @@ ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, QWidget* pare
     m_jiffies->setRange(-100000, 100000);
     m_jiffies->setAccessibleName("Common timing in jiffies");
     m_jiffiesText = new QLabel("jiffies");
+    // The caption is never cut short: the spin box moves aside instead.
+    m_same->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* sameRow = new QHBoxLayout;
     sameRow->addWidget(m_same);
     sameRow->addWidget(m_jiffies);

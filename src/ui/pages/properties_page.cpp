@@ -67,6 +67,8 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     m_color = new QLabel;
     m_color->setAccessibleName("Color Format");
     m_color->setWordWrap(true);
+    // The form gives the row only the button's height; the longest text takes two lines.
+    m_color->setMinimumHeight(2 * m_color->fontMetrics().lineSpacing() + 2);
     m_change = new QPushButton("C&hange...");
     AddValueRow(form, "Color Format:", m_color, m_change,
                 "Modify the color depth of the animated cursor", "Change color format",
