@@ -152,8 +152,12 @@ XcursorFile BuildXcursor(const TKAniCur& document, const XcursorOptions& options
         if (!decoded.count(index))
             decoded.emplace(index, VisibleArgb(document.StepFrame(step)));
     }
+    std::map<std::int64_t, int> uses;
+    for (int step = 0; step < steps; ++step)
+        ++uses[document.StepFrameIndex(step)];
     for (std::uint32_t size : sizes) {
         std::map<std::int64_t, XcursorImage> rendered;
+        std::map<std::int64_t, int> left = uses;
         for (int step = 0; step < steps; ++step) {
             const std::int64_t index = document.StepFrameIndex(step);
             auto found = rendered.find(index);
@@ -162,7 +166,13 @@ XcursorFile BuildXcursor(const TKAniCur& document, const XcursorOptions& options
                             .emplace(index, RenderXcursorImage(document.StepFrame(step),
                                                                decoded.at(index), size))
                             .first;
-            file.images.push_back(found->second);
+            // The last step showing a frame takes its pixels; earlier ones take a copy.
+            if (--left[index] == 0) {
+                file.images.push_back(std::move(found->second));
+                rendered.erase(found);
+            } else {
+                file.images.push_back(found->second);
+            }
             file.images.back().delay = delays[static_cast<std::size_t>(step)];
             if (progress)
                 progress(++done, total);
