@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace quillaby {
@@ -119,25 +120,40 @@ struct WeightTable
 };
 
 // Along each row: every destination pixel sums its source pixels in the table's order. A grey
-// picture (masks, alpha) sums one channel: the other two would come out the same.
+// picture (masks, alpha) sums one channel: the other two would come out the same. Each source
+// row is first spread into doubles side by side, so a pixel is unpacked once rather than once
+// per tap; the products and sums are the same to the bit.
 template <bool Grey>
 void FilterRows(const std::uint32_t* in, int sourceWidth, std::uint32_t* out, int rows,
                 const WeightTable& table)
 {
+    constexpr std::size_t channels = Grey ? 1 : 3;
     const auto width = table.first.size();
+    std::vector<double> spread(channels * static_cast<std::size_t>(sourceWidth));
     for (int y = 0; y < rows; ++y) {
         const std::uint32_t* row = in + static_cast<std::size_t>(y) * sourceWidth;
         std::uint32_t* target = out + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < sourceWidth; ++x) {
+            const TColor p = row[x];
+            double* at = spread.data() + channels * static_cast<std::size_t>(x);
+            at[0] = RedOf(p);
+            if constexpr (!Grey) {
+                at[1] = GreenOf(p);
+                at[2] = BlueOf(p);
+            }
+        }
+        const int* pixels = table.pixel.data();
+        const double* weights = table.weight.data();
         for (std::size_t i = 0; i < width; ++i) {
             double r = 0, g = 0, b = 0;
             const int end = table.first[i] + table.count[i];
             for (int k = table.first[i]; k < end; ++k) {
-                const TColor p = row[table.pixel[static_cast<std::size_t>(k)]];
-                const double w = table.weight[static_cast<std::size_t>(k)];
-                r += RedOf(p) * w;
+                const double* p = spread.data() + channels * static_cast<std::size_t>(pixels[k]);
+                const double w = weights[k];
+                r += p[0] * w;
                 if constexpr (!Grey) {
-                    g += GreenOf(p) * w;
-                    b += BlueOf(p) * w;
+                    g += p[1] * w;
+                    b += p[2] * w;
                 }
             }
             const std::uint8_t red = ToByte(r);
@@ -182,6 +198,38 @@ void FilterColumns(const std::uint32_t* in, int width, std::uint32_t* out, const
     }
 }
 
+// The tables for one source size, destination size and kernel. Every frame of an animation is
+// resized alike, three pictures a frame, so the few most recent tables are kept for reuse.
+// Shared, so a table in use stays alive when a later lookup pushes it out.
+std::shared_ptr<const WeightTable> CachedTable(int sourceSize, int destinationSize,
+                                               const ResampleKernel& kernel)
+{
+    struct Entry
+    {
+        int sourceSize;
+        int destinationSize;
+        // By value: a kernel built on the stack may reuse another one's address.
+        ResampleKernel kernel;
+        std::shared_ptr<const WeightTable> table;
+    };
+    constexpr std::size_t kKept = 4;
+    thread_local std::vector<Entry> kept;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].sourceSize == sourceSize && kept[i].destinationSize == destinationSize &&
+            kept[i].kernel.weight == kernel.weight && kept[i].kernel.support == kernel.support) {
+            // The newest use goes to the front, so the oldest one falls off the end.
+            std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                        kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return kept.front().table;
+        }
+    if (kept.size() == kKept)
+        kept.pop_back();
+    kept.insert(kept.begin(), Entry{sourceSize, destinationSize, kernel,
+                                    std::make_shared<const WeightTable>(
+                                        Contributions(sourceSize, destinationSize, kernel))});
+    return kept.front().table;
+}
+
 Bitmap Filled(int width, int height, TColor color)
 {
     Bitmap b(width, height, pf24bit);
@@ -219,8 +267,10 @@ void FilteredRescale(const Bitmap& source, Bitmap& destination, const ResampleKe
         converted = ConvertedTo(source, pf24bit);
     const Bitmap& colors = source.Format() == pf24bit ? source : converted;
     Bitmap temporary(dw, sh, pf24bit);
-    const WeightTable across(Contributions(sw, dw, kernel));
-    const WeightTable down(Contributions(sh, dh, kernel));
+    const auto acrossTable = CachedTable(sw, dw, kernel);
+    const auto downTable = CachedTable(sh, dh, kernel);
+    const WeightTable& across = *acrossTable;
+    const WeightTable& down = *downTable;
     const auto& in = colors.Pixels();
     const bool grey = std::all_of(in.begin(), in.end(), [](std::uint32_t p) {
         return RedOf(p) == GreenOf(p) && RedOf(p) == BlueOf(p);
