@@ -261,17 +261,28 @@ void FilteredRescale(const Bitmap& source, Bitmap& destination, const ResampleKe
     const int sw = source.Width(), sh = source.Height();
     const int dw = destination.Width(), dh = destination.Height();
 
-    // Only a picture of another format is converted: a copy of a large one costs as much as it.
-    Bitmap converted;
-    if (source.Format() != pf24bit)
-        converted = ConvertedTo(source, pf24bit);
-    const Bitmap& colors = source.Format() == pf24bit ? source : converted;
+    // Only a picture of another format is converted, straight into the colours the filter
+    // reads: a copy of a large one costs as much as it. Masks come as 1-bit pictures, so runs
+    // of one raw value are looked up once.
+    std::vector<std::uint32_t> converted;
+    if (source.Format() != pf24bit) {
+        converted.reserve(source.Pixels().size());
+        std::uint32_t lastRaw = 0;
+        TColor lastColor = RgbOnly(source.ColorOfRaw(lastRaw));
+        for (std::uint32_t raw : source.Pixels()) {
+            if (raw != lastRaw) {
+                lastRaw = raw;
+                lastColor = RgbOnly(source.ColorOfRaw(raw));
+            }
+            converted.push_back(lastColor);
+        }
+    }
+    const auto& in = source.Format() == pf24bit ? source.Pixels() : converted;
     Bitmap temporary(dw, sh, pf24bit);
     const auto acrossTable = CachedTable(sw, dw, kernel);
     const auto downTable = CachedTable(sh, dh, kernel);
     const WeightTable& across = *acrossTable;
     const WeightTable& down = *downTable;
-    const auto& in = colors.Pixels();
     const bool grey = std::all_of(in.begin(), in.end(), [](std::uint32_t p) {
         return RedOf(p) == GreenOf(p) && RedOf(p) == BlueOf(p);
     });
