@@ -119,45 +119,59 @@ struct WeightTable
     }
 };
 
+// Two doubles side by side: the row pass filters two rows at once, one in each lane, so a
+// lane's products and sums are exactly those of one row alone.
+using DoublePair = double __attribute__((vector_size(16)));
+
 // Along each row: every destination pixel sums its source pixels in the table's order. A grey
-// picture (masks, alpha) sums one channel: the other two would come out the same. Each source
-// row is first spread into doubles side by side, so a pixel is unpacked once rather than once
-// per tap; the products and sums are the same to the bit.
+// picture (masks, alpha) sums one channel: the other two would come out the same. Source rows
+// are first spread into doubles, a pair of rows at a time, so a pixel is unpacked once rather
+// than once per tap.
 template <bool Grey>
 void FilterRows(const std::uint32_t* in, int sourceWidth, std::uint32_t* out, int rows,
                 const WeightTable& table)
 {
     constexpr std::size_t channels = Grey ? 1 : 3;
     const auto width = table.first.size();
-    std::vector<double> spread(channels * static_cast<std::size_t>(sourceWidth));
-    for (int y = 0; y < rows; ++y) {
-        const std::uint32_t* row = in + static_cast<std::size_t>(y) * sourceWidth;
-        std::uint32_t* target = out + static_cast<std::size_t>(y) * width;
+    std::vector<DoublePair> spread(channels * static_cast<std::size_t>(sourceWidth));
+    const int* pixels = table.pixel.data();
+    const double* weights = table.weight.data();
+    for (int y = 0; y < rows; y += 2) {
+        // An odd last row is paired with itself; the second lane is then not written.
+        const bool pair = y + 1 < rows;
+        const std::uint32_t* row0 = in + static_cast<std::size_t>(y) * sourceWidth;
+        const std::uint32_t* row1 = pair ? row0 + sourceWidth : row0;
         for (int x = 0; x < sourceWidth; ++x) {
-            const TColor p = row[x];
-            double* at = spread.data() + channels * static_cast<std::size_t>(x);
-            at[0] = RedOf(p);
+            const TColor p = row0[x], q = row1[x];
+            DoublePair* at = spread.data() + channels * static_cast<std::size_t>(x);
+            at[0] = DoublePair{static_cast<double>(RedOf(p)), static_cast<double>(RedOf(q))};
             if constexpr (!Grey) {
-                at[1] = GreenOf(p);
-                at[2] = BlueOf(p);
+                at[1] =
+                    DoublePair{static_cast<double>(GreenOf(p)), static_cast<double>(GreenOf(q))};
+                at[2] = DoublePair{static_cast<double>(BlueOf(p)), static_cast<double>(BlueOf(q))};
             }
         }
-        const int* pixels = table.pixel.data();
-        const double* weights = table.weight.data();
+        std::uint32_t* target0 = out + static_cast<std::size_t>(y) * width;
+        std::uint32_t* target1 = target0 + width;
         for (std::size_t i = 0; i < width; ++i) {
-            double r = 0, g = 0, b = 0;
+            DoublePair r{0, 0}, g{0, 0}, b{0, 0};
             const int end = table.first[i] + table.count[i];
             for (int k = table.first[i]; k < end; ++k) {
-                const double* p = spread.data() + channels * static_cast<std::size_t>(pixels[k]);
-                const double w = weights[k];
+                const DoublePair* p =
+                    spread.data() + channels * static_cast<std::size_t>(pixels[k]);
+                const DoublePair w{weights[k], weights[k]};
                 r += p[0] * w;
                 if constexpr (!Grey) {
                     g += p[1] * w;
                     b += p[2] * w;
                 }
             }
-            const std::uint8_t red = ToByte(r);
-            target[i] = Grey ? MakeColor(red, red, red) : MakeColor(red, ToByte(g), ToByte(b));
+            for (int lane = 0; lane < (pair ? 2 : 1); ++lane) {
+                const std::uint8_t red = ToByte(r[lane]);
+                (lane == 0 ? target0 : target1)[i] =
+                    Grey ? MakeColor(red, red, red)
+                         : MakeColor(red, ToByte(g[lane]), ToByte(b[lane]));
+            }
         }
     }
 }
