@@ -99,7 +99,8 @@ void DocumentSession::Refresh(bool full)
         onRefresh(full);
 }
 
-void DocumentSession::Adopt(std::vector<std::uint8_t> bytes, bool takeEditingCopy)
+std::vector<std::uint8_t> DocumentSession::Adopt(std::vector<std::uint8_t> bytes,
+                                                 bool takeEditingCopy)
 {
     MemoryStream stream(std::move(bytes));
     auto document = std::make_unique<TKAniCur>();
@@ -110,6 +111,7 @@ void DocumentSession::Adopt(std::vector<std::uint8_t> bytes, bool takeEditingCop
     m_document = std::move(document);
     if (m_generation == m_savedGeneration && !m_savedPrint)
         m_savedPrint = FingerprintOf(m_stream.Bytes());
+    std::vector<std::uint8_t> previous = m_stream.TakeBytes();
     m_stream = std::move(stream);
     m_stream.SetPosition(0);
     ++m_generation;
@@ -120,6 +122,7 @@ void DocumentSession::Adopt(std::vector<std::uint8_t> bytes, bool takeEditingCop
         editing.hotspotX = m_document->HotspotX();
         editing.hotspotY = m_document->HotspotY();
     }
+    return previous;
 }
 
 DocumentSession::Fingerprint DocumentSession::FingerprintOf(const std::vector<std::uint8_t>& bytes)
@@ -143,11 +146,13 @@ void DocumentSession::Commit(std::vector<std::uint8_t> bytes, const std::string&
                              bool takeEditingCopy)
 {
     const bool wasLoaded = m_loaded;
-    Snapshot before = Current(label);
-    Adopt(std::move(bytes), takeEditingCopy);
+    // The editing copy is taken before Adopt replaces it; the stream comes back from Adopt,
+    // moved rather than copied, since a document's bytes can run to megabytes.
+    EditingCopy editingBefore = editing;
+    std::vector<std::uint8_t> previous = Adopt(std::move(bytes), takeEditingCopy);
     m_loaded = true;
     if (wasLoaded)
-        Record(std::move(before));
+        Record(Snapshot{label, std::move(previous), std::move(editingBefore)});
 }
 
 void DocumentSession::Record(Snapshot before)

@@ -138,7 +138,8 @@ private:
     bool RunOpen(OpenSender sender);
     void OpenAnimatedCursor(OpenSender sender, const std::string& path);
     // Reads the bytes; only when they hold a document with frames do they become current.
-    void Adopt(std::vector<std::uint8_t> bytes, bool takeEditingCopy);
+    // Returns the bytes they replaced, so the history can keep them without a copy.
+    std::vector<std::uint8_t> Adopt(std::vector<std::uint8_t> bytes, bool takeEditingCopy);
     // The one way a command changes the document: the bytes are adopted, and only then is the
     // state before recorded under the label, so a failed command keeps the history whole.
     void Commit(std::vector<std::uint8_t> bytes, const std::string& label, bool takeEditingCopy);

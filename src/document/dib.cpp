@@ -168,8 +168,8 @@ Palette ColorTable(const std::vector<std::uint8_t>& data, const DibLayout& dib)
     return table;
 }
 
-TColor DibPixelColor(const std::vector<std::uint8_t>& data, const DibLayout& dib,
-                     const Palette& table, int x, int y)
+TColor DibPixelColorOutOfLine(const std::vector<std::uint8_t>& data, const DibLayout& dib,
+                              const Palette& table, int x, int y)
 {
     const std::uint8_t* row =
         data.data() + dib.colorRows + dib.rowSize * static_cast<std::size_t>(dib.height - 1 - y);
@@ -191,24 +191,6 @@ TColor DibPixelColor(const std::vector<std::uint8_t>& data, const DibLayout& dib
     default:
         return MakeColor(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
     }
-}
-
-int DibAlpha(const std::vector<std::uint8_t>& data, const DibLayout& dib, int x, int y)
-{
-    if (dib.bitCount != 32)
-        return 255;
-    const std::uint8_t* row =
-        data.data() + dib.colorRows + dib.rowSize * static_cast<std::size_t>(dib.height - 1 - y);
-    return row[4 * x + 3];
-}
-
-bool DibMaskBit(const std::vector<std::uint8_t>& data, const DibLayout& dib, int x, int y)
-{
-    if (!dib.hasMask)
-        return false;
-    const std::uint8_t* row =
-        data.data() + dib.maskRows + dib.maskRowSize * static_cast<std::size_t>(dib.height - 1 - y);
-    return ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0;
 }
 
 } // namespace quillaby

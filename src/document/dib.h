@@ -51,9 +51,36 @@ std::vector<std::uint8_t> Dib32OfPicture(const Bitmap32& picture,
 Palette ColorTable(const std::vector<std::uint8_t>& data, const DibLayout& dib);
 // Palette index (paletted), or packed colour with the alpha byte on top (32 bits), or the
 // colour (16, 24 bits) of one pixel; (0, 0) is the top-left pixel.
-TColor DibPixelColor(const std::vector<std::uint8_t>& data, const DibLayout& dib,
-                     const Palette& table, int x, int y);
-int DibAlpha(const std::vector<std::uint8_t>& data, const DibLayout& dib, int x, int y);
-bool DibMaskBit(const std::vector<std::uint8_t>& data, const DibLayout& dib, int x, int y);
+// These three are read once per pixel while a frame is decoded, so the common cases are
+// inline.
+TColor DibPixelColorOutOfLine(const std::vector<std::uint8_t>& data, const DibLayout& dib,
+                              const Palette& table, int x, int y);
+inline TColor DibPixelColor(const std::vector<std::uint8_t>& data, const DibLayout& dib,
+                            const Palette& table, int x, int y)
+{
+    if (dib.bitCount != 32)
+        return DibPixelColorOutOfLine(data, dib, table, x, y);
+    const std::uint8_t* row =
+        data.data() + dib.colorRows + dib.rowSize * static_cast<std::size_t>(dib.height - 1 - y);
+    return MakeColor(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+}
+
+inline int DibAlpha(const std::vector<std::uint8_t>& data, const DibLayout& dib, int x, int y)
+{
+    if (dib.bitCount != 32)
+        return 255;
+    const std::uint8_t* row =
+        data.data() + dib.colorRows + dib.rowSize * static_cast<std::size_t>(dib.height - 1 - y);
+    return row[4 * x + 3];
+}
+
+inline bool DibMaskBit(const std::vector<std::uint8_t>& data, const DibLayout& dib, int x, int y)
+{
+    if (!dib.hasMask)
+        return false;
+    const std::uint8_t* row =
+        data.data() + dib.maskRows + dib.maskRowSize * static_cast<std::size_t>(dib.height - 1 - y);
+    return ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0;
+}
 
 } // namespace quillaby

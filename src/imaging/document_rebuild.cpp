@@ -8,21 +8,37 @@ namespace quillaby {
 TColor FindUnusedDocumentColor(const TKAniCur& document)
 {
     // A pixel renders as the key only when it is hidden or has exactly the key's colour, so the
-    // colours of the shown pixels are all that must be avoided. One bit per colour: a long
-    // animation shows millions of pixels but never more than 2^24 colours.
-    std::vector<std::uint64_t> shown(std::size_t{1} << 18);
-    for (const auto& frame : document.Frames) {
-        if (frame->GetEmpty())
-            continue;
-        const Bitmap32 argb = VisibleArgb(*frame);
-        for (Color32 c : argb.Pixels())
-            if (AlphaOf32(c) > 0) {
-                const std::uint32_t rgb = ColorOf32(c) & 0xFFFFFF;
-                shown[rgb >> 6] |= std::uint64_t{1} << (rgb & 63);
-            }
-    }
+    // colours of the shown pixels are all that must be avoided.
+    const auto visitShown = [&document](const auto& visit) {
+        for (const auto& frame : document.Frames) {
+            if (frame->GetEmpty())
+                continue;
+            const Bitmap32 argb = VisibleArgb(*frame);
+            for (Color32 c : argb.Pixels())
+                if (AlphaOf32(c) > 0 && !visit(ColorOf32(c) & 0xFFFFFF))
+                    return;
+        }
+    };
+    // The first candidate is almost never shown, so it is looked for alone; only when it is
+    // are all shown colours collected. One bit per colour: a long animation shows millions of
+    // pixels but never more than 2^24 colours.
+    std::vector<std::uint64_t> shown;
     return FindUnusedColor([&](TColor candidate) {
         const std::uint32_t rgb = candidate & 0xFFFFFF;
+        if (shown.empty()) {
+            bool found = false;
+            visitShown([&](std::uint32_t c) {
+                found = c == rgb;
+                return !found;
+            });
+            if (!found)
+                return false;
+            shown.resize(std::size_t{1} << 18);
+            visitShown([&](std::uint32_t c) {
+                shown[c >> 6] |= std::uint64_t{1} << (c & 63);
+                return true;
+            });
+        }
         return (shown[rgb >> 6] >> (rgb & 63) & 1) != 0;
     });
 }

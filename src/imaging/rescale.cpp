@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace quillaby {
@@ -118,30 +119,59 @@ struct WeightTable
     }
 };
 
+// Two doubles side by side: the row pass filters two rows at once, one in each lane, so a
+// lane's products and sums are exactly those of one row alone.
+using DoublePair = double __attribute__((vector_size(16)));
+
 // Along each row: every destination pixel sums its source pixels in the table's order. A grey
-// picture (masks, alpha) sums one channel: the other two would come out the same.
+// picture (masks, alpha) sums one channel: the other two would come out the same. Source rows
+// are first spread into doubles, a pair of rows at a time, so a pixel is unpacked once rather
+// than once per tap.
 template <bool Grey>
 void FilterRows(const std::uint32_t* in, int sourceWidth, std::uint32_t* out, int rows,
                 const WeightTable& table)
 {
+    constexpr std::size_t channels = Grey ? 1 : 3;
     const auto width = table.first.size();
-    for (int y = 0; y < rows; ++y) {
-        const std::uint32_t* row = in + static_cast<std::size_t>(y) * sourceWidth;
-        std::uint32_t* target = out + static_cast<std::size_t>(y) * width;
+    std::vector<DoublePair> spread(channels * static_cast<std::size_t>(sourceWidth));
+    const int* pixels = table.pixel.data();
+    const double* weights = table.weight.data();
+    for (int y = 0; y < rows; y += 2) {
+        // An odd last row is paired with itself; the second lane is then not written.
+        const bool pair = y + 1 < rows;
+        const std::uint32_t* row0 = in + static_cast<std::size_t>(y) * sourceWidth;
+        const std::uint32_t* row1 = pair ? row0 + sourceWidth : row0;
+        for (int x = 0; x < sourceWidth; ++x) {
+            const TColor p = row0[x], q = row1[x];
+            DoublePair* at = spread.data() + channels * static_cast<std::size_t>(x);
+            at[0] = DoublePair{static_cast<double>(RedOf(p)), static_cast<double>(RedOf(q))};
+            if constexpr (!Grey) {
+                at[1] =
+                    DoublePair{static_cast<double>(GreenOf(p)), static_cast<double>(GreenOf(q))};
+                at[2] = DoublePair{static_cast<double>(BlueOf(p)), static_cast<double>(BlueOf(q))};
+            }
+        }
+        std::uint32_t* target0 = out + static_cast<std::size_t>(y) * width;
+        std::uint32_t* target1 = target0 + width;
         for (std::size_t i = 0; i < width; ++i) {
-            double r = 0, g = 0, b = 0;
+            DoublePair r{0, 0}, g{0, 0}, b{0, 0};
             const int end = table.first[i] + table.count[i];
             for (int k = table.first[i]; k < end; ++k) {
-                const TColor p = row[table.pixel[static_cast<std::size_t>(k)]];
-                const double w = table.weight[static_cast<std::size_t>(k)];
-                r += RedOf(p) * w;
+                const DoublePair* p =
+                    spread.data() + channels * static_cast<std::size_t>(pixels[k]);
+                const DoublePair w{weights[k], weights[k]};
+                r += p[0] * w;
                 if constexpr (!Grey) {
-                    g += GreenOf(p) * w;
-                    b += BlueOf(p) * w;
+                    g += p[1] * w;
+                    b += p[2] * w;
                 }
             }
-            const std::uint8_t red = ToByte(r);
-            target[i] = Grey ? MakeColor(red, red, red) : MakeColor(red, ToByte(g), ToByte(b));
+            for (int lane = 0; lane < (pair ? 2 : 1); ++lane) {
+                const std::uint8_t red = ToByte(r[lane]);
+                (lane == 0 ? target0 : target1)[i] =
+                    Grey ? MakeColor(red, red, red)
+                         : MakeColor(red, ToByte(g[lane]), ToByte(b[lane]));
+            }
         }
     }
 }
@@ -182,6 +212,38 @@ void FilterColumns(const std::uint32_t* in, int width, std::uint32_t* out, const
     }
 }
 
+// The tables for one source size, destination size and kernel. Every frame of an animation is
+// resized alike, three pictures a frame, so the few most recent tables are kept for reuse.
+// Shared, so a table in use stays alive when a later lookup pushes it out.
+std::shared_ptr<const WeightTable> CachedTable(int sourceSize, int destinationSize,
+                                               const ResampleKernel& kernel)
+{
+    struct Entry
+    {
+        int sourceSize;
+        int destinationSize;
+        // By value: a kernel built on the stack may reuse another one's address.
+        ResampleKernel kernel;
+        std::shared_ptr<const WeightTable> table;
+    };
+    constexpr std::size_t kKept = 4;
+    thread_local std::vector<Entry> kept;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].sourceSize == sourceSize && kept[i].destinationSize == destinationSize &&
+            kept[i].kernel.weight == kernel.weight && kept[i].kernel.support == kernel.support) {
+            // The newest use goes to the front, so the oldest one falls off the end.
+            std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                        kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return kept.front().table;
+        }
+    if (kept.size() == kKept)
+        kept.pop_back();
+    kept.insert(kept.begin(), Entry{sourceSize, destinationSize, kernel,
+                                    std::make_shared<const WeightTable>(
+                                        Contributions(sourceSize, destinationSize, kernel))});
+    return kept.front().table;
+}
+
 Bitmap Filled(int width, int height, TColor color)
 {
     Bitmap b(width, height, pf24bit);
@@ -213,15 +275,28 @@ void FilteredRescale(const Bitmap& source, Bitmap& destination, const ResampleKe
     const int sw = source.Width(), sh = source.Height();
     const int dw = destination.Width(), dh = destination.Height();
 
-    // Only a picture of another format is converted: a copy of a large one costs as much as it.
-    Bitmap converted;
-    if (source.Format() != pf24bit)
-        converted = ConvertedTo(source, pf24bit);
-    const Bitmap& colors = source.Format() == pf24bit ? source : converted;
+    // Only a picture of another format is converted, straight into the colours the filter
+    // reads: a copy of a large one costs as much as it. Masks come as 1-bit pictures, so runs
+    // of one raw value are looked up once.
+    std::vector<std::uint32_t> converted;
+    if (source.Format() != pf24bit) {
+        converted.reserve(source.Pixels().size());
+        std::uint32_t lastRaw = 0;
+        TColor lastColor = RgbOnly(source.ColorOfRaw(lastRaw));
+        for (std::uint32_t raw : source.Pixels()) {
+            if (raw != lastRaw) {
+                lastRaw = raw;
+                lastColor = RgbOnly(source.ColorOfRaw(raw));
+            }
+            converted.push_back(lastColor);
+        }
+    }
+    const auto& in = source.Format() == pf24bit ? source.Pixels() : converted;
     Bitmap temporary(dw, sh, pf24bit);
-    const WeightTable across(Contributions(sw, dw, kernel));
-    const WeightTable down(Contributions(sh, dh, kernel));
-    const auto& in = colors.Pixels();
+    const auto acrossTable = CachedTable(sw, dw, kernel);
+    const auto downTable = CachedTable(sh, dh, kernel);
+    const WeightTable& across = *acrossTable;
+    const WeightTable& down = *downTable;
     const bool grey = std::all_of(in.begin(), in.end(), [](std::uint32_t p) {
         return RedOf(p) == GreenOf(p) && RedOf(p) == BlueOf(p);
     });
