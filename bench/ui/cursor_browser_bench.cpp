@@ -7,6 +7,7 @@
 #include "ui/dialogs/cursor_browser.h"
 
 #include "../bench_frames.h"
+#include "offscreen.h"
 
 #include <QApplication>
 #include <QFileSystemModel>
@@ -160,12 +161,6 @@ BENCHMARK(BM_PreviewStart)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    quillaby::ui::g_folder.reset();
-    return 0;
+    return quillaby::bench::RunOffscreenBenchmarks(argc, argv, {},
+                                                   [] { quillaby::ui::g_folder.reset(); });
 }

@@ -12,6 +12,7 @@
 #include "ui/widgets/preview_widget.h"
 
 #include "../bench_frames.h"
+#include "offscreen.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -149,19 +150,14 @@ BENCHMARK(BM_SelectAllAndReverse)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    quillaby::ui::g_fixture.reset();
-    auto& s = quillaby::ui::g_seconds;
-    if (s.count("rebuild") && s.count("player"))
-        std::printf("rebuild / player pictures: %.3f (must be below 1)\n",
-                    s["rebuild"] / s["player"]);
-    if (s.count("reverse") && s.count("commit"))
-        std::printf("select all + reverse / model commit: %.3f (must be below 2)\n",
-                    s["reverse"] / s["commit"]);
-    return 0;
+    return quillaby::bench::RunOffscreenBenchmarks(argc, argv, {}, [] {
+        quillaby::ui::g_fixture.reset();
+        auto& s = quillaby::ui::g_seconds;
+        if (s.count("rebuild") && s.count("player"))
+            std::printf("rebuild / player pictures: %.3f (must be below 1)\n",
+                        s["rebuild"] / s["player"]);
+        if (s.count("reverse") && s.count("commit"))
+            std::printf("select all + reverse / model commit: %.3f (must be below 2)\n",
+                        s["reverse"] / s["commit"]);
+    });
 }

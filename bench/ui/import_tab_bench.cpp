@@ -13,6 +13,8 @@
 #include "ui/tool/import_picture_tab.h"
 #include "ui/widgets/image_view.h"
 
+#include "offscreen.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
@@ -308,18 +310,17 @@ void PrintSummary()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    // The sources are written before the clock starts.
-    quillaby::PngFile();
-    quillaby::GifFile();
-    benchmark::RunSpecifiedBenchmarks();
-    quillaby::PrintSummary();
-    quillaby::g_png.reset();
-    benchmark::Shutdown();
-    std::filesystem::remove(quillaby::PngFile());
-    std::filesystem::remove(quillaby::GifFile());
-    return 0;
+    return quillaby::bench::RunOffscreenBenchmarks(
+        argc, argv,
+        [] {
+            // The sources are written before the clock starts.
+            quillaby::PngFile();
+            quillaby::GifFile();
+        },
+        [] {
+            quillaby::PrintSummary();
+            quillaby::g_png.reset();
+            std::filesystem::remove(quillaby::PngFile());
+            std::filesystem::remove(quillaby::GifFile());
+        });
 }

@@ -1,15 +1,19 @@
 // Takes a picture of every page of the main window at its first size, offscreen, so the next
 // engineer sees what the program looks like without starting it: screenshots OUT_DIR [FILE.ani]
 #include "ui/dialogs/about_box.h"
+#include "ui/dialogs/cursor_browser.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/main/main_window.h"
 #include "ui/tool/add_frames_tab.h"
 #include "ui/tool/colors_tab.h"
+#include "ui/tool/edit_frame_tab.h"
 #include "ui/tool/frame_tool_dialog.h"
 #include "ui/tool/resize_tab.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPixmap>
 
 #include <cstdio>
@@ -62,7 +66,11 @@ int main(int argc, char** argv)
         tool.addFramesTab()->Fill(window.session().Document().StepCount());
         tool.colorsTab()->SetFrame(first, clFuchsia);
         tool.resizeTab()->SetFrame(first, clFuchsia, "32x32", ResizeOption::Stretch);
+        window.frameEditor().SetFrame(first);
+        const EditFrameView steps{"Editing frame 1 of 2", true, false};
+        tool.editFrameTab()->SetEditor(&window.frameEditor(), &window.prompts(), &steps);
         const std::pair<int, const char*> tabs[] = {{kAddFramesTab, "tool-add-frames"},
+                                                    {kEditFrameTab, "tool-edit-frame"},
                                                     {kColorsTab, "tool-colors"},
                                                     {kResizeTab, "tool-resize"},
                                                     {kOperationTab, "tool-operation"}};
@@ -71,6 +79,18 @@ int main(int argc, char** argv)
             grab(tool, tab.second);
         }
         tool.hide();
+
+        CursorBrowser browser(nullptr, window.prompts());
+        const QString cursor = QString::fromLocal8Bit(argv[2]);
+        browser.SetFolder(QFileInfo(cursor).absolutePath());
+        browser.SelectItem(cursor);
+        // The folder is listed and sorted on another thread.
+        QElapsedTimer listing;
+        listing.start();
+        while (listing.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        grab(browser, "browser");
+        browser.hide();
     }
     AboutBox about("https://quillaby.example.org/");
     grab(about, "about");

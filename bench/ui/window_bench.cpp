@@ -8,6 +8,7 @@
 #include "ui/pages/export_page.h"
 
 #include "../bench_frames.h"
+#include "offscreen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -128,15 +129,10 @@ void PrintExportGap(ExportFormat format, const char* name)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    quillaby::PrintOpenRatio();
-    quillaby::PrintExportGap(quillaby::ExportFormat::AnimatedGif, "GIF");
-    quillaby::PrintExportGap(quillaby::ExportFormat::AviClip, "AVI");
-    std::filesystem::remove(quillaby::DocumentPath());
-    benchmark::Shutdown();
-    return 0;
+    return quillaby::bench::RunOffscreenBenchmarks(argc, argv, {}, [] {
+        quillaby::PrintOpenRatio();
+        quillaby::PrintExportGap(quillaby::ExportFormat::AnimatedGif, "GIF");
+        quillaby::PrintExportGap(quillaby::ExportFormat::AviClip, "AVI");
+        std::filesystem::remove(quillaby::DocumentPath());
+    });
 }

@@ -17,7 +17,7 @@ namespace quillaby {
 
 namespace fs = std::filesystem;
 
-// The X names are those of the freedesktop cursor specification and of the X cursor font, with
+// The X names are the ones X and Wayland clients ask for and those of the X cursor font, with
 // the hashes that older toolkits ask for; the first of each list names the file.
 const std::vector<CursorRole>& CursorRoles()
 {
