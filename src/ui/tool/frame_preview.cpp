@@ -1,20 +1,11 @@
 #include "ui/tool/frame_preview.h"
 
+#include "ui/widgets/checkerboard.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace quillaby::ui {
-
-void PaintCheckerboard(QPainter& painter, const QRect& area)
-{
-    constexpr int kSquare = 8;
-    const QColor grey(0xB0, 0xB0, 0xB0);
-    painter.fillRect(area, Qt::white);
-    for (int y = area.top(); y <= area.bottom(); y += kSquare)
-        for (int x = area.left(); x <= area.right(); x += kSquare)
-            if ((((x - area.left()) / kSquare) + ((y - area.top()) / kSquare)) % 2 == 0)
-                painter.fillRect(QRect(x, y, kSquare, kSquare).intersected(area), grey);
-}
 
 FramePreview::FramePreview(const QString& name, QWidget* parent) : QWidget(parent)
 {
@@ -50,7 +41,7 @@ void FramePreview::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect area(QPoint(0, 0), sizeHint());
-    PaintCheckerboard(painter, area);
+    PaintCheckerboard(painter, area, area.topLeft());
     if (!m_picture.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(area, m_picture);

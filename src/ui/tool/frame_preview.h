@@ -36,7 +36,4 @@ private:
     int m_scale = 1;
 };
 
-// The checkerboard of the image views: 8 x 8 squares, grey $B0B0B0 in the top-left corner.
-void PaintCheckerboard(QPainter& painter, const QRect& area);
-
 } // namespace quillaby::ui

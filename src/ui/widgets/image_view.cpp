@@ -1,5 +1,7 @@
 #include "ui/widgets/image_view.h"
 
+#include "ui/widgets/checkerboard.h"
+
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,21 +17,6 @@ namespace {
 
 inline constexpr int kHandleSize = 6;
 inline constexpr int kMaxScale = 16;
-
-// 8 x 8 squares, grey ($B0B0B0) in the top-left corner, white beside it.
-const QPixmap& CheckerTile()
-{
-    static const QPixmap tile = [] {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::white);
-        QPainter painter(&pixmap);
-        const QColor grey(0xB0, 0xB0, 0xB0);
-        painter.fillRect(0, 0, 8, 8, grey);
-        painter.fillRect(8, 8, 8, 8, grey);
-        return pixmap;
-    }();
-    return tile;
-}
 
 int FloorDiv(int value, int divisor)
 {
@@ -190,8 +177,7 @@ void ImageView::Render(QPainter& painter, const QRect& area)
 {
     painter.save();
     painter.setClipRect(area);
-    painter.setBrushOrigin(Origin());
-    painter.fillRect(area, QBrush(CheckerTile()));
+    PaintCheckerboard(painter, area, Origin());
 
     const QRect onScreen(Origin(), m_size * m_scale);
     const QRect visible = onScreen & viewport()->rect();
