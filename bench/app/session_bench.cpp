@@ -133,8 +133,8 @@ void PrintSummary()
     for (int i = 0; i < 100; ++i)
         session.CommitDocument(session.StepFrames(), "bench");
     std::printf("document stream %.1f MB; undo history after 100 commits: %zu steps, %.1f MB\n",
-                static_cast<double>(session.DocumentStream().Bytes().size()) / 1e6,
-                session.UndoCount(), static_cast<double>(session.UndoBytes()) / 1e6);
+                static_cast<double>(session.DocumentBytes().size()) / 1e6, session.UndoCount(),
+                static_cast<double>(session.UndoBytes()) / 1e6);
 }
 
 } // namespace

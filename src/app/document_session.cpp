@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <unordered_set>
+#include <utility>
 
 #include <xxhash.h>
 
@@ -99,10 +101,10 @@ void DocumentSession::Refresh(bool full)
         onRefresh(full);
 }
 
-std::vector<std::uint8_t> DocumentSession::Adopt(std::vector<std::uint8_t> bytes,
-                                                 bool takeEditingCopy)
+SharedBytes DocumentSession::Adopt(SharedBytes bytes, bool takeEditingCopy)
 {
-    MemoryStream stream(std::move(bytes));
+    // The frames point into the bytes instead of copying them: a document costs its file once.
+    ByteBlockStream stream(bytes);
     auto document = std::make_unique<TKAniCur>();
     document->LoadFromStream(stream);
     if (document->FrameCount() == 0)
@@ -110,10 +112,8 @@ std::vector<std::uint8_t> DocumentSession::Adopt(std::vector<std::uint8_t> bytes
     // Nothing changes before this point, so a failure keeps the previous document whole.
     m_document = std::move(document);
     if (m_generation == m_savedGeneration && !m_savedPrint)
-        m_savedPrint = FingerprintOf(m_stream.Bytes());
-    std::vector<std::uint8_t> previous = m_stream.TakeBytes();
-    m_stream = std::move(stream);
-    m_stream.SetPosition(0);
+        m_savedPrint = FingerprintOf(*m_bytes);
+    SharedBytes previous = std::exchange(m_bytes, std::move(bytes));
     ++m_generation;
     m_streamPrint.reset();
     if (takeEditingCopy) {
@@ -139,17 +139,17 @@ void DocumentSession::MarkSaved()
 
 DocumentSession::Snapshot DocumentSession::Current(const std::string& label) const
 {
-    return Snapshot{label, m_stream.Bytes(), editing};
+    return Snapshot{label, m_bytes, editing};
 }
 
 void DocumentSession::Commit(std::vector<std::uint8_t> bytes, const std::string& label,
                              bool takeEditingCopy)
 {
     const bool wasLoaded = m_loaded;
-    // The editing copy is taken before Adopt replaces it; the stream comes back from Adopt,
-    // moved rather than copied, since a document's bytes can run to megabytes.
+    // The editing copy is taken before Adopt replaces it.
     EditingCopy editingBefore = editing;
-    std::vector<std::uint8_t> previous = Adopt(std::move(bytes), takeEditingCopy);
+    SharedBytes previous =
+        Adopt(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), takeEditingCopy);
     m_loaded = true;
     if (wasLoaded)
         Record(Snapshot{label, std::move(previous), std::move(editingBefore)});
@@ -160,16 +160,13 @@ void DocumentSession::Record(Snapshot before)
     m_lastPropertyEdit.clear();
     m_undo.push_back(std::move(before));
     m_redo.clear();
-    std::size_t bytes = UndoBytes();
-    while (!m_undo.empty() && (m_undo.size() > kMaxUndoSteps || bytes > kMaxUndoBytes)) {
-        bytes -= m_undo.front().stream.size();
+    while (!m_undo.empty() && (m_undo.size() > kMaxUndoSteps || UndoBytes() > kMaxUndoBytes))
         m_undo.erase(m_undo.begin());
-    }
 }
 
 void DocumentSession::Restore(const Snapshot& snapshot)
 {
-    Adopt(snapshot.stream, false);
+    Adopt(snapshot.bytes, false);
     editing = snapshot.editing;
     Refresh(true);
 }
@@ -212,9 +209,13 @@ void DocumentSession::EditProperties(const EditingCopy& next)
 
 std::size_t DocumentSession::UndoBytes() const
 {
+    // Steps that share their bytes (a run of property edits) hold them once, and the current
+    // document's bytes are held anyway.
     std::size_t bytes = 0;
+    std::unordered_set<const std::vector<std::uint8_t>*> seen{m_bytes.get()};
     for (const Snapshot& snapshot : m_undo)
-        bytes += snapshot.stream.size();
+        if (seen.insert(snapshot.bytes.get()).second)
+            bytes += snapshot.bytes->size();
     return bytes;
 }
 
@@ -227,7 +228,7 @@ bool DocumentSession::Modified() const
     if (!m_savedPrint)
         return true;
     if (!m_streamPrint)
-        m_streamPrint = FingerprintOf(m_stream.Bytes());
+        m_streamPrint = FingerprintOf(*m_bytes);
     return *m_streamPrint != *m_savedPrint;
 }
 
@@ -312,7 +313,7 @@ void DocumentSession::OpenAnimatedCursor(OpenSender sender, const std::string& p
 {
     const bool reopen = sender == OpenSender::Self;
     if (reopen)
-        Adopt(m_stream.Bytes(), true);
+        Adopt(m_bytes, true);
     else
         Commit(ReadWholeFile(path), "Open " + FileNameOf(path), true);
     m_loaded = true;

@@ -52,7 +52,7 @@ enum class OpenSender
 {
     Dialog, // the open button: the open dialog runs
     Named,  // OpenNamedFile: the name is given
-    Self    // ReopenDocument: the bytes are already in DocumentStream
+    Self    // ReopenDocument: the bytes are already in DocumentBytes
 };
 
 // The one current document and its encoded stream. Nothing edits the document in place: every
@@ -65,7 +65,8 @@ public:
     explicit DocumentSession(Prompts& prompts);
 
     const TKAniCur& Document() const { return *m_document; }
-    const MemoryStream& DocumentStream() const { return m_stream; }
+    // The document's .ani bytes; its frames point into them.
+    const std::vector<std::uint8_t>& DocumentBytes() const { return *m_bytes; }
     // A document has been opened, created or converted.
     bool Loaded() const { return m_loaded; }
     // What the last opened file lost on reading (extra image sizes, unreadable frames), one
@@ -131,15 +132,15 @@ private:
     struct Snapshot
     {
         std::string label;
-        std::vector<std::uint8_t> stream;
+        SharedBytes bytes; // shared with the document or other steps while they are the same
         EditingCopy editing;
     };
 
     bool RunOpen(OpenSender sender);
     void OpenAnimatedCursor(OpenSender sender, const std::string& path);
     // Reads the bytes; only when they hold a document with frames do they become current.
-    // Returns the bytes they replaced, so the history can keep them without a copy.
-    std::vector<std::uint8_t> Adopt(std::vector<std::uint8_t> bytes, bool takeEditingCopy);
+    // Returns the bytes they replaced, so the history can keep them.
+    SharedBytes Adopt(SharedBytes bytes, bool takeEditingCopy);
     // The one way a command changes the document: the bytes are adopted, and only then is the
     // state before recorded under the label, so a failed command keeps the history whole.
     void Commit(std::vector<std::uint8_t> bytes, const std::string& label, bool takeEditingCopy);
@@ -150,7 +151,7 @@ private:
 
     Prompts& m_prompts;
     std::unique_ptr<TKAniCur> m_document;
-    MemoryStream m_stream;
+    SharedBytes m_bytes = std::make_shared<const std::vector<std::uint8_t>>();
     bool m_loaded = false;
     std::vector<std::string> m_openWarnings;
     std::vector<Snapshot> m_undo;

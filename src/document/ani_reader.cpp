@@ -97,7 +97,7 @@ std::string ReadText(Stream& stream, std::uint32_t size, const char* failure)
 
 // The size of every image a frame's directory lists, from each image's own header where it is
 // within the chunk, else from the directory entry.
-std::vector<ImageSize> DirectorySizes(const std::vector<std::uint8_t>& b)
+std::vector<ImageSize> DirectorySizes(const ByteBlock& b)
 {
     std::vector<ImageSize> sizes;
     if (b.size() < 6)
@@ -129,13 +129,12 @@ std::vector<ImageSize> DirectorySizes(const std::vector<std::uint8_t>& b)
 }
 
 // The bytes of a chunk, as many as the stream holds. Frames are decoded from their own chunk
-// only, so no image can reach into the rest of the file and each byte is copied once.
-std::vector<std::uint8_t> ReadChunkBytes(Stream& stream, std::uint32_t size)
+// only, so no image can reach into the rest of the file; read from shared bytes, the chunk
+// is a window into them and nothing is copied.
+ByteBlock ReadChunkBytes(Stream& stream, std::uint32_t size)
 {
-    std::vector<std::uint8_t> bytes(
+    return stream.ReadBlock(
         static_cast<std::size_t>(std::min<std::int64_t>(size, stream.Remaining())));
-    bytes.resize(stream.Read(bytes.data(), bytes.size()));
-    return bytes;
 }
 
 } // namespace
@@ -208,7 +207,7 @@ void TKAniCur::ReadChunks(Stream& stream)
                     const std::int64_t start = stream.Position();
                     if (fram && sub.id == kIcon) {
                         const int index = static_cast<int>(Frames.size());
-                        MemoryStream icon(ReadChunkBytes(stream, sub.size));
+                        ByteBlockStream icon(ReadChunkBytes(stream, sub.size));
                         LoadReport.FrameSizes.push_back(DirectorySizes(icon.Bytes()));
                         std::unique_ptr<TKExIcon> frame;
                         try {

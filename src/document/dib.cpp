@@ -77,7 +77,7 @@ PixelFormat PixelFormatOfHeader(int bitCount, std::uint32_t compression)
     }
 }
 
-std::optional<DibLayout> ParseDib(const std::vector<std::uint8_t>& data, std::size_t header,
+std::optional<DibLayout> ParseDib(std::span<const std::uint8_t> data, std::size_t header,
                                   bool requireMask)
 {
     const std::uint64_t size = data.size();
@@ -156,7 +156,7 @@ std::optional<DibLayout> ParseDib(const std::vector<std::uint8_t>& data, std::si
     return dib;
 }
 
-Palette ColorTable(const std::vector<std::uint8_t>& data, const DibLayout& dib)
+Palette ColorTable(std::span<const std::uint8_t> data, const DibLayout& dib)
 {
     Palette table;
     const std::uint32_t entries = std::min<std::uint32_t>(dib.tableEntries, 256);
@@ -168,7 +168,7 @@ Palette ColorTable(const std::vector<std::uint8_t>& data, const DibLayout& dib)
     return table;
 }
 
-TColor DibPixelColorOutOfLine(const std::vector<std::uint8_t>& data, const DibLayout& dib,
+TColor DibPixelColorOutOfLine(std::span<const std::uint8_t> data, const DibLayout& dib,
                               const Palette& table, int x, int y)
 {
     const std::uint8_t* row =

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace quillaby {
@@ -34,7 +35,7 @@ inline constexpr std::uint32_t kBiBitFields = 3;
 inline constexpr std::size_t kBitmapHeaderSize = 40;
 
 // `requireMask` is false only for pictures decoded from PNG, which carry alpha instead.
-std::optional<DibLayout> ParseDib(const std::vector<std::uint8_t>& data, std::size_t header,
+std::optional<DibLayout> ParseDib(std::span<const std::uint8_t> data, std::size_t header,
                                   bool requireMask);
 
 // The pixel-format code of a header's bit count and compression; raises the pixel format error
@@ -48,14 +49,14 @@ std::size_t RowSize(std::int64_t width, int bitCount);
 std::vector<std::uint8_t> Dib32OfPicture(const Bitmap32& picture,
                                          const std::vector<std::uint8_t>& prefix, bool withMask);
 
-Palette ColorTable(const std::vector<std::uint8_t>& data, const DibLayout& dib);
+Palette ColorTable(std::span<const std::uint8_t> data, const DibLayout& dib);
 // Palette index (paletted), or packed colour with the alpha byte on top (32 bits), or the
 // colour (16, 24 bits) of one pixel; (0, 0) is the top-left pixel.
 // These three are read once per pixel while a frame is decoded, so the common cases are
 // inline.
-TColor DibPixelColorOutOfLine(const std::vector<std::uint8_t>& data, const DibLayout& dib,
+TColor DibPixelColorOutOfLine(std::span<const std::uint8_t> data, const DibLayout& dib,
                               const Palette& table, int x, int y);
-inline TColor DibPixelColor(const std::vector<std::uint8_t>& data, const DibLayout& dib,
+inline TColor DibPixelColor(std::span<const std::uint8_t> data, const DibLayout& dib,
                             const Palette& table, int x, int y)
 {
     if (dib.bitCount != 32)
@@ -65,7 +66,7 @@ inline TColor DibPixelColor(const std::vector<std::uint8_t>& data, const DibLayo
     return MakeColor(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
 }
 
-inline int DibAlpha(const std::vector<std::uint8_t>& data, const DibLayout& dib, int x, int y)
+inline int DibAlpha(std::span<const std::uint8_t> data, const DibLayout& dib, int x, int y)
 {
     if (dib.bitCount != 32)
         return 255;
@@ -74,7 +75,7 @@ inline int DibAlpha(const std::vector<std::uint8_t>& data, const DibLayout& dib,
     return row[4 * x + 3];
 }
 
-inline bool DibMaskBit(const std::vector<std::uint8_t>& data, const DibLayout& dib, int x, int y)
+inline bool DibMaskBit(std::span<const std::uint8_t> data, const DibLayout& dib, int x, int y)
 {
     if (!dib.hasMask)
         return false;

@@ -389,7 +389,7 @@ void TKExIconCursor::Build(const BuildRequest& request)
     const NewImageLayout layout(request.width, request.height, p, HotspotBytes());
 
     auto record = NewRecord();
-    std::vector<std::uint8_t>& data = record->Data;
+    std::vector<std::uint8_t>& data = record->Data.Mutable();
     data.assign(layout.Size(), 0);
     if (layout.hotspotBytes && request.keepHotspotBytes) {
         const auto& old = Current()->Data;
@@ -678,7 +678,7 @@ public:
     bool Masked(int x, int y) const { return DibMaskBit(m_data, m_dib, x, y); }
 
 private:
-    const std::vector<std::uint8_t>& m_data;
+    std::span<const std::uint8_t> m_data;
     const DibLayout& m_dib;
     Palette m_table;
 };

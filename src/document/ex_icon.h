@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/bitmap32.h"
+#include "platform/byte_block.h"
 #include "platform/color.h"
 #include "platform/palette.h"
 #include "platform/pixel_format.h"
@@ -24,7 +25,8 @@ struct TKExIconImage
 {
     bool IsIcon = true;
     std::optional<::quillaby::Palette> Palette;
-    std::vector<std::uint8_t> Data;
+    // Often a window into the bytes of the file the frame was read from.
+    ByteBlock Data;
     bool PaletteReady = false;
     std::int32_t Width = 0;
     std::int32_t Height = 0;
@@ -41,7 +43,7 @@ struct IconEncoding
 {
     std::vector<std::uint8_t> directory;
     std::vector<std::vector<std::uint8_t>> pngs; // images written back as PNG
-    std::vector<const std::vector<std::uint8_t>*> images;
+    std::vector<std::span<const std::uint8_t>> images;
 
     std::size_t Size() const;
     void WriteTo(Stream& stream) const;

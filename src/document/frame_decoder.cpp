@@ -35,14 +35,14 @@ void TKExIconCursor::LoadFrameFromStream(Stream& stream)
 
     if (static_cast<std::int64_t>(size) > stream.Remaining())
         throw StreamReadError();
-    std::vector<std::uint8_t>& data = record->Data;
-    stream.ReadInto(data, size);
+    // From a shared stream the frame's bytes stay where they are in the file.
+    ByteBlock& data = record->Data;
+    data = stream.ReadBlock(size);
 
     const std::size_t at = HotspotBytes();
-    std::vector<std::uint8_t> prefixed;
     if (at) {
         // Cursor-class images carry the hotspot ahead of the header.
-        prefixed.resize(4);
+        std::vector<std::uint8_t> prefixed(4);
         PutU16(prefixed.data(), HotspotX);
         PutU16(prefixed.data() + 2, HotspotY);
         prefixed.insert(prefixed.end(), data.begin(), data.end());
@@ -70,8 +70,10 @@ void TKExIconCursor::LoadFrameFromStream(Stream& stream)
         Changed();
         return;
     }
-    std::uint8_t* h = data.data() + at;
-    PutU32(h + 20, 0);
+    // The image size field is written as 0; most files have it so already and keep sharing.
+    if (GetU32(data.data() + at + 20) != 0)
+        PutU32(data.Mutable().data() + at + 20, 0);
+    const std::uint8_t* h = data.data() + at;
     record->PixelFormat = PixelFormatOfHeader(GetU16(h + 14), GetU32(h + 16));
     // The picture follows its bitmap header: a 256-pixel side is stored as 0 in the entry, and
     // an entry that disagrees with the header must not make anything read past the bytes.

@@ -7,6 +7,7 @@
 #include "platform/png_codec.h"
 #include "platform/stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -70,16 +71,14 @@ std::uint64_t HashBytes(const std::uint8_t* p, std::size_t n)
 }
 
 // Copies an image's bytes, refusing a count the stream cannot hold before allocating for it.
-std::vector<std::uint8_t> ReadImageBytes(Stream& stream, std::uint32_t count)
+ByteBlock ReadImageBytes(Stream& stream, std::uint32_t count)
 {
     if (static_cast<std::int64_t>(count) > stream.Remaining())
         throw StreamReadError();
-    std::vector<std::uint8_t> bytes(count);
-    stream.ReadBuffer(bytes.data(), bytes.size());
-    return bytes;
+    return stream.ReadBlock(count);
 }
 
-bool StartsLikePng(const std::vector<std::uint8_t>& data, std::size_t at)
+bool StartsLikePng(std::span<const std::uint8_t> data, std::size_t at)
 {
     if (data.size() <= at + 8)
         return false;
@@ -94,8 +93,10 @@ void TakeHeader(TKExIconImage& image, const char* invalidText)
     const std::size_t at = image.IsIcon ? 0 : 4;
     if (image.Data.size() < at + kBitmapHeaderSize)
         throw Error(invalidText);
-    std::uint8_t* h = image.Data.data() + at;
-    PutU32(h + 20, 0);
+    const std::uint8_t* h = image.Data.data() + at;
+    if (GetU32(h + 20) != 0)
+        PutU32(image.Data.Mutable().data() + at + 20, 0);
+    h = image.Data.data() + at;
     image.PixelFormat = PixelFormatOfHeader(GetU16(h + 14), GetU32(h + 16));
     const auto dib = ParseDib(image.Data, at, true);
     if (!dib)
@@ -273,8 +274,9 @@ IconEncoding TKExIconCursor::EncodeParts()
         }
         if (image->IsPng)
             encoding.pngs[i] = EncodePng(image);
-        const std::vector<std::uint8_t>& body = image->IsPng ? encoding.pngs[i] : image->Data;
-        encoding.images.push_back(&body);
+        const std::span<const std::uint8_t> body =
+            image->IsPng ? std::span<const std::uint8_t>(encoding.pngs[i]) : image->Data;
+        encoding.images.push_back(body);
         e.size = static_cast<std::uint32_t>(body.size());
         e.offset = offset;
         offset += e.size;
@@ -286,16 +288,16 @@ IconEncoding TKExIconCursor::EncodeParts()
 std::size_t IconEncoding::Size() const
 {
     std::size_t size = directory.size();
-    for (const auto* image : images)
-        size += image->size();
+    for (const auto image : images)
+        size += image.size();
     return size;
 }
 
 void IconEncoding::WriteTo(Stream& stream) const
 {
     stream.WriteBytes(directory);
-    for (const auto* image : images)
-        stream.WriteBytes(*image);
+    for (const auto image : images)
+        stream.WriteBuffer(image.data(), image.size());
 }
 
 std::vector<std::uint8_t> IconEncoding::Bytes() const
@@ -303,16 +305,16 @@ std::vector<std::uint8_t> IconEncoding::Bytes() const
     std::vector<std::uint8_t> bytes;
     bytes.reserve(Size());
     bytes.insert(bytes.end(), directory.begin(), directory.end());
-    for (const auto* image : images)
-        bytes.insert(bytes.end(), image->begin(), image->end());
+    for (const auto image : images)
+        bytes.insert(bytes.end(), image.begin(), image.end());
     return bytes;
 }
 
 std::uint64_t IconEncoding::Hash() const
 {
     std::uint64_t h = HashBytes(directory.data(), directory.size());
-    for (const auto* image : images)
-        h = (h * 0x100000001B3ull) ^ HashBytes(image->data(), image->size());
+    for (const auto image : images)
+        h = (h * 0x100000001B3ull) ^ HashBytes(image.data(), image.size());
     return h;
 }
 
@@ -321,7 +323,7 @@ bool IconEncoding::SameBytes(const IconEncoding& other) const
     if (directory != other.directory || images.size() != other.images.size())
         return false;
     for (std::size_t i = 0; i < images.size(); ++i)
-        if (images[i] != other.images[i] && *images[i] != *other.images[i])
+        if (!std::ranges::equal(images[i], other.images[i]))
             return false;
     return true;
 }
@@ -378,11 +380,12 @@ void TKExCursor::LoadFromCursorStream(Stream& stream)
         if (static_cast<std::int32_t>(entries[i].offset) < 0)
             throw RangeError();
         stream.SetPosition(entries[i].offset);
-        std::vector<std::uint8_t> bytes = ReadImageBytes(stream, entries[i].size);
-        image.Data.resize(4);
-        PutU16(image.Data.data(), entries[i].planes);
-        PutU16(image.Data.data() + 2, entries[i].bitCount);
-        image.Data.insert(image.Data.end(), bytes.begin(), bytes.end());
+        const ByteBlock bytes = ReadImageBytes(stream, entries[i].size);
+        std::vector<std::uint8_t>& data = image.Data.Mutable();
+        data.resize(4);
+        PutU16(data.data(), entries[i].planes);
+        PutU16(data.data() + 2, entries[i].bitCount);
+        data.insert(data.end(), bytes.begin(), bytes.end());
         // PNG-compressed cursor images are decoded like icon ones; read as a bitmap header
         // they would be nonsense.
         if (StartsLikePng(image.Data, 4))

@@ -334,8 +334,7 @@ void SaveCursorFile(const TKExIconCursor& frame, const std::string& path)
     std::vector<std::uint8_t> data = {
         static_cast<std::uint8_t>(frame.HotspotX), static_cast<std::uint8_t>(frame.HotspotX >> 8),
         static_cast<std::uint8_t>(frame.HotspotY), static_cast<std::uint8_t>(frame.HotspotY >> 8)};
-    data.insert(data.end(), record->Data.begin() + static_cast<std::ptrdiff_t>(hotspotBytes),
-                record->Data.end());
+    data.insert(data.end(), record->Data.begin() + hotspotBytes, record->Data.end());
     record->Data = std::move(data);
     record->IsIcon = false;
     cursor.ReplaceWithImage(std::move(record));

@@ -88,10 +88,9 @@ void SaveAsCursorFile(const TKExIconCursor& frame, const std::string& path)
         auto record = std::make_shared<TKExIconImage>(image);
         record->IsIcon = false;
         const std::size_t hotspotBytes = image.IsIcon ? 0 : 4;
-        record->Data.assign(4, 0);
-        record->Data.insert(record->Data.end(),
-                            image.Data.begin() + static_cast<std::ptrdiff_t>(hotspotBytes),
-                            image.Data.end());
+        std::vector<std::uint8_t> data(4, 0);
+        data.insert(data.end(), image.Data.begin() + hotspotBytes, image.Data.end());
+        record->Data = std::move(data);
         cursor.ReplaceWithImage(std::move(record));
     }
     cursor.SaveToFile(path);

@@ -42,6 +42,13 @@ void Stream::ReadInto(std::vector<std::uint8_t>& out, std::size_t count)
     ReadBuffer(out.data(), count);
 }
 
+ByteBlock Stream::ReadBlock(std::size_t count)
+{
+    std::vector<std::uint8_t> bytes;
+    ReadInto(bytes, count);
+    return bytes;
+}
+
 void Stream::WriteBuffer(const void* buffer, std::size_t count)
 {
     if (count != 0 && Write(buffer, count) != count)
@@ -171,6 +178,47 @@ std::vector<std::uint8_t> MemoryStream::TakeBytes()
 {
     m_position = 0;
     return std::move(m_data);
+}
+
+std::int64_t ByteBlockStream::Seek(std::int64_t offset, SeekOrigin origin)
+{
+    std::int64_t base = 0;
+    if (origin == SeekOrigin::Current)
+        base = m_position;
+    else if (origin == SeekOrigin::End)
+        base = Size();
+    const std::int64_t target = base + offset;
+    m_position = target < 0 ? 0 : target;
+    return m_position;
+}
+
+std::size_t ByteBlockStream::Take(std::size_t count)
+{
+    if (count > static_cast<std::uint64_t>(Remaining()))
+        throw StreamReadError();
+    const auto from = static_cast<std::size_t>(m_position);
+    m_position += static_cast<std::int64_t>(count);
+    return from;
+}
+
+std::size_t ByteBlockStream::Read(void* buffer, std::size_t count)
+{
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(Remaining(), static_cast<std::int64_t>(count)));
+    if (n != 0)
+        std::memcpy(buffer, m_bytes.data() + Take(n), n);
+    return n;
+}
+
+void ByteBlockStream::ReadInto(std::vector<std::uint8_t>& out, std::size_t count)
+{
+    const std::uint8_t* from = m_bytes.data() + Take(count);
+    out.assign(from, from + count);
+}
+
+ByteBlock ByteBlockStream::ReadBlock(std::size_t count)
+{
+    return m_bytes.Window(Take(count), count);
 }
 
 FileStream::FileStream(const std::string& path, FileMode mode)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/byte_block.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -36,6 +38,9 @@ public:
     void ReadBuffer(void* buffer, std::size_t count);
     // Replaces `out` with the next `count` bytes, as ReadBuffer would read them.
     virtual void ReadInto(std::vector<std::uint8_t>& out, std::size_t count);
+    // The next `count` bytes as ReadBuffer would read them; a stream over shared bytes hands out
+    // a window into them instead of a copy.
+    virtual ByteBlock ReadBlock(std::size_t count);
     void WriteBuffer(const void* buffer, std::size_t count);
     void WriteBytes(const std::vector<std::uint8_t>& bytes)
     {
@@ -73,6 +78,36 @@ public:
 
 private:
     std::vector<std::uint8_t> m_data;
+    std::int64_t m_position = 0;
+};
+
+// A read-only stream over a block of bytes. When the block is a window into shared bytes, what
+// ReadBlock returns points into them too: the document of an opened file keeps the file's bytes
+// and no copy of its frames. Writing fails with the stream write error.
+class ByteBlockStream : public Stream
+{
+public:
+    explicit ByteBlockStream(ByteBlock bytes) : m_bytes(std::move(bytes)) {}
+    // A window over all of the shared bytes.
+    explicit ByteBlockStream(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes)
+        : m_bytes(bytes, *bytes)
+    {
+    }
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    void ReadInto(std::vector<std::uint8_t>& out, std::size_t count) override;
+    ByteBlock ReadBlock(std::size_t count) override;
+    std::size_t Write(const void*, std::size_t) override { return 0; }
+    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+    std::int64_t Size() override { return static_cast<std::int64_t>(m_bytes.size()); }
+    const ByteBlock& Bytes() const { return m_bytes; }
+
+private:
+    // Moves past `count` bytes and says where they started; raises the read error when fewer
+    // remain.
+    std::size_t Take(std::size_t count);
+
+    ByteBlock m_bytes;
     std::int64_t m_position = 0;
 };
 

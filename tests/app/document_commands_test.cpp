@@ -77,11 +77,11 @@ TEST_F(CommandsTest, AFailedCommandKeepsTheRedoList)
         session.Undo();
         ASSERT_TRUE(session.CanRedo());
         const std::string undoLabel = session.UndoLabel();
-        const auto stream = session.DocumentStream().Bytes();
+        const auto stream = session.DocumentBytes();
         c.command();
         EXPECT_EQ(session.RedoLabel(), texts::kModifyCursorSize);
         EXPECT_EQ(session.UndoLabel(), undoLabel);
-        EXPECT_EQ(session.DocumentStream().Bytes(), stream);
+        EXPECT_EQ(session.DocumentBytes(), stream);
         session.Redo();
         EXPECT_EQ(session.Document().StepFrame(0).GetWidth(), 32);
     }
@@ -121,7 +121,7 @@ TEST_F(CommandsTest, WholeDocumentCommandsWriteTheEditingCopyAndMakeOneUndoStep)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const auto before = session.DocumentStream().Bytes();
+        const auto before = session.DocumentBytes();
         c.command();
         const TKAniCur& doc = session.Document();
         EXPECT_EQ(DocumentProperties::Of(doc), expected);
@@ -130,7 +130,7 @@ TEST_F(CommandsTest, WholeDocumentCommandsWriteTheEditingCopyAndMakeOneUndoStep)
         EXPECT_EQ(doc.StepFrame(c.steps - 1).GetWidth(), c.width);
         EXPECT_EQ(session.UndoLabel(), c.label);
         session.Undo();
-        EXPECT_EQ(session.DocumentStream().Bytes(), before);
+        EXPECT_EQ(session.DocumentBytes(), before);
         // Undo brings the editing copy back too, fractions included.
         EXPECT_EQ(session.editing.hotspotX, 4.6);
     }

@@ -114,7 +114,7 @@ TEST_F(SessionTest, TheCursorTestGoesThroughATemporaryFileAndKeepsTheWorkUnsaved
 TEST_F(SessionTest, AFailedOpenLeavesEverythingAsItWas)
 {
     session.NewCursor();
-    const auto streamBefore = session.DocumentStream().Bytes();
+    const auto streamBefore = session.DocumentBytes();
     const EditingCopy editingBefore = session.editing;
 
     std::ofstream(Path("broken.ani"), std::ios::binary) << "RIFX....ACON";
@@ -139,7 +139,7 @@ TEST_F(SessionTest, AFailedOpenLeavesEverythingAsItWas)
     EXPECT_NE(prompts.lastError.find("Error while reading .ANI file"), std::string::npos)
         << prompts.lastError;
 
-    EXPECT_EQ(session.DocumentStream().Bytes(), streamBefore);
+    EXPECT_EQ(session.DocumentBytes(), streamBefore);
     EXPECT_EQ(session.editing, editingBefore);
     EXPECT_EQ(session.Document().Title, "New animated cursor");
     // Both files exist, so both joined the recent list, newest first.
@@ -205,7 +205,7 @@ TEST_F(SessionTest, TheStripRule)
 TEST_F(SessionTest, CommitUndoRedoAndModified)
 {
     session.NewCursor();
-    const auto original = session.DocumentStream().Bytes();
+    const auto original = session.DocumentBytes();
     auto frames = session.StepFrames();
     frames.push_back(std::make_unique<TKExIcon>());
     frames.back()->Assign(*frames.front());
@@ -217,7 +217,7 @@ TEST_F(SessionTest, CommitUndoRedoAndModified)
 
     session.Undo();
     EXPECT_EQ(session.Document().StepCount(), 1);
-    EXPECT_EQ(session.DocumentStream().Bytes(), original);
+    EXPECT_EQ(session.DocumentBytes(), original);
     ASSERT_TRUE(session.CanRedo());
     session.Redo();
     EXPECT_EQ(session.Document().StepCount(), 2);
@@ -233,13 +233,34 @@ TEST_F(SessionTest, CommitUndoRedoAndModified)
     EXPECT_TRUE(session.Modified());
 }
 
+TEST_F(SessionTest, TheHistoryCountsBytesItSharesOnce)
+{
+    // Property edits keep the document's bytes; counting them again for every step would push
+    // real changes out of the history early.
+    session.NewCursor();
+    const std::size_t before = session.DocumentBytes().size();
+    auto frames = session.StepFrames();
+    frames.front()->Rate = 30;
+    session.CommitDocument(std::move(frames), "Frame length");
+    EXPECT_EQ(session.UndoBytes(), before);
+    for (const char* text : {"a", "b"}) {
+        EditingCopy next = session.editing;
+        next.title = text;
+        session.EditProperties(next);
+        next.author = text;
+        session.EditProperties(next);
+    }
+    EXPECT_EQ(session.UndoCount(), 5u);
+    EXPECT_EQ(session.UndoBytes(), before);
+}
+
 TEST_F(SessionTest, ACancelledConversionChangesNothing)
 {
     session.NewCursor();
-    const auto before = session.DocumentStream().Bytes();
+    const auto before = session.DocumentBytes();
     prompts.acceptImport = false;
     EXPECT_FALSE(session.OpenNamedFile(WriteStrip("strip.bmp", 64, 32)));
-    EXPECT_EQ(session.DocumentStream().Bytes(), before);
+    EXPECT_EQ(session.DocumentBytes(), before);
     EXPECT_EQ(prompts.errors, 0);
 }
 

@@ -17,12 +17,26 @@ Bytes GoodIcon(std::uint16_t hotspotX = 0, std::uint16_t hotspotY = 0)
     return Icon(CursorFile(SmallPicture(), 32, 32, hotspotX, hotspotY));
 }
 
+// Reads the file both ways a document is read: copied from a stream, and in place from shared
+// bytes, which the frames then point into. Both must give the same document; the one returned
+// is the one read in place, which alone keeps the bytes alive by then.
 std::unique_ptr<TKAniCur> Load(const Bytes& file)
 {
+    auto copied = std::make_unique<TKAniCur>();
     MemoryStream in(file);
-    auto doc = std::make_unique<TKAniCur>();
-    doc->LoadFromStream(in);
-    return doc;
+    const std::string copyError = ErrorText([&] { copied->LoadFromStream(in); });
+    auto inPlace = std::make_unique<TKAniCur>();
+    {
+        ByteBlockStream shared(std::make_shared<const Bytes>(file));
+        EXPECT_EQ(ErrorText([&] { inPlace->LoadFromStream(shared); }), copyError);
+    }
+    if (copyError != ErrorText([] {}))
+        throw Error(copyError);
+    EXPECT_EQ(inPlace->FrameCount(), copied->FrameCount());
+    for (int i = 0; i < std::min(inPlace->FrameCount(), copied->FrameCount()); ++i)
+        EXPECT_EQ(inPlace->Frames[i]->Image().Data, copied->Frames[i]->Image().Data) << i;
+    EXPECT_EQ(inPlace->LoadReport.ErrorFrames, copied->LoadReport.ErrorFrames);
+    return inPlace;
 }
 
 TEST(AniReader, RejectsBadFilesWithItsOwnMessage)
@@ -112,7 +126,34 @@ TEST(AniReader, RejectsBadFilesWithItsOwnMessage)
         TKAniCur doc;
         EXPECT_EQ(ErrorText([&] { doc.LoadFromStream(in); }), row.message);
         EXPECT_EQ(doc.FrameCount(), row.framesKept);
+        ByteBlockStream shared(std::make_shared<const Bytes>(row.file));
+        TKAniCur inPlace;
+        EXPECT_EQ(ErrorText([&] { inPlace.LoadFromStream(shared); }), row.message);
     }
+}
+
+TEST(AniReader, FramesReadInPlacePointIntoTheFileAndCopyOnlyWhatTheyMustChange)
+{
+    // The second frame's header states its image size, which frames keep as 0: that frame alone
+    // gets bytes of its own, and the file's bytes stay as they were.
+    Bytes sized = SmallPicture(1);
+    Patch32(sized, 20, static_cast<std::uint32_t>(sized.size() - 40));
+    const auto file = std::make_shared<const Bytes>(
+        Ani({Anih(2, 2), List("fram", Join({GoodIcon(), Icon(CursorFile(sized, 32, 32, 0, 0))}))}));
+    const Bytes original = *file;
+    TKAniCur doc;
+    {
+        ByteBlockStream in(file);
+        doc.LoadFromStream(in);
+    }
+    ASSERT_EQ(doc.FrameCount(), 2);
+    const ByteBlock& first = doc.Frames[0]->Image().Data;
+    EXPECT_TRUE(first.Shared());
+    EXPECT_GE(first.data(), file->data());
+    EXPECT_LE(first.end(), file->data() + file->size());
+    EXPECT_FALSE(doc.Frames[1]->Image().Data.Shared());
+    EXPECT_EQ(Get32(doc.Frames[1]->Image().Data, 20), 0u);
+    EXPECT_EQ(*file, original);
 }
 
 TEST(AniReader, RefusesStepsShowingAFrameTheFileDoesNotHold)
@@ -241,7 +282,7 @@ TEST(AniReader, PngFramesBecomeThirtyTwoBitFramesWithTheirAlpha)
         doc->SaveToStream(out);
         const Bytes written = out.Bytes();
         auto back = Load(written);
-        const Bytes& image = back->Frames[1]->Image().Data;
+        const ByteBlock& image = back->Frames[1]->Image().Data;
         ASSERT_GE(image.size(), 40u);
         EXPECT_EQ(Get32(image, 0), 40u);
         EXPECT_EQ(Get16(image, 14), 32u);

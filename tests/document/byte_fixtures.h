@@ -15,6 +15,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,12 +44,22 @@ inline void AddId(Bytes& out, const char* id)
     out.insert(out.end(), id, id + 4);
 }
 
-inline std::uint32_t Get16(const Bytes& b, std::size_t at)
+// Bytes and frame images alike; a read past the end throws, so a short image fails the test.
+using ByteView = std::span<const std::uint8_t>;
+
+inline std::uint8_t ByteAt(ByteView b, std::size_t at)
 {
-    return static_cast<std::uint32_t>(b.at(at) | (b.at(at + 1) << 8));
+    if (at >= b.size())
+        throw std::out_of_range("byte " + std::to_string(at) + " of " + std::to_string(b.size()));
+    return b[at];
 }
 
-inline std::uint32_t Get32(const Bytes& b, std::size_t at)
+inline std::uint32_t Get16(ByteView b, std::size_t at)
+{
+    return static_cast<std::uint32_t>(ByteAt(b, at) | (ByteAt(b, at + 1) << 8));
+}
+
+inline std::uint32_t Get32(ByteView b, std::size_t at)
 {
     return Get16(b, at) | (Get16(b, at + 2) << 16);
 }
@@ -158,7 +170,7 @@ struct DibPixel
     bool masked = false;
 };
 
-inline DibPixel PixelOf(const Bytes& data, std::size_t at, int x, int y)
+inline DibPixel PixelOf(ByteView data, std::size_t at, int x, int y)
 {
     const int width = static_cast<int>(Get32(data, at + 4));
     const int height = static_cast<int>(Get32(data, at + 8)) / 2;
@@ -174,13 +186,13 @@ inline DibPixel PixelOf(const Bytes& data, std::size_t at, int x, int y)
     DibPixel p;
     switch (bits) {
     case 1:
-        p.bits = (data.at(row + x / 8) >> (7 - x % 8)) & 1;
+        p.bits = (ByteAt(data, row + x / 8) >> (7 - x % 8)) & 1;
         break;
     case 4:
-        p.bits = (data.at(row + x / 2) >> (x % 2 ? 0 : 4)) & 15;
+        p.bits = (ByteAt(data, row + x / 2) >> (x % 2 ? 0 : 4)) & 15;
         break;
     case 8:
-        p.bits = data.at(row + x);
+        p.bits = ByteAt(data, row + x);
         break;
     case 16:
         p.bits = Get16(data, row + 2 * x);
@@ -191,7 +203,7 @@ inline DibPixel PixelOf(const Bytes& data, std::size_t at, int x, int y)
     default:
         p.bits = Get32(data, row + 4 * x);
     }
-    p.masked = ((data.at(maskRow + x / 8) >> (7 - x % 8)) & 1) != 0;
+    p.masked = ((ByteAt(data, maskRow + x / 8) >> (7 - x % 8)) & 1) != 0;
     return p;
 }
 

@@ -78,7 +78,7 @@ TEST(FrameImage, FromGraphicMasksTheKeyColourAndMapsTheRestToTheNearestEntry)
 {
     TKExIcon icon; // 32 x 32, 4 bits
     icon.FromGraphic(MagentaKeyedPicture(32));
-    const Bytes& data = icon.Image().Data;
+    const ByteBlock& data = icon.Image().Data;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
@@ -95,7 +95,7 @@ TEST(FrameImage, FromColorAlphaTakesEveryAlphaFromTheRedChannel)
     Bitmap alpha(32, 32, pf24bit);
     alpha.Fill(MakeColor(128, 7, 200));
     icon.FromColorAlpha(MagentaKeyedPicture(32), alpha);
-    const Bytes& data = icon.Image().Data;
+    const ByteBlock& data = icon.Image().Data;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
@@ -229,7 +229,7 @@ TEST(FrameImage, AssignSharesThePictureAndLaterChangesToTheCopyLeaveTheOriginal)
     original->HotspotX = 3;
     original->CursorMode = true;
     original->Rate = 5;
-    const Bytes data = original->Image().Data;
+    const ByteBlock data = original->Image().Data;
     const auto palette = original->GetPalette();
 
     TKExIcon depth;
