@@ -6,13 +6,18 @@
 #include "platform/stream.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace quillaby;
-    MemoryStream stream(data, size);
+    // Read in place, as the program reads what it opens: the frames point into the bytes, which
+    // only the document keeps once the stream is gone. The read-back below copies instead.
     TKAniCur document;
     try {
+        ByteBlockStream stream(
+            std::make_shared<const std::vector<std::uint8_t>>(data, data + size));
         document.LoadFromStream(stream);
     }
     catch (const Error&) {

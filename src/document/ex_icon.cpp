@@ -440,6 +440,20 @@ void TKExIconCursor::Rerender(int width, int height, PixelFormat code, const Pal
     Build(request);
 }
 
+std::unique_ptr<TKExIcon> TKExIcon::Blank(int width, int height, PixelFormat format)
+{
+    auto frame = std::make_unique<TKExIcon>();
+    const TKExIconImage& image = frame->Image();
+    if (format != image.PixelFormat) {
+        static const Palette none;
+        const Palette& defaults = DefaultPaletteOf(format);
+        frame->Rerender(width, height, format, defaults.empty() ? &none : &defaults);
+    } else if (width != image.Width || height != image.Height) {
+        frame->Rerender(width, height, format, nullptr);
+    }
+    return frame;
+}
+
 void TKExIconCursor::SetWidth(int width)
 {
     const ImagePtr& image = Current();
@@ -750,6 +764,33 @@ Bitmap TKExIconCursor::FlatBitmap() const
                        return s.Masked(x, y) ? key : s.Color(x, y);
                    })
         .value_or(Bitmap(0, 0, pf24bit));
+}
+
+bool TKExIconCursor::ShowsColor(TColor color) const
+{
+    const TKExIconImage& image = *Current();
+    const auto dib = LayoutOf(image);
+    if (!dib)
+        return false;
+    const PixelSource source(image, *dib);
+    // In a 32-bit bitmap image the mask hides what alpha shows, except alpha 0 and 1, which
+    // already read as transparent and keep their bytes.
+    const bool maskHidesAlpha = image.PixelFormat == pf32bit && !image.IsPng;
+    const std::uint32_t rgb = color & 0xFFFFFF;
+    for (int y = 0; y < dib->height; ++y)
+        for (int x = 0; x < dib->width; ++x) {
+            int alpha = 255;
+            if (dib->bitCount == 32) {
+                alpha = source.Alpha(x, y);
+                if (maskHidesAlpha && alpha > 1 && source.Masked(x, y))
+                    alpha = 0;
+            } else if (source.Masked(x, y)) {
+                alpha = 0;
+            }
+            if (alpha > 0 && (ColorOf32(Color32Of(source.Color(x, y), alpha)) & 0xFFFFFF) == rgb)
+                return true;
+        }
+    return false;
 }
 
 void TKExIconCursor::ToBitmap32(Bitmap32& target) const

@@ -132,6 +132,10 @@ public:
     std::optional<Bitmap> AlphaBitmap8(bool invert) const;
     Bitmap FlatBitmap() const;
     void ToBitmap32(Bitmap32& target) const;
+    // Whether a pixel with some alpha shows this colour (RGB only), the hidden pixels of a
+    // 32-bit bitmap image left out: what looking through the picture's visible ARGB finds,
+    // without making it.
+    bool ShowsColor(TColor color) const;
 
     // --- file forms ---
     // Writes every image as one icon file (a cursor file for a cursor or in cursor mode).
@@ -173,6 +177,7 @@ private:
     BuildRequest RequestFromFrame(const TKExIconCursor& source,
                                   std::optional<::quillaby::Palette> palette) const;
     void Rerender(int width, int height, PixelFormat code, const Palette* supplied);
+    friend class TKExIcon;
     void PaletteNeeded() const;
 
     bool m_isIcon;
@@ -186,6 +191,9 @@ public:
     TKExIcon();
     // Constructs and reads the first image of the icon or cursor file at the stream's position.
     static std::unique_ptr<TKExIcon> CreateFromStream(Stream& stream);
+    // A hidden picture of this size and format, drawn once: the same bytes as setting the format,
+    // the width and the height of a new frame one after another.
+    static std::unique_ptr<TKExIcon> Blank(int width, int height, PixelFormat format);
     const char* ClassName() const override { return "TKExIcon"; }
 };
 

@@ -3,6 +3,8 @@
 #include "imaging/frame_access.h"
 #include "imaging/median_cut.h"
 
+#include <algorithm>
+
 namespace quillaby {
 
 TColor FindUnusedDocumentColor(const TKAniCur& document)
@@ -26,11 +28,10 @@ TColor FindUnusedDocumentColor(const TKAniCur& document)
     return FindUnusedColor([&](TColor candidate) {
         const std::uint32_t rgb = candidate & 0xFFFFFF;
         if (shown.empty()) {
-            bool found = false;
-            visitShown([&](std::uint32_t c) {
-                found = c == rgb;
-                return !found;
-            });
+            const bool found =
+                std::any_of(document.Frames.begin(), document.Frames.end(), [&](const auto& frame) {
+                    return !frame->GetEmpty() && frame->ShowsColor(rgb);
+                });
             if (!found)
                 return false;
             shown.resize(std::size_t{1} << 18);

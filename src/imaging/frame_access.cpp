@@ -71,11 +71,7 @@ Bitmap FromBitmap32(const Bitmap32& argb)
 
 std::unique_ptr<TKExIcon> NewFrame(int width, int height, PixelFormat format)
 {
-    auto frame = std::make_unique<TKExIcon>();
-    frame->SetPixelFormat(format);
-    frame->SetWidth(width);
-    frame->SetHeight(height);
-    return frame;
+    return TKExIcon::Blank(width, height, format);
 }
 
 std::unique_ptr<TKExIcon> CopyFrame(const TKExIconCursor& frame)

@@ -74,6 +74,21 @@ Bitmap MagentaKeyedPicture(int size)
     return b;
 }
 
+TEST(FrameImage, ABlankFrameDrawnOnceIsTheOneSetUpStepByStep)
+{
+    for (PixelFormat format : {pf1bit, pf4bit, pf8bit, pf16bit, pf24bit, pf32bit})
+        for (auto [width, height] : {std::pair{32, 32}, {48, 48}, {16, 32}, {32, 7}, {1, 255}}) {
+            SCOPED_TRACE(testing::Message() << int{format} << " " << width << "x" << height);
+            TKExIcon stepByStep;
+            stepByStep.SetPixelFormat(format);
+            stepByStep.SetWidth(width);
+            stepByStep.SetHeight(height);
+            const auto blank = TKExIcon::Blank(width, height, format);
+            EXPECT_EQ(blank->Encode(), stepByStep.Encode());
+            EXPECT_EQ(blank->GetPalette(), stepByStep.GetPalette());
+        }
+}
+
 TEST(FrameImage, FromGraphicMasksTheKeyColourAndMapsTheRestToTheNearestEntry)
 {
     TKExIcon icon; // 32 x 32, 4 bits

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 namespace quillaby {
 namespace {
 
 using namespace test;
+namespace fs = std::filesystem;
 
 // What a picture of black, white, red and blue shows in a frame of the format: the standard
 // 16- and 256-colour palettes hold all four, black and white turn red and blue black.
@@ -176,6 +180,45 @@ TEST(FindUnusedDocumentColor, AvoidsColoursShownInAnyFrame)
     std::vector<std::unique_ptr<TKExIcon>> hidden;
     hidden.push_back(ArrowFrame(pf32bit, 8, 8));
     EXPECT_EQ(FindUnusedDocumentColor(*DocumentOf(std::move(hidden))), clFuchsia);
+}
+
+TEST(FindUnusedDocumentColor, LooksForTheFirstCandidateAsTheVisiblePictureShowsIt)
+{
+    // The first candidate is looked for without making each frame's visible picture: every
+    // colour of every corpus frame must be found, or not, exactly as that picture shows it.
+    const fs::path dir = fs::path(QUILLABY_CORPUS_DIR) / "ani";
+    if (!fs::is_directory(dir))
+        GTEST_SKIP() << "no corpus at " << QUILLABY_CORPUS_DIR;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        TKAniCur doc;
+        try {
+            doc.LoadFromFile(entry.path().string());
+        }
+        catch (const Error&) {
+            continue; // the damaged files of the corpus
+        }
+        for (const auto& frame : doc.Frames) {
+            std::set<TColor> shown, hidden{clFuchsia};
+            const Bitmap32 visible = VisibleArgb(*frame);
+            for (Color32 c : visible.Pixels())
+                (AlphaOf32(c) > 0 ? shown : hidden).insert(ColorOf32(c) & 0xFFFFFF);
+            // Some of each, spread over the set: each look goes through the whole frame.
+            const auto some = [](const std::set<TColor>& colors) {
+                std::vector<TColor> picked;
+                const std::size_t every = colors.size() / 16 + 1;
+                std::size_t i = 0;
+                for (TColor c : colors)
+                    if (i++ % every == 0)
+                        picked.push_back(c);
+                return picked;
+            };
+            for (TColor c : some(shown))
+                ASSERT_TRUE(frame->ShowsColor(c)) << entry.path() << " " << std::hex << c;
+            for (TColor c : some(hidden))
+                if (!shown.count(c))
+                    ASSERT_FALSE(frame->ShowsColor(c)) << entry.path() << " " << std::hex << c;
+        }
+    }
 }
 
 } // namespace
