@@ -35,6 +35,9 @@ ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, QWidget* pare
     SetHelpTopic(this, kExportTopic);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
+    // At the window's smallest width the timing row does not fit beside its label: it goes
+    // under it rather than losing the end of its caption.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     m_format = new QComboBox;
     m_format->setAccessibleName("Export format");
     for (const char* name : quillaby::texts::kExportFormats)
@@ -74,8 +77,11 @@ ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, QWidget* pare
     sameRow->addWidget(m_jiffies);
     sameRow->addWidget(m_jiffiesText);
     sameRow->addStretch();
-    form->addRow(m_timingLabel, sameRow);
-    form->addRow(QString(), m_each);
+    // The two choices stay one block, so they wrap under their label together.
+    auto* timing = new QVBoxLayout;
+    timing->addLayout(sameRow);
+    timing->addWidget(m_each);
+    form->addRow(m_timingLabel, timing);
     layout->addLayout(form);
 
     auto* exportButton = new QPushButton("&Export...");
