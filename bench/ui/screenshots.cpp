@@ -4,6 +4,7 @@
 #include "ui/dialogs/cursor_browser.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/main/main_window.h"
+#include "ui/pages/export_page.h"
 #include "ui/tool/add_frames_tab.h"
 #include "ui/tool/colors_tab.h"
 #include "ui/tool/edit_frame_tab.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
             window.ShowPage(page.first);
             take(page.second);
         }
+        window.exportPage()->SetFormat(ExportFormat::Xcursor);
+        take("export-xcursor");
+        window.exportPage()->SetFormat(ExportFormat::AnimatedGif);
     }
     window.ShowGlobalOptions();
     take("options");

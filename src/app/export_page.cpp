@@ -1,6 +1,9 @@
 #include "app/export_page.h"
 
+#include "export/xcursor_writer.h"
+
 #include <iterator>
+#include <utility>
 
 namespace quillaby {
 
@@ -70,6 +73,7 @@ ExportPageView ExportViewOf(const ExportOptions& options)
     view.backgroundEnabled = format != ExportFormat::Xcursor &&
                              (format != ExportFormat::AnimatedGif || options.nonTransparent);
     view.jiffiesEnabled = options.sameTiming;
+    view.sizesVisible = format == ExportFormat::Xcursor;
     return view;
 }
 
@@ -87,6 +91,19 @@ void SetSameTiming(ExportOptions& options, bool on, std::uint32_t firstStepLengt
         options.sameTimingJiffies = firstStepLength;
     if (!on)
         options.sameTimingJiffies = 0;
+}
+
+bool SetXcursorSizes(ExportOptions& options, const std::string& text)
+{
+    if (text.find_first_not_of(' ') == std::string::npos) {
+        options.xcursorSizes.clear();
+        return true;
+    }
+    auto sizes = ParseXcursorSizes(text);
+    if (!sizes)
+        return false;
+    options.xcursorSizes = std::move(*sizes);
+    return true;
 }
 
 FileDialogSpec ExportDialogOf(ExportFormat format)

@@ -20,6 +20,7 @@ struct ExportPageView
     std::string eachTimingCaption;
     bool backgroundEnabled = true;
     bool jiffiesEnabled = false;
+    bool sizesVisible = false; // the X cursor's nominal sizes
 };
 
 namespace texts {
@@ -37,6 +38,9 @@ void ChangeExportFormat(ExportOptions& options, ExportFormat format);
 void SetSameTiming(ExportOptions& options, bool on, std::uint32_t firstStepLength);
 // The save dialog of the format, with its default extension (without the dot).
 FileDialogSpec ExportDialogOf(ExportFormat format);
+// The X cursor sizes as typed: empty for the frame's own size, else a list such as 24,32,48.
+// Text that is neither changes nothing and says false.
+bool SetXcursorSizes(ExportOptions& options, const std::string& text);
 std::string ExportExtensionOf(ExportFormat format);
 
 } // namespace quillaby

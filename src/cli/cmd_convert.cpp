@@ -78,7 +78,7 @@ int RunConvert(const Invocation& invocation)
     else
         RefuseOption(invocation, "--background", "applies only to exports with a background");
     if (const auto sizes = invocation.Value("--sizes"))
-        options.xcursorSizes = ParseXcursorSizes(*sizes);
+        options.xcursorSizes = XcursorSizesOption(*sizes);
 
     OutputFile output(outputArg, invocation);
     const InputFile input(invocation.files[0]);

@@ -23,7 +23,7 @@ int Build(const Invocation& invocation)
     if (const auto name = invocation.Value("--name"))
         options.name = *name;
     if (const auto sizes = invocation.Value("--sizes"))
-        options.xcursor.sizes = ParseXcursorSizes(*sizes);
+        options.xcursor.sizes = XcursorSizesOption(*sizes);
     options.copies = invocation.Has("--copies");
     const std::string& source = invocation.files[1];
     const ThemeBuildReport report = Concerning(

@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "export/xcursor_writer.h"
+
 #include "app/load_warnings.h"
 #include "import/color_names.h"
 #include "import/ini_file.h"
@@ -519,19 +521,12 @@ void UseXcursorSize(const Invocation& invocation, DocumentSession& session)
         session.xcursorSize = ParseIntOption("--size", *size, 1, 0x7FFF);
 }
 
-std::vector<std::uint32_t> ParseXcursorSizes(const std::string& text)
+std::vector<std::uint32_t> XcursorSizesOption(const std::string& text)
 {
-    std::vector<std::uint32_t> sizes;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        const auto size = static_cast<std::uint32_t>(
-            ParseIntOption("--sizes", text.substr(start, comma - start), 1, kMaxXcursorSize));
-        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
-            sizes.push_back(size);
-        start = comma + 1;
-    }
-    return sizes;
+    if (auto sizes = ParseXcursorSizes(text))
+        return *sizes;
+    throw UsageError("--sizes takes sizes from 1 to " + std::to_string(kMaxXcursorSize) +
+                     " separated by commas, not " + text);
 }
 
 TColor ParseColorOption(const std::string& option, const std::string& text)

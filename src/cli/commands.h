@@ -178,10 +178,8 @@ TColor ParseColorOption(const std::string& option, const std::string& text);
 int ParseIntOption(const std::string& option, const std::string& text, int low, int high);
 // --size N: the nominal size an X cursor input is read at.
 void UseXcursorSize(const Invocation& invocation, DocumentSession& session);
-// The largest nominal size written: a theme's largest cursors are a few hundred pixels.
-inline constexpr int kMaxXcursorSize = 512;
 // --sizes 24,32,48: each 1 to kMaxXcursorSize, repeats dropped, order kept.
-std::vector<std::uint32_t> ParseXcursorSizes(const std::string& text);
+std::vector<std::uint32_t> XcursorSizesOption(const std::string& text);
 // fit, center or crop.
 ResizeOption ParseMethod(const std::string& text);
 // The .ani output of depth, resize and edit: a name ending in .ani, or standard output.

@@ -76,6 +76,41 @@ std::vector<std::uint32_t> Resample(const Bitmap32& argb, int width, int height)
 
 } // namespace
 
+std::optional<std::vector<std::uint32_t>> ParseXcursorSizes(std::string_view text)
+{
+    std::vector<std::uint32_t> sizes;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        std::string_view item = text.substr(start, comma - start);
+        while (!item.empty() && item.front() == ' ')
+            item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ')
+            item.remove_suffix(1);
+        // At most three digits: anything longer is out of range, and no sum can overflow.
+        if (item.empty() || item.size() > 3 ||
+            !std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        std::uint32_t size = 0;
+        for (char c : item)
+            size = size * 10 + static_cast<std::uint32_t>(c - '0');
+        if (size < 1 || size > static_cast<std::uint32_t>(kMaxXcursorSize))
+            return std::nullopt;
+        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+            sizes.push_back(size);
+        start = comma + 1;
+    }
+    return sizes;
+}
+
+std::string XcursorSizesText(const std::vector<std::uint32_t>& sizes)
+{
+    std::string text;
+    for (std::uint32_t size : sizes)
+        text += (text.empty() ? "" : ",") + std::to_string(size);
+    return text;
+}
+
 std::vector<std::uint32_t> JiffiesToDelays(const std::vector<std::uint32_t>& jiffies)
 {
     std::vector<std::uint32_t> delays;

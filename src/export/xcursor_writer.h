@@ -6,7 +6,9 @@
 #include "platform/progress.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillaby {
@@ -15,13 +17,24 @@ class Stream;
 
 namespace texts {
 inline constexpr const char* kExportedXcursor = "Successfully exported X cursor file.";
+inline constexpr const char* kXcursorSizesError =
+    "The sizes must be whole numbers from 1 to 512 separated by commas, such as 24,32,48.";
 } // namespace texts
+
+// The largest nominal size written: a theme's largest cursors are a few hundred pixels.
+inline constexpr int kMaxXcursorSize = 512;
 
 struct XcursorOptions
 {
     // Nominal sizes to write; empty writes the frame's own size (its larger side) only.
     std::vector<std::uint32_t> sizes;
 };
+
+// "24, 32,48": each size 1 to kMaxXcursorSize, spaces around them allowed, repeats dropped,
+// order kept. Nothing when the text is not such a list (an empty text included).
+std::optional<std::vector<std::uint32_t>> ParseXcursorSizes(std::string_view text);
+// The sizes as ParseXcursorSizes reads them back: "24,32,48".
+std::string XcursorSizesText(const std::vector<std::uint32_t>& sizes);
 
 // Jiffies to milliseconds over a whole loop: each step ends where the running total, rounded
 // to the nearest millisecond, ends, so the loop keeps its exact length; a step never lasts 0

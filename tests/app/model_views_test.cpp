@@ -218,6 +218,39 @@ TEST(ExportPageModel, FormatsShowTheirOptionsAndTheTimingFollowsTheFirstStep)
     EXPECT_FALSE(view.backgroundEnabled);
     EXPECT_EQ(ExportExtensionOf(ExportFormat::Xcursor), "");
     EXPECT_EQ(std::string(texts::kExportFormats[5]), "X cursor (Xcursor)");
+    EXPECT_TRUE(view.sizesVisible);
+    EXPECT_FALSE(ExportViewOf(ExportOptions{}).sizesVisible);
+}
+
+TEST(ExportPageModel, XcursorSizesAreAListOrNothing)
+{
+    const struct
+    {
+        const char* text;
+        bool taken;
+        std::vector<std::uint32_t> sizes;
+    } rows[] = {
+        {"", true, {}}, // the frame's own size
+        {"  ", true, {}},
+        {"24,32,48", true, {24, 32, 48}},
+        {" 48 , 24,48", true, {48, 24}}, // order kept, repeats dropped
+        {"1,512", true, {1, 512}},
+        {"0", false, {7}},
+        {"513", false, {7}},
+        {"0024", false, {7}},
+        {"32,,48", false, {7}},
+        {"32,", false, {7}},
+        {"32;48", false, {7}},
+        {"-32", false, {7}},
+        {"4 8", false, {7}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        ExportOptions options;
+        options.xcursorSizes = {7}; // what a refused text leaves
+        EXPECT_EQ(SetXcursorSizes(options, row.text), row.taken);
+        EXPECT_EQ(options.xcursorSizes, row.sizes);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/frame_commands.h"
 #include "app/properties_view.h"
 #include "document/saved_document.h"
+#include "export/xcursor_writer.h"
 #include "ui/pages/export_page.h"
 #include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
@@ -20,16 +21,19 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace quillaby::ui {
 namespace {
@@ -201,6 +205,38 @@ TEST_F(MainWindowTest, TheExportPageWritesAGifAndAnAviThatFfprobeReads)
     page->optionBox()->setChecked(true);
     EXPECT_TRUE(page->backgroundBox()->isEnabled());
     fs::remove_all(folder);
+}
+
+TEST_F(MainWindowTest, TheExportPageWritesTheXcursorSizesTypedAndRefusesAnythingElse)
+{
+    ASSERT_TRUE(window.OpenExistingFile(cursor));
+    window.ShowPage(kExportPage);
+    ExportPage* page = window.exportPage();
+    EXPECT_FALSE(page->sizesEdit()->isVisibleTo(page)) << "GIF has no sizes";
+    page->formatBox()->setCurrentIndex(static_cast<int>(ExportFormat::Xcursor));
+    EXPECT_TRUE(page->sizesEdit()->isVisibleTo(page));
+    const fs::path path = fs::temp_directory_path() / "quillaby-ui-xcursor-sizes";
+    fs::remove(path);
+
+    page->sizesEdit()->setText("32,,48");
+    QString message;
+    QTimer::singleShot(0, [&message] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->accept();
+        }
+    });
+    EXPECT_FALSE(page->Export(QString::fromStdString(path.string())));
+    EXPECT_EQ(message.toStdString(), quillaby::texts::kXcursorSizesError);
+    EXPECT_FALSE(fs::exists(path)) << "nothing is written";
+
+    page->sizesEdit()->setText(" 48, 24 ");
+    ASSERT_TRUE(page->Export(QString::fromStdString(path.string())));
+    std::set<std::uint32_t> sizes;
+    for (const XcursorImage& image : ReadXcursorFile(path.string()).images)
+        sizes.insert(image.nominalSize);
+    EXPECT_EQ(sizes, (std::set<std::uint32_t>{24, 48}));
+    fs::remove(path);
 }
 
 TEST(MainWindowOptions, TheOptionsStartWithTheirDefaultsAndReturnToThePreviousPage)

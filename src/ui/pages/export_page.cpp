@@ -2,6 +2,7 @@
 
 #include "app/document_commands.h"
 #include "app/export_page.h"
+#include "export/xcursor_writer.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/qt_prompts.h"
 #include "ui/widgets/named_color_box.h"
@@ -12,6 +13,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -62,6 +64,14 @@ ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, QWidget* pare
     m_backgroundLabel = new QLabel("&Background Color:");
     m_backgroundLabel->setBuddy(m_background);
     form->addRow(m_backgroundLabel, m_background);
+
+    m_sizes = new QLineEdit;
+    m_sizes->setAccessibleName("X cursor sizes");
+    m_sizes->setPlaceholderText("the frame's own size");
+    m_sizes->setToolTip("Nominal sizes to write, such as 24,32,48");
+    m_sizesLabel = new QLabel("Si&zes:");
+    m_sizesLabel->setBuddy(m_sizes);
+    form->addRow(m_sizesLabel, m_sizes);
 
     m_timingLabel = new QLabel("Animation Timing:");
     m_same = new QRadioButton("Use the same timing for all frames:");
@@ -172,6 +182,8 @@ void ExportPage::Show()
     m_backgroundLabel->setEnabled(view.backgroundEnabled);
     m_background->setEnabled(view.backgroundEnabled);
     m_background->SetColor(m_options.background);
+    m_sizesLabel->setVisible(view.sizesVisible);
+    m_sizes->setVisible(view.sizesVisible);
     m_showing = false;
 }
 
@@ -179,6 +191,14 @@ bool ExportPage::Export(const QString& chosenPath)
 {
     if (m_session.Document().FrameCount() == 0)
         return false;
+    // The sizes are checked before the file is chosen, so a typing slip costs no dialog.
+    if (m_options.format == ExportFormat::Xcursor &&
+        !SetXcursorSizes(m_options, m_sizes->text().toStdString())) {
+        m_prompts.ShowError(quillaby::texts::kXcursorSizesError);
+        m_sizes->setFocus();
+        m_sizes->selectAll();
+        return false;
+    }
     QString path = chosenPath;
     if (path.isEmpty()) {
         const FileDialogSpec spec = ExportDialogOf(m_options.format);

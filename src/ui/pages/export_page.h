@@ -11,6 +11,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -42,6 +43,7 @@ public:
     QRadioButton* sameTimingButton() const { return m_same; }
     QSpinBox* jiffiesBox() const { return m_jiffies; }
     QLabel* descriptionText() const { return m_description; }
+    QLineEdit* sizesEdit() const { return m_sizes; }
 
     std::function<void(const std::string&)> onExported;
 
@@ -64,6 +66,8 @@ private:
     QRadioButton* m_each;
     QSpinBox* m_jiffies;
     QLabel* m_jiffiesText;
+    QLabel* m_sizesLabel;
+    QLineEdit* m_sizes;
 };
 
 } // namespace quillaby::ui
