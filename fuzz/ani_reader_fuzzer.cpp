@@ -12,8 +12,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace quillaby;
-    // Read in place, as the program reads what it opens: the frames point into the bytes, which
-    // only the document keeps once the stream is gone. The read-back below copies instead.
+    // Read both ways: copied from a stream (files read directly) and in place, as the program
+    // reads what it opens, where the frames point into bytes only the document keeps once the
+    // stream is gone. Both must give the same document.
+    TKAniCur copied;
+    bool copiedFailed = false;
+    try {
+        MemoryStream stream(data, size);
+        copied.LoadFromStream(stream);
+    }
+    catch (const Error&) {
+        copiedFailed = true;
+    }
     TKAniCur document;
     try {
         ByteBlockStream stream(
@@ -21,8 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         document.LoadFromStream(stream);
     }
     catch (const Error&) {
+        if (!copiedFailed)
+            __builtin_trap();
         return 0;
     }
+    if (copiedFailed || copied.FrameCount() != document.FrameCount())
+        __builtin_trap();
+    for (int i = 0; i < document.FrameCount(); ++i)
+        if (!(copied.Frames[i]->Image().Data == document.Frames[i]->Image().Data))
+            __builtin_trap();
     // The report covers every frame read.
     if (document.LoadReport.FrameSizes.size() != document.Frames.size())
         __builtin_trap();

@@ -37,12 +37,29 @@ using ImagePtr = std::shared_ptr<TKExIconImage>;
 
 inline constexpr TColor kDefaultTransparentColor = 0x00F8E6FE;
 
+// A bitmap header's image size field: files may fill it, we always write 0. Images keep it as
+// read, so their bytes can stay in the file they came from.
+inline constexpr std::size_t kImageSizeField = 20;
+// Where the image size field lies in the image's bytes; nothing for PNG images and images too
+// short to hold a bitmap header.
+std::optional<std::size_t> ImageSizeFieldOf(const TKExIconImage& image);
+// The two images' bytes are the same as they are written.
+bool SameWrittenBytes(const TKExIconImage& a, const TKExIconImage& b);
+
 // An icon-file encoding kept in parts: the directory, then each image's bytes, which point into
 // the images themselves instead of being copied. Valid while the frame it came from is unchanged.
 struct IconEncoding
 {
+    IconEncoding() = default;
+    // The parts point into the encoding's own buffers: moving keeps them, a copy would not.
+    IconEncoding(const IconEncoding&) = delete;
+    IconEncoding& operator=(const IconEncoding&) = delete;
+    IconEncoding(IconEncoding&&) = default;
+    IconEncoding& operator=(IconEncoding&&) = default;
+
     std::vector<std::uint8_t> directory;
-    std::vector<std::vector<std::uint8_t>> pngs; // images written back as PNG
+    std::vector<std::vector<std::uint8_t>> pngs;    // images written back as PNG
+    std::vector<std::vector<std::uint8_t>> headers; // bitmap headers whose image size is cleared
     std::vector<std::span<const std::uint8_t>> images;
 
     std::size_t Size() const;

@@ -70,9 +70,8 @@ void TKExIconCursor::LoadFrameFromStream(Stream& stream)
         Changed();
         return;
     }
-    // The image size field is written as 0; most files have it so already and keep sharing.
-    if (GetU32(data.data() + at + 20) != 0)
-        PutU32(data.Mutable().data() + at + 20, 0);
+    // The image size field stays as the file has it, so the bytes are not copied for it; it is
+    // written as 0.
     const std::uint8_t* h = data.data() + at;
     record->PixelFormat = PixelFormatOfHeader(GetU16(h + 14), GetU32(h + 16));
     // The picture follows its bitmap header: a 256-pixel side is stored as 0 in the entry, and

@@ -70,13 +70,38 @@ std::uint64_t HashBytes(const std::uint8_t* p, std::size_t n)
     return XXH3_64bits(p, n);
 }
 
-// Copies an image's bytes, refusing a count the stream cannot hold before allocating for it.
+// An image's bytes (a window into them where the stream shares its bytes), refusing a count the
+// stream cannot hold before allocating for it.
 ByteBlock ReadImageBytes(Stream& stream, std::uint32_t count)
 {
     if (static_cast<std::int64_t>(count) > stream.Remaining())
         throw StreamReadError();
     return stream.ReadBlock(count);
 }
+
+} // namespace
+
+std::optional<std::size_t> ImageSizeFieldOf(const TKExIconImage& image)
+{
+    const std::size_t at = image.IsIcon ? 0 : 4;
+    if (image.IsPng || image.Data.size() < at + kBitmapHeaderSize)
+        return std::nullopt;
+    return at + kImageSizeField;
+}
+
+bool SameWrittenBytes(const TKExIconImage& a, const TKExIconImage& b)
+{
+    const auto field = ImageSizeFieldOf(a);
+    if (a.Data.size() != b.Data.size() || field != ImageSizeFieldOf(b))
+        return false;
+    if (!field)
+        return a.Data == b.Data;
+    const std::span<const std::uint8_t> x = a.Data, y = b.Data;
+    return std::ranges::equal(x.first(*field), y.first(*field)) &&
+           std::ranges::equal(x.subspan(*field + 4), y.subspan(*field + 4));
+}
+
+namespace {
 
 bool StartsLikePng(std::span<const std::uint8_t> data, std::size_t at)
 {
@@ -94,9 +119,6 @@ void TakeHeader(TKExIconImage& image, const char* invalidText)
     if (image.Data.size() < at + kBitmapHeaderSize)
         throw Error(invalidText);
     const std::uint8_t* h = image.Data.data() + at;
-    if (GetU32(h + 20) != 0)
-        PutU32(image.Data.Mutable().data() + at + 20, 0);
-    h = image.Data.data() + at;
     image.PixelFormat = PixelFormatOfHeader(GetU16(h + 14), GetU32(h + 16));
     const auto dib = ParseDib(image.Data, at, true);
     if (!dib)
@@ -234,6 +256,7 @@ IconEncoding TKExIconCursor::EncodeParts()
     // Everything that can fail runs before anything is written.
     IconEncoding encoding;
     encoding.pngs.resize(n);
+    encoding.headers.resize(n);
     encoding.directory.resize(6 + 16u * n, 0);
     PutU16(encoding.directory.data() + 2, type);
     PutU16(encoding.directory.data() + 4, n);
@@ -276,7 +299,21 @@ IconEncoding TKExIconCursor::EncodeParts()
             encoding.pngs[i] = EncodePng(image);
         const std::span<const std::uint8_t> body =
             image->IsPng ? std::span<const std::uint8_t>(encoding.pngs[i]) : image->Data;
-        encoding.images.push_back(body);
+        if (const auto field = ImageSizeFieldOf(*image)) {
+            // Every bitmap is split after its header, which is written with the image size
+            // field at 0 (a copy only where the bytes have it otherwise).
+            const std::size_t headerEnd = *field - kImageSizeField + kBitmapHeaderSize;
+            std::span<const std::uint8_t> header = body.first(headerEnd);
+            if (GetU32(body.data() + *field) != 0) {
+                encoding.headers[i].assign(header.begin(), header.end());
+                PutU32(encoding.headers[i].data() + *field, 0);
+                header = encoding.headers[i];
+            }
+            encoding.images.push_back(header);
+            encoding.images.push_back(body.subspan(headerEnd));
+        } else {
+            encoding.images.push_back(body);
+        }
         e.size = static_cast<std::uint32_t>(body.size());
         e.offset = offset;
         offset += e.size;
@@ -439,6 +476,8 @@ void TKExCursor::SaveToCursorStream(Stream& stream)
             bodies[i] = EncodePng(images[i]);
         } else {
             bodies[i].assign(image.Data.begin() + 4, image.Data.end());
+            if (ImageSizeFieldOf(image))
+                PutU32(bodies[i].data() + kImageSizeField, 0);
         }
         e.size = static_cast<std::uint32_t>(bodies[i].size());
         e.offset = offset;

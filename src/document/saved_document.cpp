@@ -20,7 +20,7 @@ void ShareUnchangedImage(const TKExIcon& source, TKExIcon& copy)
     if (original->PaletteReady || fresh.PaletteReady || original->Palette || fresh.Palette ||
         original->IsIcon != fresh.IsIcon || original->Width != fresh.Width ||
         original->Height != fresh.Height || original->PixelFormat != fresh.PixelFormat ||
-        original->IsPng != fresh.IsPng || original->Data != fresh.Data)
+        original->IsPng != fresh.IsPng || !SameWrittenBytes(*original, fresh))
         return;
     copy.ReplaceWithImage(original);
 }

@@ -196,7 +196,8 @@ std::size_t ByteBlockStream::Take(std::size_t count)
 {
     if (count > static_cast<std::uint64_t>(Remaining()))
         throw StreamReadError();
-    const auto from = static_cast<std::size_t>(m_position);
+    // Nothing read past the end (count 0) starts at the end, so a window stays within the bytes.
+    const auto from = static_cast<std::size_t>(std::min(m_position, Size()));
     m_position += static_cast<std::int64_t>(count);
     return from;
 }

@@ -2,6 +2,7 @@
 
 #include "document/ani_cursor.h"
 #include "document/error_frame.h"
+#include "document/saved_document.h"
 #include "platform/png_codec.h"
 #include "platform/stream.h"
 
@@ -132,11 +133,11 @@ TEST(AniReader, RejectsBadFilesWithItsOwnMessage)
     }
 }
 
-TEST(AniReader, FramesReadInPlacePointIntoTheFileAndCopyOnlyWhatTheyMustChange)
+TEST(AniReader, FramesReadInPlaceStayInTheFileAndAreWrittenWithTheImageSizeCleared)
 {
-    // The second frame's header states its image size, which frames keep as 0: that frame alone
-    // gets bytes of its own, and the file's bytes stay as they were.
-    Bytes sized = SmallPicture(1);
+    // The second frame is the first's picture with its image size filled in, which frames are
+    // written without: it still points into the file, and saving merges the two.
+    Bytes sized = SmallPicture();
     Patch32(sized, 20, static_cast<std::uint32_t>(sized.size() - 40));
     const auto file = std::make_shared<const Bytes>(
         Ani({Anih(2, 2), List("fram", Join({GoodIcon(), Icon(CursorFile(sized, 32, 32, 0, 0))}))}));
@@ -147,12 +148,20 @@ TEST(AniReader, FramesReadInPlacePointIntoTheFileAndCopyOnlyWhatTheyMustChange)
         doc.LoadFromStream(in);
     }
     ASSERT_EQ(doc.FrameCount(), 2);
-    const ByteBlock& first = doc.Frames[0]->Image().Data;
-    EXPECT_TRUE(first.Shared());
-    EXPECT_GE(first.data(), file->data());
-    EXPECT_LE(first.end(), file->data() + file->size());
-    EXPECT_FALSE(doc.Frames[1]->Image().Data.Shared());
-    EXPECT_EQ(Get32(doc.Frames[1]->Image().Data, 20), 0u);
+    for (const auto& frame : doc.Frames) {
+        const ByteBlock& data = frame->Image().Data;
+        EXPECT_TRUE(data.Shared());
+        EXPECT_GE(data.data(), file->data());
+        EXPECT_LE(data.end(), file->data() + file->size());
+    }
+    EXPECT_EQ(doc.Frames[1]->Image().Data, sized);
+
+    const auto saved = BuildSavedDocument(doc, "", "", 0, 0);
+    MemoryStream out;
+    saved->SaveToStream(out);
+    const auto back = Load(out.Bytes());
+    ASSERT_EQ(back->FrameCount(), 1);
+    EXPECT_EQ(back->Frames[0]->Image().Data, SmallPicture());
     EXPECT_EQ(*file, original);
 }
 

@@ -226,6 +226,20 @@ TEST(IconCodec, CursorFilesLoadAndSaveWithEveryHotspotAndByte)
     cursor.SaveToFile(out);
     EXPECT_EQ(ReadWholeFile(out), file);
 
+    // An image size another program filled in is kept as read and written as 0.
+    Bytes sized = SmallPicture(1);
+    Patch32(sized, 20, static_cast<std::uint32_t>(sized.size() - 40));
+    TKExCursor filled;
+    filled.LoadFromFile(
+        WriteTempFile("cursor_sized.cur", IconFile(2, {{32, 32, 16, 3, 4, sized}})));
+    filled.SaveToFile(out);
+    EXPECT_EQ(ReadWholeFile(out), IconFile(2, {{32, 32, 16, 3, 4, SmallPicture(1)}}));
+    MemoryStream iconIn(IconFile(1, {{32, 32, 16, 1, 4, sized}}));
+    TKExIcon filledIcon;
+    filledIcon.LoadFromStream(iconIn);
+    const Bytes encoded = filledIcon.Encode();
+    EXPECT_EQ(Bytes(encoded.begin() + 22, encoded.end()), SmallPicture(1));
+
     // Each class reads only its own file type.
     TKExCursor notACursor;
     EXPECT_EQ(ErrorText([&] {
