@@ -22,6 +22,20 @@
 #endif
 
 namespace quillaby {
+namespace {
+
+// The position a seek in bytes held in memory reaches: anywhere from 0 on, past the end too.
+std::int64_t SeekIn(std::int64_t position, std::int64_t size, std::int64_t offset,
+                    SeekOrigin origin)
+{
+    const std::int64_t base = origin == SeekOrigin::Current ? position
+                              : origin == SeekOrigin::End   ? size
+                                                            : 0;
+    const std::int64_t target = base + offset;
+    return target < 0 ? 0 : target;
+}
+
+} // namespace
 
 std::int64_t Stream::Remaining()
 {
@@ -152,13 +166,7 @@ std::size_t MemoryStream::Write(const void* buffer, std::size_t count)
 
 std::int64_t MemoryStream::Seek(std::int64_t offset, SeekOrigin origin)
 {
-    std::int64_t base = 0;
-    if (origin == SeekOrigin::Current)
-        base = m_position;
-    else if (origin == SeekOrigin::End)
-        base = Size();
-    const std::int64_t target = base + offset;
-    m_position = target < 0 ? 0 : target;
+    m_position = SeekIn(m_position, Size(), offset, origin);
     return m_position;
 }
 
@@ -182,13 +190,7 @@ std::vector<std::uint8_t> MemoryStream::TakeBytes()
 
 std::int64_t ByteBlockStream::Seek(std::int64_t offset, SeekOrigin origin)
 {
-    std::int64_t base = 0;
-    if (origin == SeekOrigin::Current)
-        base = m_position;
-    else if (origin == SeekOrigin::End)
-        base = Size();
-    const std::int64_t target = base + offset;
-    m_position = target < 0 ? 0 : target;
+    m_position = SeekIn(m_position, Size(), offset, origin);
     return m_position;
 }
 
