@@ -41,8 +41,9 @@ const FormatTexts kFormats[] = {
      "Disassemble cursor as", "Quillaby Disassembly Files (*.qbd)|*.qbd|All files (*.*)|*.*",
      "qbd"},
     {"Quillaby writes an X cursor file, the format of cursor themes on Linux desktops, with "
-     "every step as an image of the frame's own size, its timing in milliseconds and its "
-     "partial transparency. X cursor files have no extension: name the file after the cursor "
+     "every step as an image of the frame's own size (or of each size listed under Sizes), its "
+     "timing in milliseconds and its partial transparency. X cursor files have no extension: name "
+     "the file after the cursor "
      "it replaces, for instance \"left_ptr\".",
      "Export X cursor file", "All files (*)|*", ""},
 };
