@@ -8,17 +8,10 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-build_dir="${1:-$here/../../build}"
-runs="${2:-7}"
-cli="$build_dir/src/cli/quillaby-cli"
-corpus="${CORPUS:-/work/shared/corpus/ani}"
-[ -x "$cli" ] || { echo "quillaby-cli not found at $cli (build it first)" >&2; exit 1; }
-"$here/../../scripts/install-bench-deps.sh"
-python=/usr/bin/python3
+default_runs=7
+# shellcheck source=common.sh
+source "$here/common.sh"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-"$python" "$here/corpus_frames.py" "$corpus" "$work"
 for n in $(seq 0 99); do cp "$work/doc$n.png" "$work/doc$((n + 100)).png"; done
 ffmpeg -v error -y -framerate 20 -start_number 0 -i "$work/doc%d.png" \
     -filter_complex "[0:v]split[a][b];[a]palettegen=reserve_transparent=1[p];[b][p]paletteuse" \
@@ -31,18 +24,6 @@ for n in range(im.n_frames):
     im.seek(n)
     im.convert("RGBA").tobytes()
 PY
-
-# "wall cpu" in milliseconds: the best wall time of `runs` runs and that run's CPU time.
-best_of() {
-    local best="" best_cpu="" wall cpu
-    for _ in $(seq "$runs"); do
-        /usr/bin/time -o "$work/time" -f "%e %U %S" "$@" >/dev/null 2>&1
-        wall=$(awk '{ printf "%.0f", $1 * 1000 }' "$work/time")
-        cpu=$(awk '{ printf "%.0f", ($2 + $3) * 1000 }' "$work/time")
-        if [ -z "$best" ] || [ "$wall" -lt "$best" ]; then best=$wall best_cpu=$cpu; fi
-    done
-    echo "$best $best_cpu"
-}
 
 read -r q_ms q_cpu < <(best_of "$cli" convert "$work/in.gif" "$work/out.ani")
 read -r p_ms p_cpu < <(best_of "$python" "$work/read.py" "$work/in.gif")

@@ -12,32 +12,11 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-build_dir="${1:-$here/../../build}"
-runs="${2:-5}"
-cli="$build_dir/src/cli/quillaby-cli"
-corpus="${CORPUS:-/work/shared/corpus/ani}"
-[ -x "$cli" ] || { echo "quillaby-cli not found at $cli (build it first)" >&2; exit 1; }
-"$here/../../scripts/install-bench-deps.sh"
-python=/usr/bin/python3
+default_runs=5
+# shellcheck source=common.sh
+source "$here/common.sh"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-"$python" "$here/corpus_frames.py" "$corpus" "$work"
 "$cli" convert "$work/doc.qbd" "$work/doc.ani" >/dev/null
-
-# The best wall-clock time of `runs` runs of a command and the CPU time (user + system) of that
-# run, in milliseconds: "wall cpu".
-best_of() {
-    local best="" best_cpu="" line wall cpu
-    for _ in $(seq "$runs"); do
-        /usr/bin/time -o "$work/time" -f "%e %U %S" "$@" >/dev/null 2>&1
-        line=$(tail -1 "$work/time")
-        wall=$(awk '{ printf "%.0f", $1 * 1000 }' <<<"$line")
-        cpu=$(awk '{ printf "%.0f", ($2 + $3) * 1000 }' <<<"$line")
-        if [ -z "$best" ] || [ "$wall" -lt "$best" ]; then best=$wall best_cpu=$cpu; fi
-    done
-    echo "$best $best_cpu"
-}
 
 read -r plain_ms plain_cpu < <(best_of "$cli" convert "$work/doc.ani" "$work/plain.gif")
 read -r opt_ms opt_cpu < <(best_of "$cli" convert --optimize "$work/doc.ani" "$work/optimized.gif")

@@ -766,6 +766,44 @@ Bitmap TKExIconCursor::FlatBitmap() const
         .value_or(Bitmap(0, 0, pf24bit));
 }
 
+namespace {
+
+// A pixel's alpha: a 32-bit image's own, else opaque where the mask does not hide the pixel.
+// Seen as shown, a 32-bit bitmap image's mask hides a pixel too, except at alpha 0 and 1, which
+// already read as transparent and keep their bytes.
+int PixelAlpha(const PixelSource& source, const DibLayout& dib, bool maskHidesAlpha, int x, int y)
+{
+    if (dib.bitCount != 32)
+        return source.Masked(x, y) ? 0 : 255;
+    const int alpha = source.Alpha(x, y);
+    return maskHidesAlpha && alpha > 1 && source.Masked(x, y) ? 0 : alpha;
+}
+
+bool MaskHidesAlpha(const TKExIconImage& image, bool shown)
+{
+    return shown && image.PixelFormat == pf32bit && !image.IsPng;
+}
+
+void FillBitmap32(const TKExIconImage& image, Bitmap32& target, bool shown)
+{
+    const auto dib = LayoutOf(image);
+    target.SetSize(dib ? dib->width : std::max(image.Width, 0),
+                   dib ? dib->height : std::max(image.Height, 0));
+    target.Clear(0);
+    target.SetMode(DrawMode::Blend);
+    if (!dib)
+        return;
+    const PixelSource source(image, *dib);
+    const bool maskHidesAlpha = MaskHidesAlpha(image, shown);
+    for (int y = 0; y < dib->height; ++y)
+        for (int x = 0; x < dib->width; ++x)
+            target.SetPixel(
+                x, y,
+                Color32Of(source.Color(x, y), PixelAlpha(source, *dib, maskHidesAlpha, x, y)));
+}
+
+} // namespace
+
 bool TKExIconCursor::ShowsColor(TColor color) const
 {
     const TKExIconImage& image = *Current();
@@ -773,20 +811,11 @@ bool TKExIconCursor::ShowsColor(TColor color) const
     if (!dib)
         return false;
     const PixelSource source(image, *dib);
-    // In a 32-bit bitmap image the mask hides what alpha shows, except alpha 0 and 1, which
-    // already read as transparent and keep their bytes.
-    const bool maskHidesAlpha = image.PixelFormat == pf32bit && !image.IsPng;
+    const bool maskHidesAlpha = MaskHidesAlpha(image, true);
     const std::uint32_t rgb = color & 0xFFFFFF;
     for (int y = 0; y < dib->height; ++y)
         for (int x = 0; x < dib->width; ++x) {
-            int alpha = 255;
-            if (dib->bitCount == 32) {
-                alpha = source.Alpha(x, y);
-                if (maskHidesAlpha && alpha > 1 && source.Masked(x, y))
-                    alpha = 0;
-            } else if (source.Masked(x, y)) {
-                alpha = 0;
-            }
+            const int alpha = PixelAlpha(source, *dib, maskHidesAlpha, x, y);
             if (alpha > 0 && (ColorOf32(Color32Of(source.Color(x, y), alpha)) & 0xFFFFFF) == rgb)
                 return true;
         }
@@ -795,27 +824,12 @@ bool TKExIconCursor::ShowsColor(TColor color) const
 
 void TKExIconCursor::ToBitmap32(Bitmap32& target) const
 {
-    const TKExIconImage& image = *Current();
-    const auto dib = LayoutOf(image);
-    if (!dib) {
-        target.SetSize(std::max(image.Width, 0), std::max(image.Height, 0));
-        target.Clear(0);
-        target.SetMode(DrawMode::Blend);
-        return;
-    }
-    target.SetSize(dib->width, dib->height);
-    target.Clear(0);
-    const PixelSource source(image, *dib);
-    for (int y = 0; y < dib->height; ++y)
-        for (int x = 0; x < dib->width; ++x) {
-            int alpha = 255;
-            if (dib->bitCount == 32)
-                alpha = source.Alpha(x, y);
-            else if (source.Masked(x, y))
-                alpha = 0;
-            target.SetPixel(x, y, Color32Of(source.Color(x, y), alpha));
-        }
-    target.SetMode(DrawMode::Blend);
+    FillBitmap32(*Current(), target, false);
+}
+
+void TKExIconCursor::ToVisibleBitmap32(Bitmap32& target) const
+{
+    FillBitmap32(*Current(), target, true);
 }
 
 void TKExIconCursor::Draw(Bitmap& canvas, const Rect& rect) const

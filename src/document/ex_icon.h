@@ -149,9 +149,11 @@ public:
     std::optional<Bitmap> AlphaBitmap8(bool invert) const;
     Bitmap FlatBitmap() const;
     void ToBitmap32(Bitmap32& target) const;
-    // Whether a pixel with some alpha shows this colour (RGB only), the hidden pixels of a
-    // 32-bit bitmap image left out: what looking through the picture's visible ARGB finds,
-    // without making it.
+    // The same as shown: a 32-bit bitmap image's mask hides what alpha would show (alpha 0 and
+    // 1 already read as transparent and keep their bytes); the hidden pixels keep their colour.
+    void ToVisibleBitmap32(Bitmap32& target) const;
+    // Whether a pixel of ToVisibleBitmap32 with some alpha has this colour (RGB only), found
+    // without making the picture.
     bool ShowsColor(TColor color) const;
 
     // --- file forms ---
@@ -171,6 +173,7 @@ public:
     void LoadFrameFromStream(Stream& stream);
 
 protected:
+    void Rerender(int width, int height, PixelFormat code, const Palette* supplied);
     explicit TKExIconCursor(bool isIcon);
 
     const ImagePtr& Current() const;
@@ -193,8 +196,6 @@ private:
                                    bool paletteKept) const;
     BuildRequest RequestFromFrame(const TKExIconCursor& source,
                                   std::optional<::quillaby::Palette> palette) const;
-    void Rerender(int width, int height, PixelFormat code, const Palette* supplied);
-    friend class TKExIcon;
     void PaletteNeeded() const;
 
     bool m_isIcon;

@@ -21,19 +21,7 @@ Bitmap StoredArgb(const TKExIconCursor& frame)
 Bitmap32 VisibleArgb(const TKExIconCursor& frame)
 {
     Bitmap32 argb;
-    frame.ToBitmap32(argb);
-    if (frame.GetPixelFormat() != pf32bit || frame.Image().IsPng)
-        return argb;
-    const Bitmap mask = frame.MaskBitmap();
-    if (mask.Width() != argb.Width() || mask.Height() != argb.Height())
-        return argb;
-    for (int y = 0; y < argb.Height(); ++y)
-        for (int x = 0; x < argb.Width(); ++x) {
-            const Color32 c = argb.Pixel(x, y);
-            // Alpha 0 and 1 already read as transparent; leave those bytes as they are.
-            if (mask.Raw(x, y) != 0 && AlphaOf32(c) > 1)
-                argb.SetPixel(x, y, c & 0x00FFFFFFu);
-        }
+    frame.ToVisibleBitmap32(argb);
     return argb;
 }
 
