@@ -4,6 +4,7 @@
 
 #include "app/preview_player.h"
 #include "cursor_files.h"
+#include "test_window.h"
 #include "ui/main/main_window.h"
 #include "ui/widgets/frame_list_model.h"
 #include "ui/widgets/frame_list_view.h"
@@ -270,7 +271,8 @@ TEST(FramesPageInWindow, IsPageOneAndFollowsTheWindowsRefresh)
 {
     test::TemporaryFolder folder;
     test::WriteCursor(folder / "three.ani", {0, 1, 2});
-    MainWindow window(nullptr);
+    TestWindow windowParts;
+    MainWindow& window = windowParts.window;
     ASSERT_TRUE(window.OpenExistingFile(QString::fromStdString(folder / "three.ani")));
     QPushButton* item = nullptr;
     for (QPushButton* button : window.findChildren<QPushButton*>())
@@ -290,7 +292,7 @@ TEST(FramesPageInWindow, IsPageOneAndFollowsTheWindowsRefresh)
 
     // A file dropped on the list goes on to the window, which opens it.
     test::WriteCursor(folder / "two.ani", {5, 6});
-    window.scriptedDiscardAnswer = DiscardAnswer::Discard;
+    windowParts.prompts.saveChangesAnswer = SaveChangesAnswer::Discard;
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder / "two.ani"))});
     QWidget* viewport = page->list()->viewport();
