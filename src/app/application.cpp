@@ -49,7 +49,7 @@ bool Application::Open(const std::string& path)
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return false;
-    m_recent.Add(path);
+    AddRecent(path);
     return m_session.OpenNamedFile(path);
 }
 
@@ -60,9 +60,15 @@ bool Application::OpenWithDialog()
         return false;
     std::error_code ec;
     if (std::filesystem::exists(*chosen, ec))
-        m_recent.Add(*chosen);
+        AddRecent(*chosen);
     m_session.openFileName = *chosen;
     return m_session.Open(OpenSender::Named);
+}
+
+void Application::AddRecent(const std::string& path)
+{
+    m_recent.Add(path);
+    DocumentChanged(ChangeNotice{});
 }
 
 void Application::NewCursor()

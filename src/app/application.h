@@ -82,6 +82,8 @@ public:
 
 private:
     void DocumentChanged(const ChangeNotice& notice) override;
+    // The recent list is part of what listeners show.
+    void AddRecent(const std::string& path);
 
     Prompts& m_prompts;
     Preferences* m_preferences;

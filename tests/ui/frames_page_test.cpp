@@ -66,22 +66,28 @@ public:
 
 // Five steps over three pictures (0 1 2 0 1); step i lasts 10 + i jiffies, which is how the
 // tests tell the steps apart after they moved.
-class FramesPageTest : public ::testing::Test
+class FramesPageTest : public ::testing::Test, private ChangeListener
 {
 protected:
     void SetUp() override
     {
         test::WriteCursor(folder / "five.ani", {0, 1, 2, 0, 1});
-        session.onRefresh = [this](bool) {
-            player.Build(session.Document());
-            page.Rebuild();
-        };
+        session.SetListener(this);
         ASSERT_TRUE(session.OpenNamedFile(folder / "five.ani")) << prompts.lastError;
         page.resize(600, 400);
         page.show();
         page.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
         list()->setFocus();
+    }
+
+    // What the main window does on every change of the document.
+    void DocumentChanged(const ChangeNotice& notice) override
+    {
+        if (!notice.document)
+            return;
+        player.Build(session.Document());
+        page.Rebuild();
     }
 
     FrameListView* list() { return page.list(); }

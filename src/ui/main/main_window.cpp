@@ -372,7 +372,6 @@ bool MainWindow::OpenExistingFile(const QString& path)
     m_app.Run([&] { opened = m_app.Open(path.toStdString()); });
     if (opened)
         ShowPage(kPropertiesPage);
-    UpdateTitleAndActions();
     return opened;
 }
 
@@ -384,7 +383,6 @@ void MainWindow::OpenWithDialog()
     m_app.Run([&] { opened = m_app.OpenWithDialog(); });
     if (opened)
         ShowPage(kPropertiesPage);
-    UpdateTitleAndActions();
 }
 
 void MainWindow::NewCursor()
