@@ -2,11 +2,14 @@
 
 #include "export/theme_files.h"
 #include "import/install_inf.h"
+#include "import/regular_file.h"
 #include "platform/errors.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 namespace quillaby {
 
@@ -98,39 +101,97 @@ std::string Normalized(const fs::path& file)
     return name;
 }
 
-// The folder's file of that name, compared without regard to case.
-std::string FileInFolder(const fs::path& folder, const std::string& name)
+bool CursorExtension(const fs::path& path)
 {
-    if (name.empty())
-        return {};
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec) && Lower(entry.path().filename().string()) == Lower(name))
-            return entry.path().string();
-    return {};
+    const std::string ext = Lower(path.extension().string());
+    return ext == ".ani" || ext == ".cur";
 }
 
-void RolesFromInf(const InstallInf& inf, const fs::path& folder, std::vector<std::string>& files)
+// The entry of the folder with that name, the same name first, else one that differs only in
+// case, as Windows would find it.
+std::optional<fs::path> EntryInFolder(const fs::path& folder, const std::string& name)
+{
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(folder / name, ec)))
+        return folder / name;
+    std::vector<fs::path> matches;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (Lower(entry.path().filename().string()) == Lower(name))
+            matches.push_back(entry.path());
+    if (matches.empty())
+        return std::nullopt;
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+// A file named relative to the install file's folder, or why it cannot be taken.
+struct Located
+{
+    std::string path;
+    std::string problem;
+};
+
+Located LocateNamedFile(const fs::path& folder, const std::string& relative)
+{
+    fs::path at = folder;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        const auto slash = std::min(relative.find('/', start), relative.size());
+        const std::string part = relative.substr(start, slash - start);
+        start = slash + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            at /= "..";
+            continue;
+        }
+        const auto entry = EntryInFolder(at, part);
+        if (!entry)
+            return {{}, "is not there"};
+        at = *entry;
+    }
+    if (const auto problem = IrregularFileProblem(at.string()))
+        return {{}, *problem};
+    if (!CursorExtension(at))
+        return {{}, "is not a .cur or .ani file"};
+    return {at.string(), {}};
+}
+
+void RolesFromInf(const InstallInf& inf, const fs::path& infPath, RoleFiles& found)
 {
     const auto& roles = CursorRoles();
-    const auto assign = [&](std::size_t role, const std::string& value) {
-        if (role < files.size() && files[role].empty())
-            files[role] = FileInFolder(folder, InfFileName(inf, value));
+    const fs::path folder = infPath.parent_path().empty() ? fs::path(".") : infPath.parent_path();
+    // A scheme may name one file many times: each is looked for once.
+    std::map<std::string, Located> located;
+    const auto assign = [&](std::size_t role, const std::string& value, bool namesAFile) {
+        if (role >= found.files.size() || !found.files[role].empty())
+            return;
+        const std::string source = InfSourcePath(inf, value);
+        if (source.empty())
+            return;
+        auto at = located.find(source);
+        if (at == located.end())
+            at = located.emplace(source, LocateNamedFile(folder, source)).first;
+        found.files[role] = at->second.path;
+        if (at->second.path.empty() && found.problems[role].empty() &&
+            (namesAFile || CursorExtension(source)))
+            found.problems[role] =
+                Format("%s names \"%s\", which %s", infPath.filename().string().c_str(),
+                       source.c_str(), at->second.problem.c_str());
     };
-    for (const std::string& line : inf.lines) {
-        const std::vector<std::string> fields = InfFields(line);
+    for (const InstallInf::Line& line : inf.lines) {
+        const std::vector<std::string> fields = InfFields(line.text);
         if (fields.size() < 5)
             continue;
         const std::string key = Lower(fields[1]);
         if (key == "control panel\\cursors\\schemes") {
             // The scheme's value lists the files in role order.
             const std::vector<std::string> paths = InfFields(fields[4]);
-            for (std::size_t role = 0; role < paths.size(); ++role)
-                assign(role, paths[role]);
+            for (std::size_t role = 0; role < paths.size() && role < roles.size(); ++role)
+                assign(role, paths[role], true);
         } else if (key == "control panel\\cursors") {
             for (std::size_t role = 0; role < roles.size(); ++role)
                 if (Lower(fields[2]) == Lower(roles[role].registryName))
-                    assign(role, fields[4]);
+                    assign(role, fields[4], true);
         }
     }
     for (std::size_t role = 0; role < roles.size(); ++role) {
@@ -142,11 +203,14 @@ void RolesFromInf(const InstallInf& inf, const fs::path& folder, std::vector<std
                 }))
                 keys.push_back(alias);
         for (const char* key : keys) {
-            const auto found = inf.strings.find(key);
-            if (found != inf.strings.end())
-                assign(role, found->second);
+            const auto string = inf.strings.find(key);
+            if (string != inf.strings.end())
+                assign(role, string->second, false); // a string may be any text
         }
     }
+    for (std::size_t role = 0; role < roles.size(); ++role)
+        if (!found.files[role].empty())
+            found.problems[role].clear();
 }
 
 void RolesFromFileNames(const fs::path& folder, std::vector<std::string>& files)
@@ -159,8 +223,7 @@ void RolesFromFileNames(const fs::path& folder, std::vector<std::string>& files)
             entries.push_back(entry.path());
     std::sort(entries.begin(), entries.end());
     for (const fs::path& path : entries) {
-        const std::string ext = Lower(path.extension().string());
-        if (ext != ".ani" && ext != ".cur")
+        if (!CursorExtension(path))
             continue;
         std::string name = Normalized(path);
         // Size variants of one scheme: busy_m, arrow_xl.
@@ -180,22 +243,53 @@ void RolesFromFileNames(const fs::path& folder, std::vector<std::string>& files)
     }
 }
 
+// The folder's install file: install.inf in any case, else its only .inf, hidden ones included
+// (some schemes ship ".Install.inf"). Whatever kind of entry it is, so that one which is not a
+// file is reported rather than passed over.
+std::string InstallFileOf(const fs::path& folder)
+{
+    std::vector<fs::path> named, others;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = Lower(entry.path().filename().string());
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".inf") != 0 ||
+            entry.is_directory(ec))
+            continue;
+        (name == "install.inf" ? named : others).push_back(entry.path());
+    }
+    std::sort(named.begin(), named.end());
+    std::sort(others.begin(), others.end());
+    if (!named.empty())
+        return named.front().string();
+    if (others.size() == 1)
+        return others.front().string();
+    if (others.empty())
+        return {};
+    std::string list;
+    for (const fs::path& other : others)
+        list += (list.empty() ? "" : ", ") + other.filename().string();
+    throw Error(Format(texts::kThemeSeveralInstallFiles, folder.string().c_str(), list.c_str()));
+}
+
 } // namespace
 
-std::vector<std::string> FindRoleFiles(const std::string& source)
+RoleFiles FindRoleFiles(const std::string& source)
 {
     std::error_code ec;
     const bool isFolder = fs::is_directory(source, ec);
     const fs::path folder = isFolder ? fs::path(source) : fs::path(source).parent_path();
-    if (!isFolder && !fs::exists(source, ec))
+    if (!isFolder && !fs::exists(fs::symlink_status(source, ec)))
         throw FileError(Format(texts::kFileOpenError, source.c_str(), "No such file or directory"));
-    std::vector<std::string> files(CursorRoles().size());
-    const std::string inf = isFolder ? FileInFolder(folder, "install.inf") : source;
-    if (!inf.empty())
-        RolesFromInf(ReadInstallInf(inf), folder.empty() ? fs::path(".") : folder, files);
-    if (std::all_of(files.begin(), files.end(), [](const std::string& f) { return f.empty(); }))
-        RolesFromFileNames(folder.empty() ? fs::path(".") : folder, files);
-    return files;
+    RoleFiles found;
+    found.files.resize(CursorRoles().size());
+    found.problems.resize(CursorRoles().size());
+    found.installFile = isFolder ? InstallFileOf(folder) : source;
+    if (!found.installFile.empty())
+        RolesFromInf(ReadInstallInf(found.installFile), found.installFile, found);
+    if (std::all_of(found.files.begin(), found.files.end(),
+                    [](const std::string& f) { return f.empty(); }))
+        RolesFromFileNames(folder.empty() ? fs::path(".") : folder, found.files);
+    return found;
 }
 
 } // namespace quillaby

@@ -5,7 +5,7 @@
 #include "platform/file_names.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace quillaby {
 
@@ -16,7 +16,7 @@ using theme::Trim;
 
 std::string ThemeName(const std::string& themeDir)
 {
-    std::ifstream in(fs::path(themeDir) / "index.theme");
+    std::istringstream in(theme::ReadIndexTheme(themeDir).value_or(std::string()));
     std::string line;
     bool iconTheme = false;
     while (std::getline(in, line)) {
@@ -31,9 +31,9 @@ std::string ThemeName(const std::string& themeDir)
 
 namespace {
 
-bool BuiltHere(const fs::path& theme)
+bool BuiltHere(const fs::path& themeDir)
 {
-    std::ifstream in(theme / "index.theme");
+    std::istringstream in(theme::ReadIndexTheme(themeDir).value_or(std::string()));
     std::string line;
     while (std::getline(in, line))
         if (Trim(line) == "Comment=" + std::string(kThemeComment))
@@ -50,8 +50,15 @@ bool Within(const fs::path& inner, const fs::path& outer)
 
 } // namespace
 
-std::string InstallCursorTheme(const std::string& themeDir, const std::string& home)
+std::string InstallCursorTheme(const std::string& themeDir, const std::string& home,
+                               const RenameFolder& rename)
 {
+    const auto move = [&](const fs::path& from, const fs::path& to) {
+        if (rename)
+            rename(from.string(), to.string());
+        else
+            fs::rename(from, to);
+    };
     std::error_code ec;
     if (!fs::exists(fs::path(themeDir) / "index.theme", ec))
         throw Error(Format(texts::kThemeNotATheme, themeDir.c_str()));
@@ -75,11 +82,27 @@ std::string InstallCursorTheme(const std::string& themeDir, const std::string& h
     try {
         fs::copy(source, fresh, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         if (replacing)
-            fs::rename(target, old);
-        fs::rename(fresh, target);
+            move(target, old);
     }
     catch (...) {
         fs::remove_all(fresh, ec);
+        throw;
+    }
+    try {
+        move(fresh, target);
+    }
+    catch (...) {
+        fs::remove_all(fresh, ec);
+        // The user's theme went aside under a hidden name: it goes back where it was.
+        if (replacing) {
+            try {
+                move(old, target);
+            }
+            catch (const std::exception&) {
+                throw Error(
+                    Format(texts::kThemeKeptAside, target.string().c_str(), old.string().c_str()));
+            }
+        }
         throw;
     }
     fs::remove_all(old, ec);

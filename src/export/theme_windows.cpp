@@ -105,6 +105,8 @@ int ExportThemeToWindows(const std::string& themeDir, const std::string& outDir,
             }
             break;
         }
+    // Read before anything is written, so a theme that cannot be read leaves no output.
+    const std::string name = InfSafeName(ThemeName(themeDir));
     fs::create_directories(outDir);
     std::vector<std::string> files(roles.size());
     int written = 0;
@@ -115,14 +117,14 @@ int ExportThemeToWindows(const std::string& themeDir, const std::string& outDir,
         files[role] =
             std::string(roles[role].infKey) + (document.StepCount() > 1 ? ".ani" : ".cur");
         const std::string path = (fs::path(outDir) / files[role]).string();
+        theme::ReplaceLink(path);
         if (document.StepCount() > 1)
             document.SaveToFile(path);
         else
             SaveCursorFile(document.StepFrame(0), path);
         ++written;
     }
-    WriteText(fs::path(outDir) / "install.inf",
-              InstallInf(InfSafeName(ThemeName(themeDir)), files));
+    WriteText(fs::path(outDir) / "install.inf", InstallInf(name, files));
     return written;
 }
 
