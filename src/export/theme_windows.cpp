@@ -55,7 +55,7 @@ std::string InfSafeName(std::string name)
     return name.empty() || name == "." ? std::string("Cursors") : name;
 }
 
-std::string InstallInf(const std::string& name, const std::vector<std::string>& files)
+std::string InstallInfText(const std::string& name, const std::vector<std::string>& files)
 {
     const auto& roles = CursorRoles();
     std::string scheme, copies, strings;
@@ -124,7 +124,7 @@ int ExportThemeToWindows(const std::string& themeDir, const std::string& outDir,
             SaveCursorFile(document.StepFrame(0), path);
         ++written;
     }
-    WriteText(fs::path(outDir) / "install.inf", InstallInf(name, files));
+    WriteText(fs::path(outDir) / "install.inf", InstallInfText(name, files));
     return written;
 }
 
