@@ -142,6 +142,7 @@ MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* pa
 MainWindow::~MainWindow()
 {
     m_app.RemoveListener(this);
+    m_prompts.Detach();
 }
 
 void MainWindow::DocumentChanged(const ChangeNotice& notice)
@@ -396,7 +397,9 @@ void MainWindow::BrowseCursors()
     const std::string wait = quillaby::texts::kBrowserLoading;
     m_app.status().ShowWithoutTimer(wait);
     m_statusLabel->setText(QString::fromStdString(wait));
-    // The browser lists the folder as it is built: the window paints the text first.
+    // The browser lists the folder as it is built: the text is painted now, without running the
+    // event loop, and the browser comes with the next turn of it.
+    m_statusLabel->repaint();
     QTimer::singleShot(0, this, [this] {
         auto* browser = new CursorBrowser(
             m_app.preferences(), m_prompts,
