@@ -1,5 +1,6 @@
 #include "export/cursor_theme.h"
-#include "import/test_documents.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(CursorTheme, FindsRolesByInstallInfOrByFileNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder folder;
+        test::TemporaryFolder folder;
         for (const char* file : {"Normal.cur", "Q.cur", "spin.ANI", "link_m.cur"})
             test::WriteText(folder.File(file), "x");
         if (c.inf)
@@ -72,7 +73,7 @@ TEST(CursorTheme, FindsRolesByInstallInfOrByFileNames)
 
 TEST(CursorTheme, RefusesAFolderWithoutCursorsAndNamesThatLeaveTheFolder)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     test::WriteText(folder.File("readme.txt"), "x");
     EXPECT_THROW(BuildCursorTheme(folder.Path().string(), folder.File("out"), {}), Error);
     EXPECT_FALSE(fs::exists(folder.File("out")));
@@ -85,7 +86,7 @@ TEST(CursorTheme, RefusesAFolderWithoutCursorsAndNamesThatLeaveTheFolder)
 
 TEST(CursorTheme, InstallReplacesOnlyAThemeItBuilt)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     fs::create_directories(folder.File("theme/cursors"));
     test::WriteText(folder.File("theme/index.theme"),
                     "[Icon Theme]\nName=default\nComment=Cursor theme built by Quillaby 2 from "

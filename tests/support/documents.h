@@ -6,8 +6,10 @@
 #include "document/ani_cursor.h"
 #include "platform/bitmap.h"
 #include "platform/bitmap32.h"
+#include "platform/stream.h"
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
