@@ -4,6 +4,7 @@
 #include "support/documents.h"
 #include "support/recording_prompts.h"
 #include "support/temporary_folder.h"
+#include "test_window.h"
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/cursor_browser.h"
 #include "ui/dialogs/help_viewer.h"
@@ -187,7 +188,8 @@ protected:
     }
 
     test::TemporaryFolder folder;
-    MainWindow window{nullptr};
+    TestWindow windowParts;
+    MainWindow& window = windowParts.window;
 };
 
 TEST_F(Accessibility, EveryPageReadsItsTextsValuesAndControls)
