@@ -243,7 +243,7 @@ TEST_F(Accessibility, EveryOtherDialogReadsItsTextsAndControls)
     ResizeDialog resize;
     resize.SetSizes(64, 48, 32, 32);
     AboutBox about("https://quillaby.example.org");
-    CursorBrowser browser(nullptr, prompts);
+    CursorBrowser browser(nullptr, prompts, {});
     browser.SetFolder(QString::fromStdString(folder.Path().string()));
     HelpWindow* help = HelpWindow::Instance();
     const std::pair<const char*, QWidget*> dialogs[] = {
