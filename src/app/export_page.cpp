@@ -107,7 +107,7 @@ bool SetXcursorSizes(ExportOptions& options, const std::string& text)
     return true;
 }
 
-FileDialogSpec ExportDialogOf(ExportFormat format)
+FileDialogRequest ExportDialogOf(ExportFormat format)
 {
     return {TextsOf(format).dialogTitle, TextsOf(format).filter, false};
 }

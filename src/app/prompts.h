@@ -27,7 +27,7 @@ enum class MessageKind
 
 // What an open dialog shows: its title, its filter ("Text|*.ext|..."), and whether several files
 // may be chosen.
-struct FileDialogSpec
+struct FileDialogRequest
 {
     std::string title;
     std::string filter;
@@ -103,9 +103,9 @@ public:
             ShowStatus(text, kind == MessageKind::Warning);
     }
     // An open dialog; the chosen files in the dialog's order, none when cancelled.
-    virtual std::vector<std::string> ChooseFiles(const FileDialogSpec&) { return {}; }
+    virtual std::vector<std::string> ChooseFiles(const FileDialogRequest&) { return {}; }
     // A save dialog that asks before overwriting; nothing when cancelled.
-    virtual std::optional<std::string> ChooseFileToSave(const FileDialogSpec&)
+    virtual std::optional<std::string> ChooseFileToSave(const FileDialogRequest&)
     {
         return std::nullopt;
     }

@@ -199,27 +199,27 @@ void QtPrompts::OpenWithDefaultApplication(const std::string& path)
         Prompts::OpenWithDefaultApplication(path);
 }
 
-std::vector<std::string> QtPrompts::ChooseFiles(const FileDialogSpec& spec)
+std::vector<std::string> QtPrompts::ChooseFiles(const FileDialogRequest& request)
 {
     std::vector<std::string> chosen;
-    if (spec.multiple) {
-        for (const QString& path :
-             QFileDialog::getOpenFileNames(m_parent, Q(spec.title), {}, QtFilter(spec.filter)))
+    if (request.multiple) {
+        for (const QString& path : QFileDialog::getOpenFileNames(m_parent, Q(request.title), {},
+                                                                 QtFilter(request.filter)))
             chosen.push_back(path.toStdString());
     } else {
         const QString path =
-            QFileDialog::getOpenFileName(m_parent, Q(spec.title), {}, QtFilter(spec.filter));
+            QFileDialog::getOpenFileName(m_parent, Q(request.title), {}, QtFilter(request.filter));
         if (!path.isEmpty())
             chosen.push_back(path.toStdString());
     }
     return chosen;
 }
 
-std::optional<std::string> QtPrompts::ChooseFileToSave(const FileDialogSpec& spec)
+std::optional<std::string> QtPrompts::ChooseFileToSave(const FileDialogRequest& request)
 {
     // Qt's save dialog asks before overwriting.
     const QString path =
-        QFileDialog::getSaveFileName(m_parent, Q(spec.title), {}, QtFilter(spec.filter));
+        QFileDialog::getSaveFileName(m_parent, Q(request.title), {}, QtFilter(request.filter));
     if (path.isEmpty())
         return std::nullopt;
     return path.toStdString();

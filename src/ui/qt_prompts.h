@@ -53,8 +53,8 @@ public:
     std::optional<Bitmap32> ClipboardPicture() override;
     void SetClipboardPicture(const Bitmap32& picture) override;
     void OpenWithDefaultApplication(const std::string& path) override;
-    std::vector<std::string> ChooseFiles(const FileDialogSpec& spec) override;
-    std::optional<std::string> ChooseFileToSave(const FileDialogSpec& spec) override;
+    std::vector<std::string> ChooseFiles(const FileDialogRequest& request) override;
+    std::optional<std::string> ChooseFileToSave(const FileDialogRequest& request) override;
     std::optional<std::string> InputBox(const std::string& title, const std::string& prompt,
                                         const std::string& text) override;
     std::optional<AddFramesChoice> AskAddFrames(int stepCount) override;

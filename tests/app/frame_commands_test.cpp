@@ -58,7 +58,7 @@ public:
         if (warning)
             lastWarning = text;
     }
-    std::vector<std::string> ChooseFiles(const FileDialogSpec&) override { return files; }
+    std::vector<std::string> ChooseFiles(const FileDialogRequest&) override { return files; }
     std::optional<std::string> InputBox(const std::string&, const std::string&,
                                         const std::string&) override
     {

@@ -50,7 +50,7 @@ public:
     {
         return inputAnswer;
     }
-    std::optional<std::string> ChooseFileToSave(const FileDialogSpec&) override
+    std::optional<std::string> ChooseFileToSave(const FileDialogRequest&) override
     {
         saveDialogShown = true;
         return std::nullopt;
