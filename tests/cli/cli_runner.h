@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,5 +40,8 @@ private:
 };
 
 std::string CorpusFile(const std::string& relative);
+
+// What `info` printed, parsed; a failed test and null when it is not JSON.
+nlohmann::json JsonOf(const CliResult& result);
 
 } // namespace quillaby::test

@@ -203,9 +203,7 @@ TEST_F(CliConventions, TitlesComeOutAsUtf8WhateverTheirEncoding)
         ASSERT_EQ(made.exitCode, 0) << made.err;
         const CliResult info = RunCli({"info", P("t.ani")});
         ASSERT_EQ(info.exitCode, 0) << info.err;
-        EXPECT_NE(info.out.find("\"title\": \"Converted from " + c.expected + "\""),
-                  std::string::npos)
-            << info.out;
+        EXPECT_EQ(JsonOf(info)["title"], "Converted from " + c.expected);
     }
 }
 
@@ -222,12 +220,10 @@ TEST(CliWarnings, ExtraSizesArePrintedEvenWhenQuietAndListedInInfo)
 
     const CliResult info = RunCli({"info", file});
     ASSERT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_NE(info.out.find("\"frame_sizes\": [[\"32x32\", \"64x64\"], "), std::string::npos)
-        << info.out;
-    EXPECT_NE(
-        info.out.find("\"warnings\": [\"frames 0-20 hold 32x32 and 64x64: only 32x32 is kept\"]"),
-        std::string::npos)
-        << info.out;
+    const nlohmann::json json = JsonOf(info);
+    EXPECT_EQ(json["frame_sizes"][0], nlohmann::json({"32x32", "64x64"}));
+    EXPECT_EQ(json["warnings"],
+              nlohmann::json({"frames 0-20 hold 32x32 and 64x64: only 32x32 is kept"}));
 }
 
 } // namespace
