@@ -8,9 +8,9 @@
 #include "import/image_import.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
+#include "platform/text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -107,17 +107,8 @@ void AppendCopies(Frames& frames, TKExIcon& source, int count)
 // A decimal whole number as typed; nothing for any other text.
 std::optional<std::int64_t> WholeNumber(const std::string& text)
 {
-    std::int64_t value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
-        ++first;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last || first == last ||
-        value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return value;
+    return ParseInteger(text, std::numeric_limits<std::int32_t>::min(),
+                        std::numeric_limits<std::int32_t>::max());
 }
 
 } // namespace

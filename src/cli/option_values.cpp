@@ -2,10 +2,9 @@
 
 #include "export/xcursor_writer.h"
 #include "import/color_names.h"
-#include "import/ini_file.h"
 #include "platform/file_names.h"
 
-#include <charconv>
+#include "platform/text.h"
 
 namespace quillaby::cli {
 
@@ -26,9 +25,8 @@ std::vector<std::uint32_t> XcursorSizesOption(const std::string& text)
 TColor ParseColorOption(const std::string& option, const std::string& text)
 {
     if (text.size() == 7 && text[0] == '#') {
-        int rgb = 0;
-        if (TryStrToInt("$" + text.substr(1), rgb))
-            return MakeColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        if (const auto rgb = ParseInteger(std::string_view(text).substr(1), 0, 0xFFFFFF, 16))
+            return MakeColor((*rgb >> 16) & 0xFF, (*rgb >> 8) & 0xFF, *rgb & 0xFF);
     } else if (const auto value = StringToColor(text)) {
         return ColorToRGB(*value);
     }
@@ -37,13 +35,11 @@ TColor ParseColorOption(const std::string& option, const std::string& text)
 
 int ParseIntOption(const std::string& option, const std::string& text, int low, int high)
 {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [at, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || at != end || value < low || value > high)
+    const auto value = ParseInteger(text, low, high);
+    if (!value)
         throw UsageError(option + " takes a whole number from " + std::to_string(low) + " to " +
                          std::to_string(high) + ", not " + text);
-    return value;
+    return static_cast<int>(*value);
 }
 
 void RefuseOption(const Invocation& invocation, const std::string& option, const std::string& why)
