@@ -47,24 +47,8 @@ DocumentProperties EditingCopy::Properties() const
 
 FileKind DetectFileKind(const std::string& path)
 {
-    char head[12] = {};
-    try {
-        FileStream file(path, FileMode::Read);
-        file.Read(head, sizeof head);
-    }
-    catch (const Error&) {
-        // Unreadable here: the reader of the kind the name says gives the precise error.
-    }
-    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "ACON", 4) == 0)
-        return FileKind::AnimatedCursor;
-    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0)
-        return FileKind::AviClip;
-    if (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)
-        return FileKind::AnimatedGif;
-    if (std::memcmp(head, "BM", 2) == 0)
-        return FileKind::BitmapStrip;
-    if (LooksLikeXcursor(head, sizeof head))
-        return FileKind::Xcursor;
+    if (const FileKind kind = SniffFile(path); kind != FileKind::Unknown)
+        return kind;
     const std::string ext = LowerExtension(path);
     if (ext == ".ani")
         return FileKind::AnimatedCursor;

@@ -4,6 +4,7 @@
 #include "app/recent_files.h"
 #include "document/ani_cursor.h"
 #include "imaging/document_rebuild.h"
+#include "import/file_kind.h"
 #include "import/import_callbacks.h"
 #include "platform/stream.h"
 
@@ -35,16 +36,6 @@ inline constexpr const char* kSavedAs = "Successfully saved animated cursor as "
 } // namespace texts
 
 // What a file holds, told by its first bytes when they say it, else by its extension.
-enum class FileKind
-{
-    AnimatedCursor,
-    AnimatedGif,
-    AviClip,
-    BitmapStrip,
-    Disassembly,
-    Xcursor,
-    Unknown
-};
 FileKind DetectFileKind(const std::string& path);
 
 // Where an open command got its file name.

@@ -1,5 +1,6 @@
 #include "cli/standard_streams.h"
 
+#include "import/file_kind.h"
 #include "platform/errors.h"
 #include "platform/file_names.h"
 #include "platform/stream.h"
@@ -36,19 +37,25 @@ std::filesystem::path MakeSpoolDir()
     return dir;
 }
 
-// The extension of the kind a file's first bytes show; empty when they show none.
-std::string ExtensionOfContent(const std::string& head)
+// The extension the spooled copy of standard input is named with, from the kind its first bytes
+// show; empty when they show none we read.
+std::string ExtensionOfContent(const std::string& bytes)
 {
-    if (head.size() >= 12 && head.compare(0, 4, "RIFF") == 0 && head.compare(8, 4, "ACON") == 0)
+    switch (SniffContent(bytes.data(), bytes.size())) {
+    case FileKind::AnimatedCursor:
         return ".ani";
-    if (head.size() >= 12 && head.compare(0, 4, "RIFF") == 0 && head.compare(8, 4, "AVI ") == 0)
+    case FileKind::AviClip:
         return ".avi";
-    if (head.compare(0, 4, "GIF8") == 0)
+    case FileKind::AnimatedGif:
         return ".gif";
-    if (head.compare(0, 2, "BM") == 0)
+    case FileKind::BitmapStrip:
         return ".bmp";
-    if (head.compare(0, 4, "Xcur") == 0)
+    case FileKind::Xcursor:
         return ".xcursor"; // opened by its content like the rest; the name only marks the spool
+    case FileKind::Disassembly:
+    case FileKind::Unknown:
+        break;
+    }
     return {};
 }
 
@@ -109,7 +116,7 @@ InputFile::InputFile(const std::string& arg) : m_path(arg), m_name(InputName(arg
         return;
     }
     const std::string bytes{std::istreambuf_iterator<char>(std::cin), {}};
-    const std::string ext = ExtensionOfContent(bytes.substr(0, 12));
+    const std::string ext = ExtensionOfContent(bytes);
     if (ext.empty())
         throw Error(m_name + ": not an animated cursor, GIF, AVI, bitmap strip or X cursor");
     m_spool = MakeSpoolDir();

@@ -1,6 +1,7 @@
 #include "export/cursor_theme.h"
 
 #include "imaging/frame_access.h"
+#include "import/file_kind.h"
 #include "import/xcursor_file.h"
 #include "platform/errors.h"
 #include "platform/file_names.h"
@@ -279,8 +280,7 @@ std::unique_ptr<TKAniCur> ReadWindowsCursor(const std::string& path)
     MemoryStream stream;
     stream.WriteBuffer(bytes.data(), bytes.size());
     stream.SetPosition(0);
-    if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
-        std::memcmp(bytes.data() + 8, "ACON", 4) == 0) {
+    if (SniffContent(bytes.data(), bytes.size()) == FileKind::AnimatedCursor) {
         document->LoadFromStream(stream);
         return document;
     }
