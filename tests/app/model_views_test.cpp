@@ -179,7 +179,7 @@ TEST(ExportPageModel, FormatsShowTheirOptionsAndTheTimingFollowsTheFirstStep)
     ExportOptions options;
     ExportPageView view = ExportViewOf(options);
     EXPECT_EQ(view.checkCaption, "Non-Transparent Animation");
-    EXPECT_FALSE(view.backgroundEnabled) << "a transparent GIF has no background";
+    EXPECT_TRUE(view.backgroundEnabled) << "a cursor with no transparent pixel is drawn on it";
     EXPECT_TRUE(view.optimizeVisible);
     EXPECT_FALSE(options.optimizeGif) << "the plain encoding unless asked";
     options.nonTransparent = true;

@@ -1,6 +1,8 @@
 #include "cli_runner.h"
 
+#include "app/export_page.h"
 #include "document/ani_cursor.h"
+#include "export/export_formats.h"
 #include "platform/bmp_codec.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +172,41 @@ TEST_F(CliConventions, FollowTheUnixToolConventions)
     EXPECT_GT(fs::file_size(dir / "o6.gif"), 0u);
     for (const char* refused : {"o7.ani", "o7.avi", "o7.gif", "o7.qbd", "f.ico", "o4.gif"})
         EXPECT_FALSE(fs::exists(dir / refused)) << refused;
+}
+
+TEST_F(CliConventions, ConvertTakesTheOptionsTheExportPageOffersAndNoOthers)
+{
+    const auto offered = [](const ExportPageView& view, const std::string& option) {
+        if (option == "--background")
+            return view.backgroundEnabled;
+        if (option == "--opaque")
+            return view.checkVisible && view.checkCaption == "Non-Transparent Animation";
+        if (option == "--vertical")
+            return view.checkVisible && view.checkCaption == "Build a Vertical Bitmap";
+        if (option == "--optimize")
+            return view.optimizeVisible;
+        if (option == "--same-timing")
+            return view.timingVisible;
+        return view.sizesVisible;
+    };
+    const std::vector<std::vector<std::string>> options = {
+        {"--background", "clRed"}, {"--opaque"},     {"--vertical"}, {"--optimize"},
+        {"--same-timing", "5"},    {"--sizes", "32"}};
+    for (const ExportFormatInfo& format : ExportFormats()) {
+        ExportOptions page;
+        ChangeExportFormat(page, format.format);
+        const ExportPageView view = ExportViewOf(page);
+        for (const auto& option : options) {
+            SCOPED_TRACE(std::string(format.name) + " " + option.front());
+            std::vector<std::string> args = {"convert", P("in.ani"),
+                                             P(std::string("out") + format.extension), "-q"};
+            if (!*format.extension)
+                args.insert(args.end(), {"--format", format.name});
+            args.insert(args.end(), option.begin(), option.end());
+            const CliResult r = RunCli(args);
+            EXPECT_EQ(r.exitCode, offered(view, option.front()) ? 0 : 2) << r.err;
+        }
+    }
 }
 
 TEST_F(CliConventions, StandardStreamsCarryTheSameBytesAsFiles)
