@@ -107,6 +107,14 @@ FileDialogRequest ExportDialogOf(ExportFormat format)
     return {TextsOf(format).dialogTitle, TextsOf(format).filter, false};
 }
 
+ExportFormat ExportFormatAt(int index)
+{
+    const auto& formats = ExportFormats();
+    return index >= 0 && static_cast<std::size_t>(index) < formats.size()
+               ? formats[static_cast<std::size_t>(index)].format
+               : ExportFormat::AnimatedGif;
+}
+
 std::string ExportExtensionOf(ExportFormat format)
 {
     const std::string extension = ExportFormatOf(format).extension;

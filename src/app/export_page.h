@@ -42,5 +42,8 @@ FileDialogRequest ExportDialogOf(ExportFormat format);
 // Text that is neither changes nothing and says false.
 bool SetXcursorSizes(ExportOptions& options, const std::string& text);
 std::string ExportExtensionOf(ExportFormat format);
+// The format at a position of the page's list, as the preferences keep it; the first for a
+// position the list does not have.
+ExportFormat ExportFormatAt(int index);
 
 } // namespace quillaby

@@ -1,6 +1,8 @@
 #include "ui/main/main_window.h"
 
+#include "app/export_page.h"
 #include "app/web_links.h"
+#include "app/window_title.h"
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/cursor_browser.h"
 #include "ui/dialogs/help_viewer.h"
@@ -12,6 +14,7 @@
 #include "ui/pages/welcome_page.h"
 #include "ui/tool/document_changes.h"
 #include "ui/widgets/preview_widget.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -346,10 +349,7 @@ void MainWindow::Refresh(bool full)
 void MainWindow::UpdateTitleAndActions()
 {
     if (m_session->Loaded()) {
-        const QString name =
-            m_session->saveFileName.empty() || m_session->saveFileName == ".ani"
-                ? QString("Untitled")
-                : QFileInfo(QString::fromStdString(m_session->saveFileName)).fileName();
+        const QString name = QString::fromStdString(DocumentName(m_session->saveFileName));
         setWindowTitle(QString("%1[*] - %2").arg(name, kCaption));
         setWindowModified(m_session->Modified());
     }
@@ -502,30 +502,18 @@ void MainWindow::RestorePlacement()
     if (!m_preferences)
         return;
     m_session->recent.Assign(m_preferences->RecentFiles());
-    if (const std::optional<WindowPlacement> p = m_preferences->Placement(prefs::kMainWindow)) {
-        resize(std::max(p->width, 690), std::max(p->height, 495));
-        move(p->x, p->y);
-    }
-    const int format = m_preferences->ExportFormat();
-    m_export->SetFormat(static_cast<ExportFormat>(format >= 0 && format <= 5 ? format : 0));
+    RestoreWindowPlacement(*this, *m_preferences, prefs::kMainWindow);
+    m_export->SetFormat(ExportFormatAt(m_preferences->ExportFormat()));
     const int background = m_preferences->IntValueOr(prefs::kMainWindow, prefs::kExportBackground,
                                                      static_cast<int>(clWhite));
     m_export->SetBackground(static_cast<TColor>(background));
-    if (m_preferences->ValueOr(prefs::kMainWindow, prefs::kMaximizeWindow, "") == "1")
-        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::SavePlacement()
 {
     if (!m_preferences)
         return;
-    const bool maximized = isMaximized();
-    // A maximized window comes back at its smallest size, then maximized.
-    const QRect normal =
-        maximized ? QRect(normalGeometry().topLeft(), QSize(690, 495)) : geometry();
-    m_preferences->SetPlacement(prefs::kMainWindow, {normal.x(), normal.y(), normal.width(),
-                                                     normal.height(), maximized, 0});
-    m_preferences->SetValue(prefs::kMainWindow, prefs::kMaximizeWindow, maximized ? "1" : "0");
+    SaveWindowPlacement(*this, *m_preferences, prefs::kMainWindow);
     m_preferences->SetRecentFiles(m_session->recent.Entries());
     m_preferences->SetValue(prefs::kMainWindow, prefs::kExportFormat,
                             std::to_string(static_cast<int>(m_export->options().format)));
