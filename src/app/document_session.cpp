@@ -1,6 +1,7 @@
 #include "app/document_session.h"
 
 #include "app/load_warnings.h"
+#include "app/picture_import.h"
 
 #include "document/saved_document.h"
 #include "import/conversions.h"
@@ -70,12 +71,13 @@ DocumentSession::DocumentSession(Prompts& prompts)
 
 ImportCallbacks DocumentSession::Callbacks()
 {
-    ImportCallbacks callbacks;
-    callbacks.runDialog = [this](ImportModel& model) { return m_prompts.RunImportDialog(model); };
-    callbacks.askResize = [this](int pw, int ph, int fw, int fh) {
-        return m_prompts.AskResizeMethod(pw, ph, fw, fh);
+    ImportCallbacks callbacks = PromptCallbacks(m_prompts, programOptions);
+    const auto runDialog = callbacks.runDialog;
+    callbacks.runDialog = [this, runDialog](ImportModel& model) {
+        // Every picture asks afresh: only the Program Options keep "Don't ask me again".
+        resize = ResizeSetting{};
+        return runDialog(model);
     };
-    callbacks.progress = [this](int done, int total) { m_prompts.Progress(done, total); };
     return callbacks;
 }
 

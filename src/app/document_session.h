@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/image_editor.h"
 #include "app/prompts.h"
 #include "app/recent_files.h"
 #include "document/ani_cursor.h"
@@ -67,6 +68,8 @@ public:
     EditingCopy editing;
     RecentFiles recent;
     ResizeSetting resize;
+    // The Program Options the resize question follows; null asks every time.
+    ProgramOptions* programOptions = nullptr;
     // The open dialog's file name and the name the save dialog proposes.
     std::string openFileName = texts::kOpenPattern;
     std::string saveFileName;

@@ -1,6 +1,7 @@
 #include "app/frame_commands.h"
 
 #include "app/document_commands.h"
+#include "app/operation_commands.h"
 
 #include "document/saved_document.h"
 #include "imaging/frame_access.h"
@@ -394,10 +395,8 @@ FrameCommandResult ApplyOperation(DocumentSession& session, Prompts& prompts,
                                   const StepSelection& selection, FrameOperationKind operation,
                                   const FrameOperationOptions& options)
 {
-    if (selection.empty()) {
-        prompts.ShowStatus(texts::kSelectFramesToModify, true);
+    if (!HasSelectionToModify(prompts, selection))
         return {};
-    }
     return Guarded(prompts, [&] {
         ApplyOperation(session, OperationOptions{operation, selection, options});
         return Committed();

@@ -78,7 +78,8 @@ public:
     virtual std::optional<std::string> ChooseFileToOpen(const std::string& initialName) = 0;
     // The Import Picture tab over a prepared model; false when cancelled.
     virtual bool RunImportDialog(ImportModel& model) = 0;
-    // The resize dialog; nothing when cancelled.
+    // The resize dialog itself, shown every time; whether it is asked at all is decided by
+    // AskResizeQuestion (app/picture_import.h). Nothing when cancelled.
     virtual std::optional<ResizeAnswer> AskResizeMethod(int pictureWidth, int pictureHeight,
                                                         int frameWidth, int frameHeight) = 0;
     // An error message box.

@@ -58,12 +58,9 @@ std::optional<std::string> QtPrompts::ChooseFileToOpen(const std::string& initia
 
 QtPrompts::~QtPrompts() = default;
 
-void QtPrompts::Attach(ProgramOptions* options, Preferences* preferences,
-                       ResizeSetting* importResize)
+void QtPrompts::Attach(Preferences* preferences)
 {
-    m_options = options;
     m_preferences = preferences;
-    m_importResize = importResize;
 }
 
 FrameToolDialog& QtPrompts::SharedToolDialog()
@@ -75,11 +72,6 @@ FrameToolDialog& QtPrompts::SharedToolDialog()
 
 bool QtPrompts::RunImportDialog(ImportModel& model)
 {
-    // The Program Options decide whether the resize question comes (AskResizeMethod); the
-    // session's own flag would otherwise stay off after "Don't ask me again" even when the
-    // question is switched on again.
-    if (m_importResize)
-        *m_importResize = ResizeSetting{};
     FrameToolDialog dialog(m_preferences, m_parent);
     if (!model.caption.empty())
         dialog.setWindowTitle(Q(model.caption));
@@ -91,15 +83,10 @@ bool QtPrompts::RunImportDialog(ImportModel& model)
 std::optional<ResizeAnswer> QtPrompts::AskResizeMethod(int pictureWidth, int pictureHeight,
                                                        int frameWidth, int frameHeight)
 {
-    // Switched off: the first method, without asking.
-    if (m_options && !m_options->askResizeMethod)
-        return ResizeAnswer{ResizeOption::Stretch, false};
     ResizeDialog dialog(m_parent);
     dialog.SetSizes(pictureWidth, pictureHeight, frameWidth, frameHeight);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    if (m_options)
-        m_options->askResizeMethod = !dialog.DontAskAgain();
     return ResizeAnswer{dialog.Option(), dialog.DontAskAgain()};
 }
 

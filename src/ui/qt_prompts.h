@@ -29,11 +29,8 @@ public:
     explicit QtPrompts(QWidget* parent) : m_parent(parent) {}
     ~QtPrompts() override;
 
-    // The window's settings the dialogs read and change: the Program Options (the resize
-    // question), the preferences (the frame tool dialog's placement; may be null) and the
-    // session's import setting. Set once by the window.
-    void Attach(ProgramOptions* options, Preferences* preferences, ResizeSetting* importResize);
-    Preferences* preferences() const { return m_preferences; }
+    // Where the frame tool dialog keeps its placement (may be null). Set once by the window.
+    void Attach(Preferences* preferences);
     // The frame tool dialog the add-frames command keeps for the whole run.
     FrameToolDialog& SharedToolDialog();
 
@@ -62,9 +59,7 @@ public:
 
 private:
     QWidget* m_parent;
-    ProgramOptions* m_options = nullptr;
     Preferences* m_preferences = nullptr;
-    ResizeSetting* m_importResize = nullptr;
     FrameToolDialog* m_shared = nullptr; // a child of m_parent
 };
 

@@ -102,7 +102,8 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
     m_statusTimer.setSingleShot(true);
     connect(&m_statusTimer, &QTimer::timeout, this, &MainWindow::ExpireStatus);
 
-    m_prompts->Attach(&m_programOptions, m_preferences, &m_session->resize);
+    m_prompts->Attach(m_preferences);
+    m_session->programOptions = &m_programOptions;
     m_prompts->onStatus = [this](const std::string& text, bool warning) {
         ShowStatus(text, warning);
     };
@@ -262,6 +263,7 @@ QWidget* MainWindow::BuildPages()
     m_pages->addWidget(m_properties);
     m_frames = new FramesPage(*m_session, *m_prompts, m_programOptions, *m_frameEditor,
                               m_preview->Player());
+    m_frames->SetPreferences(m_preferences);
     m_pages->addWidget(m_frames);
     m_pages->addWidget(m_welcome);
     m_export = new ExportPage(*m_session, *m_prompts);

@@ -225,10 +225,9 @@ void FramesPage::RunLink(const QString& anchor)
         Apply(ReverseFrames(m_session, m_prompts, selection));
     else if (anchor == "len")
         Apply(SetFrameLength(m_session, m_prompts, selection));
-    else if (anchor == "op" && selection.empty())
-        m_prompts.ShowStatus(texts::kSelectFramesToModify, true);
     else if (anchor == "op")
-        Apply(RunOperationsMenu(this, QCursor::pos(), m_session, m_prompts, selection));
+        Apply(RunOperationsMenu(this, QCursor::pos(), m_session, m_prompts, &m_options,
+                                m_preferences, selection));
 }
 
 } // namespace quillaby::ui

@@ -1,13 +1,14 @@
 #include "ui/tool/edit_frame_tab.h"
 
 #include "app/frame_commands.h"
+#include "app/operation_commands.h"
+#include "app/picture_import.h"
 #include "export/frame_export.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/image_conversion.h"
 #include "ui/tool/frame_preview.h"
 #include "ui/tool/frame_tool_dialog.h"
 #include "ui/tool/operations_menu.h"
-#include "ui/tool/picture_import.h"
 #include "ui/widgets/named_color_box.h"
 
 #include <QDir>
@@ -122,7 +123,7 @@ EditFrameTab::EditFrameTab(QWidget* parent) : QWidget(parent)
     });
     connect(menu, &QMenu::triggered, this, [this](QAction* action) {
         if (m_editor &&
-            OperateOnWorkingFrame(*m_prompts, *m_editor,
+            OperateOnWorkingFrame(*m_prompts, &m_editor->Options(), *m_editor,
                                   static_cast<FrameOperationKind>(action->data().toInt())))
             Refresh();
     });
@@ -206,7 +207,8 @@ void EditFrameTab::Import()
         const std::optional<std::string> path = ChooseImportPicture(*m_prompts);
         if (!path)
             return;
-        std::unique_ptr<TKExIcon> frame = ImportPictureLike(*m_prompts, *path, m_editor->Frame());
+        std::unique_ptr<TKExIcon> frame =
+            ImportPictureLike(*m_prompts, &m_editor->Options(), *path, m_editor->Frame());
         if (frame)
             m_editor->SetFrame(*frame);
     });

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/document_session.h"
+#include "app/frame_commands.h"
+#include "app/frame_editor.h"
+#include "app/image_editor.h"
+#include "app/prompts.h"
+#include "imaging/frame_operations.h"
+
+#include <memory>
+#include <optional>
+
+namespace quillaby {
+
+// The one check before an operation on the Frames page's selection: false, with the status
+// warning, when no step is selected.
+bool HasSelectionToModify(Prompts& prompts, const StepSelection& selection);
+
+// What the operation needs to know before it runs: "Rotate..." asks the angle, "Merge with
+// Image..." imports the picture into `mergePicture` in the size and format of `like`. False when
+// the user cancelled or the picture could not be used (its error is shown).
+bool AskOperationInputs(Prompts& prompts, ProgramOptions* options, FrameOperationKind kind,
+                        const TKExIconCursor& like, FrameOperationOptions& operation,
+                        std::unique_ptr<TKExIcon>& mergePicture);
+
+// The Edit Frame tab's menu item: the operation on the working frame, keyed with the tab's
+// background colour. False when nothing changed.
+bool OperateOnWorkingFrame(Prompts& prompts, ProgramOptions* options, FrameEditor& editor,
+                           FrameOperationKind kind);
+
+// An operation on the selected steps, asked and tried on the first of them, ready for the
+// Operation tab to show before and after and for ApplyOperation on OK.
+struct PreparedOperation
+{
+    FrameOperationOptions options;
+    std::unique_ptr<TKExIcon> mergePicture; // what options.mergePicture points to
+    const TKExIcon* before = nullptr;       // the first selected step's frame
+    std::unique_ptr<TKExIcon> after;        // keyed as the command keys every frame
+};
+// Nothing when no step is selected, the user cancelled, or the operation failed (its error is
+// shown).
+std::optional<PreparedOperation> PrepareOperation(DocumentSession& session, Prompts& prompts,
+                                                  ProgramOptions* options,
+                                                  const StepSelection& selection,
+                                                  FrameOperationKind kind);
+
+} // namespace quillaby
