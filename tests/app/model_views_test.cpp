@@ -237,7 +237,7 @@ TEST(ExportPageModel, XcursorSizesAreAListOrNothing)
         {"1,512", true, {1, 512}},
         {"0", false, {7}},
         {"513", false, {7}},
-        {"0024", false, {7}},
+        {"0024", true, {24}}, // leading zeros read as every whole number does
         {"32,,48", false, {7}},
         {"32,", false, {7}},
         {"32;48", false, {7}},

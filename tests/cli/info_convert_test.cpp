@@ -22,7 +22,8 @@ TEST(CliInfo, PrintsValidJsonMatchingTheFile)
         "pixel_format", "bits_per_pixel", "hotspot",     "display_rate", "flags",   "rates",
         "sequence",     "step_rates",     "step_frames", "frame_sizes",  "warnings"};
     std::vector<std::string> order;
-    for (const auto& item : info.items())
+    const nlohmann::ordered_json asWritten = nlohmann::ordered_json::parse(r.out);
+    for (const auto& item : asWritten.items())
         order.push_back(item.key());
     EXPECT_EQ(order, keys) << "scripts read these keys in this order";
 
