@@ -1,5 +1,6 @@
 #include "app/operation_commands.h"
 
+#include "app/command_boundary.h"
 #include "app/document_commands.h"
 #include "app/picture_import.h"
 #include "imaging/document_rebuild.h"
@@ -13,12 +14,10 @@ constexpr const char* kRotationPrompt = "Please enter the angle in degrees (-360
 
 } // namespace
 
-bool HasSelectionToModify(Prompts& prompts, const StepSelection& selection)
+void RequireSelectionToModify(const StepSelection& selection)
 {
-    if (!selection.empty())
-        return true;
-    prompts.ShowStatus(texts::kSelectFramesToModify, true);
-    return false;
+    if (selection.empty())
+        throw Refusal(texts::kSelectFramesToModify);
 }
 
 bool AskOperationInputs(Prompts& prompts, ProgramOptions* options, FrameOperationKind kind,
@@ -35,13 +34,7 @@ bool AskOperationInputs(Prompts& prompts, ProgramOptions* options, FrameOperatio
         const std::optional<std::string> path = ChooseImportPicture(prompts);
         if (!path)
             return false;
-        try {
-            mergePicture = ImportPictureLike(prompts, options, *path, like);
-        }
-        catch (const std::exception& error) {
-            prompts.ShowError(error.what());
-            return false;
-        }
+        mergePicture = ImportPictureLike(prompts, options, *path, like);
         if (!mergePicture)
             return false;
         operation.mergePicture = mergePicture.get();
@@ -58,28 +51,21 @@ bool OperateOnWorkingFrame(Prompts& prompts, ProgramOptions* options, FrameEdito
     std::unique_ptr<TKExIcon> mergePicture;
     if (!AskOperationInputs(prompts, options, kind, editor.Frame(), operation, mergePicture))
         return false;
-    try {
-        // On a copy: a failed operation leaves the working frame as it was.
-        std::unique_ptr<TKExIcon> frame = CopyFrame(editor.Frame());
-        frame->TransparentColor = RgbOnly(editor.settings.background);
-        if (!FrameOperation(kind, *frame, operation))
-            return false;
-        editor.SetFrame(*frame);
-        return true;
-    }
-    catch (const std::exception& error) {
-        prompts.ShowError(error.what());
+    // On a copy: a failed operation leaves the working frame as it was.
+    std::unique_ptr<TKExIcon> frame = CopyFrame(editor.Frame());
+    frame->TransparentColor = RgbOnly(editor.settings.background);
+    if (!FrameOperation(kind, *frame, operation))
         return false;
-    }
+    editor.SetFrame(*frame);
+    return true;
 }
 
-std::optional<PreparedOperation> PrepareOperation(DocumentSession& session, Prompts& prompts,
+std::optional<PreparedOperation> PrepareOperation(const DocumentSession& session, Prompts& prompts,
                                                   ProgramOptions* options,
                                                   const StepSelection& selection,
                                                   FrameOperationKind kind)
 {
-    if (!HasSelectionToModify(prompts, selection))
-        return std::nullopt;
+    RequireSelectionToModify(selection);
     const int first = *selection.begin();
     if (first < 0 || first >= session.Document().StepCount())
         return std::nullopt;
@@ -88,16 +74,10 @@ std::optional<PreparedOperation> PrepareOperation(DocumentSession& session, Prom
     if (!AskOperationInputs(prompts, options, kind, *prepared.before, prepared.options,
                             prepared.mergePicture))
         return std::nullopt;
-    try {
-        prepared.after = CopyFrame(*prepared.before);
-        prepared.after->TransparentColor = FindUnusedDocumentColor(session.Document());
-        if (!FrameOperation(kind, *prepared.after, prepared.options))
-            return std::nullopt;
-    }
-    catch (const std::exception& error) {
-        prompts.ShowError(error.what());
+    prepared.after = CopyFrame(*prepared.before);
+    prepared.after->TransparentColor = FindUnusedDocumentColor(session.Document());
+    if (!FrameOperation(kind, *prepared.after, prepared.options))
         return std::nullopt;
-    }
     return prepared;
 }
 

@@ -12,19 +12,20 @@
 
 namespace quillaby {
 
-// The one check before an operation on the Frames page's selection: false, with the status
-// warning, when no step is selected.
-bool HasSelectionToModify(Prompts& prompts, const StepSelection& selection);
+// The one check before an operation on the Frames page's selection: a refusal when no step is
+// selected.
+void RequireSelectionToModify(const StepSelection& selection);
 
 // What the operation needs to know before it runs: "Rotate..." asks the angle, "Merge with
 // Image..." imports the picture into `mergePicture` in the size and format of `like`. False when
-// the user cancelled or the picture could not be used (its error is shown).
+// the user cancelled; errors are raised.
 bool AskOperationInputs(Prompts& prompts, ProgramOptions* options, FrameOperationKind kind,
                         const TKExIconCursor& like, FrameOperationOptions& operation,
                         std::unique_ptr<TKExIcon>& mergePicture);
 
 // The Edit Frame tab's menu item: the operation on the working frame, keyed with the tab's
-// background colour. False when nothing changed.
+// background colour. False when nothing changed; errors are raised and leave the frame as it
+// was.
 bool OperateOnWorkingFrame(Prompts& prompts, ProgramOptions* options, FrameEditor& editor,
                            FrameOperationKind kind);
 
@@ -37,9 +38,9 @@ struct PreparedOperation
     const TKExIcon* before = nullptr;       // the first selected step's frame
     std::unique_ptr<TKExIcon> after;        // keyed as the command keys every frame
 };
-// Nothing when no step is selected, the user cancelled, or the operation failed (its error is
-// shown).
-std::optional<PreparedOperation> PrepareOperation(DocumentSession& session, Prompts& prompts,
+// A refusal when no step is selected; nothing when the user cancelled or the operation changed
+// nothing; errors are raised.
+std::optional<PreparedOperation> PrepareOperation(const DocumentSession& session, Prompts& prompts,
                                                   ProgramOptions* options,
                                                   const StepSelection& selection,
                                                   FrameOperationKind kind);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/document_commands.h"
 #include "platform/errors.h"
 
 #include <stdexcept>
@@ -17,21 +16,27 @@ public:
 
 std::string Describe(const std::exception& e);
 
-// Runs `work`; any failure but a wrong argument comes out as "NAME: message".
+// While one lives, a failure is about the named file: Run, the one place that catches, prints
+// the innermost such name before the error ("out.gif: Cannot create file ..."). Wrong
+// arguments name no file.
+class Subject
+{
+public:
+    explicit Subject(std::string name);
+    ~Subject();
+    Subject(const Subject&) = delete;
+    Subject& operator=(const Subject&) = delete;
+
+private:
+    std::string m_name;
+    int m_uncaught;
+};
+
+// Runs `work` as being about the file `name`.
 template <typename Work> auto Concerning(const std::string& name, Work&& work)
 {
-    try {
-        return work();
-    }
-    catch (const UsageError&) {
-        throw;
-    }
-    catch (const InvalidChoice&) {
-        throw;
-    }
-    catch (const std::exception& e) {
-        throw Error(name + ": " + Describe(e));
-    }
+    const Subject subject(name);
+    return work();
 }
 
 } // namespace quillaby::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/application.h"
 #include "app/document_commands.h"
 #include "app/document_session.h"
 #include "app/prompts.h"
@@ -29,7 +30,7 @@ int RunExportFrame(const Invocation& invocation);
 int RunTheme(const Invocation& invocation);
 int RunThumbnail(const Invocation& invocation);
 
-// The dialogs' defaults, errors kept for the command, progress on the terminal.
+// The dialogs' defaults and progress on the terminal; errors reach Run as exceptions.
 class CliPrompts : public DefaultPrompts
 {
 public:
@@ -39,18 +40,9 @@ public:
         if (m_progress)
             m_progress(done, total);
     }
-    // What a command refused (a warning or a message box in the window).
-    std::string refusal;
     // The Add Frames tab's answer, set by the edit that adds frames.
     AddFramesChoice addChoice;
 
-    void ShowStatus(const std::string& text, bool warning) override
-    {
-        if (warning)
-            refusal = text;
-        DefaultPrompts::ShowStatus(text, warning);
-    }
-    void ShowMessage(const std::string& text, MessageKind) override { refusal = text; }
     std::optional<AddFramesChoice> AskAddFrames(int) override { return addChoice; }
 
 private:
@@ -61,7 +53,10 @@ private:
 class CliSession
 {
 public:
-    explicit CliSession(const std::string& label) : prompts(label), session(prompts) {}
+    explicit CliSession(const std::string& label)
+        : prompts(label), app(prompts), session(app.session())
+    {
+    }
     // Opens any file the open command accepts, with the dialogs' defaults; what reading left
     // out is printed on stderr as "NAME: warning".
     void Open(const InputFile& input);
@@ -69,7 +64,8 @@ public:
     void SaveAnimatedCursor(OutputFile& output);
 
     CliPrompts prompts;
-    DocumentSession session;
+    Application app;
+    DocumentSession& session;
     // How the opened file is named in messages.
     std::string name;
 };

@@ -42,8 +42,7 @@ FrameCommandResult RunOperationsMenu(QWidget* parent, const QPoint& globalPos,
                                      ProgramOptions* options, Preferences* preferences,
                                      const StepSelection& selection)
 {
-    if (!HasSelectionToModify(prompts, selection))
-        return {};
+    RequireSelectionToModify(selection);
     QMenu menu(parent);
     menu.setAccessibleName("Operation");
     AddOperationItems(menu);
@@ -68,7 +67,7 @@ FrameCommandResult RunOperation(QWidget* parent, DocumentSession& session, Promp
     dialog.operationTab()->SetPictures(Rendered(*prepared->before), Rendered(*prepared->after));
     if (dialog.Run() != kToolOk)
         return {};
-    return ApplyOperation(session, prompts, selection, kind, prepared->options);
+    return ApplyOperation(session, selection, kind, prepared->options);
 }
 
 } // namespace quillaby::ui
