@@ -219,8 +219,6 @@ bool ExportPage::Export(const QString& chosenPath)
             m_session, options, [this](int step, int total) { m_prompts.Progress(step, total); });
         m_prompts.Progress(0, 0);
         m_prompts.ShowStatus(done);
-        if (onExported)
-            onExported(done);
     });
 }
 
