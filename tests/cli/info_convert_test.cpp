@@ -9,11 +9,10 @@
 namespace quillaby::test {
 namespace {
 
-TEST(CliInfo, PrintsValidJsonMatchingTheFile)
+TEST(CliInfo, PrintsTheFilesFieldsAsJson)
 {
-    const std::string file = CorpusFile("ani/w93-coin.ani");
-    if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "corpus not present";
+    TemporaryFolder dir;
+    const std::string file = WriteCoin(dir);
     const CliResult r = RunCli({"info", file});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const nlohmann::json info = JsonOf(r);
@@ -42,10 +41,8 @@ TEST(CliInfo, PrintsValidJsonMatchingTheFile)
 
 TEST(CliConvert, AniToAniKeepsStepsTimingAndHotspot)
 {
-    const std::string file = CorpusFile("ani/w93-handwait.ani");
-    if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "corpus not present";
-    TempDir dir;
+    TemporaryFolder dir;
+    const std::string file = WriteAero(dir);
     const std::string out = (dir / "copy.ani").string();
     const CliResult r = RunCli({"convert", file, out});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -61,7 +58,7 @@ TEST(CliConvert, AniToAniKeepsStepsTimingAndHotspot)
 
 TEST(CliErrors, ExitCodesAndMessages)
 {
-    TempDir dir;
+    TemporaryFolder dir;
     std::ofstream(dir / "junk.ani") << "RIFX0000ACON";
     const struct
     {
@@ -103,7 +100,7 @@ TEST(CliErrors, AFileWithoutFramesIsRefusedAndNothingIsWritten)
     u32(36);
     for (std::uint32_t v : {36u, 1u, 1u, 0u, 0u, 0u, 1u, 10u, 1u})
         u32(v);
-    TempDir dir;
+    TemporaryFolder dir;
     std::ofstream(dir / "empty.ani", std::ios::binary) << bytes;
     const CliResult r =
         RunCli({"convert", (dir / "empty.ani").string(), (dir / "out.ani").string()});
@@ -115,10 +112,8 @@ TEST(CliErrors, AFileWithoutFramesIsRefusedAndNothingIsWritten)
 
 TEST(CliErrors, AMissingOutputFolderKeepsEverythingAsItWas)
 {
-    const std::string file = CorpusFile("ani/w93-drum.ani");
-    if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "corpus not present";
-    TempDir dir;
+    TemporaryFolder dir;
+    const std::string file = WriteDrum(dir);
     const CliResult r = RunCli({"convert", file, (dir / "nope" / "out.ani").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Cannot create file"), std::string::npos) << r.err;
