@@ -18,6 +18,7 @@ Application::Application(Prompts& prompts, Preferences* preferences)
       })
 {
     m_session.SetListener(this);
+    m_session.programOptions = &m_options;
 }
 
 Application::~Application()

@@ -1,27 +1,16 @@
 #include "app/cursor_browser.h"
 
 #include "platform/errors.h"
+#include "platform/file_names.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace quillaby {
 
-namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-} // namespace
-
 bool CursorBrowserModel::IsAnimatedCursor(const std::string& path)
 {
-    return Lower(std::filesystem::path(path).extension().string()) == ".ani";
+    return LowerExtension(path) == ".ani";
 }
 
 std::optional<std::string> CursorBrowserModel::StartFolder(const std::string& lastVisited,

@@ -1,6 +1,7 @@
 #include "app/document_session.h"
 
 #include "app/load_warnings.h"
+#include "app/picture_import.h"
 
 #include "document/saved_document.h"
 #include "import/conversions.h"
@@ -47,24 +48,8 @@ DocumentProperties EditingCopy::Properties() const
 
 FileKind DetectFileKind(const std::string& path)
 {
-    char head[12] = {};
-    try {
-        FileStream file(path, FileMode::Read);
-        file.Read(head, sizeof head);
-    }
-    catch (const Error&) {
-        // Unreadable here: the reader of the kind the name says gives the precise error.
-    }
-    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "ACON", 4) == 0)
-        return FileKind::AnimatedCursor;
-    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0)
-        return FileKind::AviClip;
-    if (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)
-        return FileKind::AnimatedGif;
-    if (std::memcmp(head, "BM", 2) == 0)
-        return FileKind::BitmapStrip;
-    if (LooksLikeXcursor(head, sizeof head))
-        return FileKind::Xcursor;
+    if (const FileKind kind = SniffFile(path); kind != FileKind::Unknown)
+        return kind;
     const std::string ext = LowerExtension(path);
     if (ext == ".ani")
         return FileKind::AnimatedCursor;
@@ -86,12 +71,13 @@ DocumentSession::DocumentSession(Prompts& prompts)
 
 ImportCallbacks DocumentSession::Callbacks()
 {
-    ImportCallbacks callbacks;
-    callbacks.runDialog = [this](ImportModel& model) { return m_prompts.RunImportDialog(model); };
-    callbacks.askResize = [this](int pw, int ph, int fw, int fh) {
-        return m_prompts.AskResizeMethod(pw, ph, fw, fh);
+    ImportCallbacks callbacks = PromptCallbacks(m_prompts, programOptions);
+    const auto runDialog = callbacks.runDialog;
+    callbacks.runDialog = [this, runDialog](ImportModel& model) {
+        // Every picture asks afresh: only the Program Options keep "Don't ask me again".
+        resize = ResizeSetting{};
+        return runDialog(model);
     };
-    callbacks.progress = [this](int done, int total) { m_prompts.Progress(done, total); };
     return callbacks;
 }
 

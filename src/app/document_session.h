@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/image_editor.h"
 #include "app/prompts.h"
 #include "document/ani_cursor.h"
 #include "imaging/document_rebuild.h"
+#include "import/file_kind.h"
 #include "import/import_callbacks.h"
 #include "platform/stream.h"
 
@@ -34,16 +36,6 @@ inline constexpr const char* kSavedAs = "Successfully saved animated cursor as "
 } // namespace texts
 
 // What a file holds, told by its first bytes when they say it, else by its extension.
-enum class FileKind
-{
-    AnimatedCursor,
-    AnimatedGif,
-    AviClip,
-    BitmapStrip,
-    Disassembly,
-    Xcursor,
-    Unknown
-};
 FileKind DetectFileKind(const std::string& path);
 
 // Where an open command got its file name.
@@ -89,6 +81,8 @@ public:
 
     EditingCopy editing;
     ResizeSetting resize;
+    // The Program Options the resize question follows; null asks every time.
+    ProgramOptions* programOptions = nullptr;
     // The open dialog's file name and the name the save dialog proposes.
     std::string openFileName = texts::kOpenPattern;
     std::string saveFileName;

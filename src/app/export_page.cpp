@@ -1,5 +1,6 @@
 #include "app/export_page.h"
 
+#include "export/export_formats.h"
 #include "export/xcursor_writer.h"
 
 #include <iterator>
@@ -14,38 +15,35 @@ struct FormatTexts
     const char* description;
     const char* dialogTitle;
     const char* filter;
-    const char* extension;
 };
 
 const FormatTexts kFormats[] = {
     {"Animated GIF files are compact, and may be used in HTML pages or in your e-mails. They "
      "support bit-transparency but are limited to 256 colors only. If the animated cursor "
      "contains frames with more than 256 colors, the latter will be automatically converted.",
-     "Export animated GIF", "Animated GIF files (*.gif)|*.gif|All files (*.*)|*.*", "gif"},
+     "Export animated GIF", "Animated GIF files (*.gif)|*.gif|All files (*.*)|*.*"},
     {"Adobe Flash SWF files are compact and may be embedded in HTML pages, presentations... They "
      "can also be imported in a Flash authoring tool as sprites. Partial transparency (32-bit "
      "images with alpha channel) is supported.",
-     "Export Flash file", "Macromedia Flash files (*.swf)|*.swf|All files (*.*)|*.*", "swf"},
+     "Export Flash file", "Macromedia Flash files (*.swf)|*.swf|All files (*.*)|*.*"},
     {"An AVI clip is a series of bitmap frames like a movie; it can be opened with video players "
      "and the Windows Animation common control. Quillaby exports soundless and non-compressed "
      "AVI clips with true colors.",
-     "Export Video for Windows file", "Video for Windows files (*.avi)|*.avi|All files (*.*)|*.*",
-     "avi"},
+     "Export Video for Windows file", "Video for Windows files (*.avi)|*.avi|All files (*.*)|*.*"},
     {"Quillaby will not produce an animation but a single bitmap strip containing all frames of "
      "the animated cursor. This bitmap may be used in animation controls for instance.",
-     "Export Bitmap file", "Bitmap files (*.bmp)|*.bmp|All files (*.*)|*.*", "bmp"},
+     "Export Bitmap file", "Bitmap files (*.bmp)|*.bmp|All files (*.*)|*.*"},
     {"Quillaby exports all frames as PNG files (including alpha channel for 32-bit cursors) and "
      "creates a disassembly file. You can then modify the PNG or the disassembly files, and "
      "finally import the disassembly back to generate a new animated cursor using \"Load Another "
      "Animation\".",
-     "Disassemble cursor as", "Quillaby Disassembly Files (*.qbd)|*.qbd|All files (*.*)|*.*",
-     "qbd"},
+     "Disassemble cursor as", "Quillaby Disassembly Files (*.qbd)|*.qbd|All files (*.*)|*.*"},
     {"Quillaby writes an X cursor file, the format of cursor themes on Linux desktops, with "
      "every step as an image of the frame's own size (or of each size listed under Sizes), its "
      "timing in milliseconds and its partial transparency. X cursor files have no extension: name "
      "the file after the cursor "
      "it replaces, for instance \"left_ptr\".",
-     "Export X cursor file", "All files (*)|*", ""},
+     "Export X cursor file", "All files (*)|*"},
 };
 
 const FormatTexts& TextsOf(ExportFormat format)
@@ -61,20 +59,17 @@ ExportPageView ExportViewOf(const ExportOptions& options)
     const ExportFormat format = options.format;
     ExportPageView view;
     view.description = TextsOf(format).description;
-    view.checkCaption = format == ExportFormat::BitmapStrip ? "Build a Vertical Bitmap"
-                                                            : "Non-Transparent Animation";
-    view.checkVisible = format == ExportFormat::AnimatedGif || format == ExportFormat::BitmapStrip;
-    view.optimizeVisible = format == ExportFormat::AnimatedGif;
-    view.timingVisible = format == ExportFormat::AnimatedGif || format == ExportFormat::FlashSwf ||
-                         format == ExportFormat::AviClip;
+    const ExportFormatInfo& info = ExportFormatOf(format);
+    view.checkCaption = info.vertical ? "Build a Vertical Bitmap" : "Non-Transparent Animation";
+    view.checkVisible = info.opaque || info.vertical;
+    view.optimizeVisible = info.optimize;
+    view.timingVisible = info.sameTiming;
     view.eachTimingCaption = format == ExportFormat::AviClip
                                  ? "For all frames use the timing of the first frame"
                                  : "Each frame keeps its own timing";
-    // X cursor files keep every pixel's alpha: there is no background to choose.
-    view.backgroundEnabled = format != ExportFormat::Xcursor &&
-                             (format != ExportFormat::AnimatedGif || options.nonTransparent);
+    view.backgroundEnabled = info.background;
     view.jiffiesEnabled = options.sameTiming;
-    view.sizesVisible = format == ExportFormat::Xcursor;
+    view.sizesVisible = info.sizes;
     return view;
 }
 
@@ -107,14 +102,23 @@ bool SetXcursorSizes(ExportOptions& options, const std::string& text)
     return true;
 }
 
-FileDialogSpec ExportDialogOf(ExportFormat format)
+FileDialogRequest ExportDialogOf(ExportFormat format)
 {
     return {TextsOf(format).dialogTitle, TextsOf(format).filter, false};
 }
 
+ExportFormat ExportFormatAt(int index)
+{
+    const auto& formats = ExportFormats();
+    return index >= 0 && static_cast<std::size_t>(index) < formats.size()
+               ? formats[static_cast<std::size_t>(index)].format
+               : ExportFormat::AnimatedGif;
+}
+
 std::string ExportExtensionOf(ExportFormat format)
 {
-    return TextsOf(format).extension;
+    const std::string extension = ExportFormatOf(format).extension;
+    return extension.empty() ? extension : extension.substr(1);
 }
 
 } // namespace quillaby

@@ -37,10 +37,13 @@ void ChangeExportFormat(ExportOptions& options, ExportFormat format);
 // step's length; switched off, it goes back to 0.
 void SetSameTiming(ExportOptions& options, bool on, std::uint32_t firstStepLength);
 // The save dialog of the format, with its default extension (without the dot).
-FileDialogSpec ExportDialogOf(ExportFormat format);
+FileDialogRequest ExportDialogOf(ExportFormat format);
 // The X cursor sizes as typed: empty for the frame's own size, else a list such as 24,32,48.
 // Text that is neither changes nothing and says false.
 bool SetXcursorSizes(ExportOptions& options, const std::string& text);
 std::string ExportExtensionOf(ExportFormat format);
+// The format at a position of the page's list, as the preferences keep it; the first for a
+// position the list does not have.
+ExportFormat ExportFormatAt(int index);
 
 } // namespace quillaby

@@ -2,6 +2,7 @@
 
 #include "app/command_boundary.h"
 #include "app/document_commands.h"
+#include "app/operation_commands.h"
 
 #include "document/saved_document.h"
 #include "imaging/frame_access.h"
@@ -9,9 +10,9 @@
 #include "import/image_import.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
+#include "platform/text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -96,17 +97,8 @@ void AppendCopies(Frames& frames, TKExIcon& source, int count)
 // A decimal whole number as typed; nothing for any other text.
 std::optional<std::int64_t> WholeNumber(const std::string& text)
 {
-    std::int64_t value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
-        ++first;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last || first == last ||
-        value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return value;
+    return ParseInteger(text, std::numeric_limits<std::int32_t>::min(),
+                        std::numeric_limits<std::int32_t>::max());
 }
 
 } // namespace
@@ -362,8 +354,7 @@ FrameCommandResult ApplyOperation(DocumentSession& session, const StepSelection&
                                   FrameOperationKind operation,
                                   const FrameOperationOptions& options)
 {
-    if (selection.empty())
-        throw Refusal(texts::kSelectFramesToModify);
+    RequireSelectionToModify(selection);
     ApplyOperation(session, OperationOptions{operation, selection, options});
     return Committed();
 }

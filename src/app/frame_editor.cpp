@@ -1,5 +1,6 @@
 #include "app/frame_editor.h"
 
+#include "app/picture_import.h"
 #include "imaging/frame_access.h"
 #include "imaging/median_cut.h"
 #include "imaging/rescale.h"
@@ -65,14 +66,11 @@ bool FrameEditor::SetPicture(const Bitmap32& picture)
 
     ResizeOption option = ResizeOption::Stretch;
     if (picture.Width() != width || picture.Height() != height) {
-        if (m_options.askResizeMethod) {
-            const std::optional<ResizeAnswer> answer =
-                m_prompts.AskResizeMethod(picture.Width(), picture.Height(), width, height);
-            if (!answer)
-                return false;
-            option = answer->option;
-            m_options.askResizeMethod = !answer->dontAskAgain;
-        }
+        const std::optional<ResizeAnswer> answer = AskResizeQuestion(
+            m_prompts, &m_options, picture.Width(), picture.Height(), width, height);
+        if (!answer)
+            return false;
+        option = answer->option;
     }
 
     // Colour over the background (which keys what is transparent) and the alpha as grey.

@@ -38,6 +38,8 @@ public:
     bool HasFrame() const { return m_frame != nullptr; }
     const TKExIcon& Frame() const { return *m_frame; }
     std::unique_ptr<TKExIcon> TakeFrame();
+    // The Program Options the editor asks its questions by.
+    ProgramOptions& Options() const { return m_options; }
 
     // The working frame over the chosen background, as the preview draws it.
     Bitmap32 Preview();

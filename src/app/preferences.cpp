@@ -1,13 +1,11 @@
 #include "app/preferences.h"
 
 #include "platform/stream.h"
+#include "platform/text.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -23,13 +21,6 @@ namespace {
 constexpr const char* kPlacement = "Placement";
 constexpr const char* kValue = "Value";
 constexpr const char* kRecentFile = "RecentFile";
-
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 bool ParsesAsPreferences(const std::string& path)
 {
@@ -60,10 +51,10 @@ bool ReadableAndWritable(const std::string& path)
 
 std::optional<bool> ParseBool(const std::string& text)
 {
-    const std::string upper = Upper(text);
-    if (upper == "TRUE" || upper == "YES" || upper == "Y")
+    const std::string lower = AsciiLower(text);
+    if (lower == "true" || lower == "yes" || lower == "y")
         return true;
-    if (upper == "FALSE" || upper == "NO" || upper == "N")
+    if (lower == "false" || lower == "no" || lower == "n")
         return false;
     return std::nullopt;
 }
@@ -154,13 +145,9 @@ int Preferences::IntValueOr(const std::string& window, const std::string& key, i
     const std::optional<std::string> text = Value(window, key);
     if (!text || text->empty())
         return fallback;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text->c_str(), &end, 10);
-    if (*end != '\0' || errno != 0 || value < std::numeric_limits<int>::min() ||
-        value > std::numeric_limits<int>::max())
-        return fallback;
-    return static_cast<int>(value);
+    const auto value =
+        ParseInteger(*text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return value ? static_cast<int>(*value) : fallback;
 }
 
 void Preferences::SetValue(const std::string& window, const std::string& key,

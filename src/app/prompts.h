@@ -35,7 +35,7 @@ enum class SaveChangesAnswer
 
 // What an open dialog shows: its title, its filter ("Text|*.ext|..."), and whether several files
 // may be chosen.
-struct FileDialogSpec
+struct FileDialogRequest
 {
     std::string title;
     std::string filter;
@@ -91,7 +91,8 @@ public:
     virtual std::optional<std::string> ChooseFileToOpen(const std::string& initialName) = 0;
     // The Import Picture tab over a prepared model; false when cancelled.
     virtual bool RunImportDialog(ImportModel& model) = 0;
-    // The resize dialog; nothing when cancelled.
+    // The resize dialog itself, shown every time; whether it is asked at all is decided by
+    // AskResizeQuestion (app/picture_import.h). Nothing when cancelled.
     virtual std::optional<ResizeAnswer> AskResizeMethod(int pictureWidth, int pictureHeight,
                                                         int frameWidth, int frameHeight) = 0;
     // An error message box.
@@ -124,9 +125,9 @@ public:
             ShowStatus(text, kind == MessageKind::Warning);
     }
     // An open dialog; the chosen files in the dialog's order, none when cancelled.
-    virtual std::vector<std::string> ChooseFiles(const FileDialogSpec&) { return {}; }
+    virtual std::vector<std::string> ChooseFiles(const FileDialogRequest&) { return {}; }
     // A save dialog that asks before overwriting; nothing when cancelled.
-    virtual std::optional<std::string> ChooseFileToSave(const FileDialogSpec&)
+    virtual std::optional<std::string> ChooseFileToSave(const FileDialogRequest&)
     {
         return std::nullopt;
     }

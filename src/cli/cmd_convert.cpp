@@ -1,44 +1,63 @@
 #include "cli/commands.h"
 
 #include "export/export_driver.h"
+#include "export/export_formats.h"
 #include "platform/file_names.h"
-
-#include <map>
 
 namespace quillaby::cli {
 namespace {
 
-const std::map<std::string, ExportFormat>& ExportFormats()
-{
-    static const std::map<std::string, ExportFormat> formats = {
-        {".gif", ExportFormat::AnimatedGif}, {".swf", ExportFormat::FlashSwf},
-        {".avi", ExportFormat::AviClip},     {".bmp", ExportFormat::BitmapStrip},
-        {".qbd", ExportFormat::Disassembly},
-    };
-    return formats;
-}
+constexpr const char* kAnimatedCursor = ".ani";
 
-// X cursor files carry no extension, so that format is named with --format for any output.
-constexpr const char* kXcursorFormat = "xcursor";
-
-// The output format: the name's extension, or --format for standard output.
-std::string OutputExtension(const Invocation& invocation, const std::string& output)
+// The output: ".ani", or the export format the name's extension or --format names.
+const ExportFormatInfo* OutputFormat(const Invocation& invocation, const std::string& output,
+                                     std::string& ext)
 {
-    const auto format = invocation.Value("--format");
-    if (format == kXcursorFormat)
-        return kXcursorFormat;
+    const auto name = invocation.Value("--format");
+    // X cursor files carry no extension, so that format is named with --format for any output.
+    if (const ExportFormatInfo* format = name ? ExportFormatByName(*name) : nullptr;
+        format && !*format->extension)
+        return format;
     if (output != "-") {
         RefuseOption(invocation, "--format", "applies only when the output is - (standard output)");
-        return LowerExtension(output);
+        ext = LowerExtension(output);
+        const ExportFormatInfo* format = ExportFormatByExtension(ext);
+        if (ext != kAnimatedCursor && !format)
+            throw UsageError("convert writes .ani, .gif, .swf, .avi, .bmp or .qbd files, not " +
+                             OutputName(output));
+        return format;
     }
-    if (!format)
+    if (!name)
         throw UsageError("writing to standard output needs --format ani, gif, swf, avi or bmp");
-    const std::string ext = "." + *format;
-    if (ext == ".qbd")
+    ext = "." + *name;
+    const ExportFormatInfo* format = ExportFormatByExtension(ext);
+    if (format && !format->toStandardOutput)
         throw UsageError("a .qbd disassembly is several files and cannot go to standard output");
-    if (ext != ".ani" && !ExportFormats().count(ext))
-        throw UsageError("--format takes ani, gif, swf, avi or bmp, not " + *format);
-    return ext;
+    if (ext != kAnimatedCursor && !format)
+        throw UsageError("--format takes ani, gif, swf, avi or bmp, not " + *name);
+    return format;
+}
+
+// An option the output's writer does not read is refused, naming the formats that read it.
+void RefuseUnread(const Invocation& invocation, const ExportFormatInfo* format,
+                  const std::string& option, bool ExportFormatInfo::*reads)
+{
+    if (format && format->*reads)
+        return;
+    if (!format && option == "--background")
+        RefuseOption(invocation, option, "applies only to exports, not to .ani output");
+    std::string readers;
+    for (const ExportFormatInfo& info : ExportFormats()) {
+        if (!(info.*reads))
+            continue;
+        const std::string name =
+            *info.extension ? info.extension : "--format " + std::string(info.name);
+        readers += (readers.empty() ? "" : ", ") + name;
+    }
+    const std::size_t last = readers.rfind(", ");
+    if (last != std::string::npos)
+        readers.replace(last, 2, " and ");
+    RefuseOption(invocation, option, "applies only to " + readers + " output");
 }
 
 } // namespace
@@ -46,12 +65,8 @@ std::string OutputExtension(const Invocation& invocation, const std::string& out
 int RunConvert(const Invocation& invocation)
 {
     const std::string& outputArg = invocation.files[1];
-    const std::string ext = OutputExtension(invocation, outputArg);
-    const bool xcursor = ext == kXcursorFormat;
-    const auto format = ExportFormats().find(ext);
-    if (ext != ".ani" && !xcursor && format == ExportFormats().end())
-        throw UsageError("convert writes .ani, .gif, .swf, .avi, .bmp or .qbd files, not " +
-                         OutputName(outputArg));
+    std::string ext;
+    const ExportFormatInfo* format = OutputFormat(invocation, outputArg, ext);
 
     ExportOptions options;
     if (const auto background = invocation.Value("--background"))
@@ -63,20 +78,12 @@ int RunConvert(const Invocation& invocation)
         options.sameTiming = true;
         options.sameTimingJiffies = ParseIntOption("--same-timing", *jiffies, 0, 0x7FFFFFFF);
     }
-    if (ext == ".ani")
-        RefuseOption(invocation, "--background", "applies only to exports, not to .ani output");
-    if (ext != ".gif")
-        RefuseOption(invocation, "--opaque", "applies only to .gif output");
-    if (ext != ".gif")
-        RefuseOption(invocation, "--optimize", "applies only to .gif output");
-    if (ext != ".bmp")
-        RefuseOption(invocation, "--vertical", "applies only to .bmp strip output");
-    if (ext != ".gif" && ext != ".swf" && ext != ".avi")
-        RefuseOption(invocation, "--same-timing", "applies only to .gif, .swf and .avi output");
-    if (!xcursor)
-        RefuseOption(invocation, "--sizes", "applies only to --format xcursor");
-    else
-        RefuseOption(invocation, "--background", "applies only to exports with a background");
+    RefuseUnread(invocation, format, "--background", &ExportFormatInfo::background);
+    RefuseUnread(invocation, format, "--opaque", &ExportFormatInfo::opaque);
+    RefuseUnread(invocation, format, "--optimize", &ExportFormatInfo::optimize);
+    RefuseUnread(invocation, format, "--vertical", &ExportFormatInfo::vertical);
+    RefuseUnread(invocation, format, "--same-timing", &ExportFormatInfo::sameTiming);
+    RefuseUnread(invocation, format, "--sizes", &ExportFormatInfo::sizes);
     if (const auto sizes = invocation.Value("--sizes"))
         options.xcursorSizes = XcursorSizesOption(*sizes);
 
@@ -85,12 +92,12 @@ int RunConvert(const Invocation& invocation)
     CliSession cli("Converting");
     UseXcursorSize(invocation, cli.session);
     cli.Open(input);
-    if (ext == ".ani") {
+    if (!format) {
         cli.SaveAnimatedCursor(output);
         return 0;
     }
-    options.format = xcursor ? ExportFormat::Xcursor : format->second;
-    options.path = output.PathFor(xcursor ? std::string() : ext);
+    options.format = format->format;
+    options.path = output.PathFor(format->extension);
     const std::string done = Concerning(output.Name(), [&] {
         return ExportDocument(cli.session, options, TerminalProgress("Exporting"));
     });

@@ -1,16 +1,6 @@
 #include "cli/commands.h"
 
-#include "platform/file_names.h"
-
 namespace quillaby::cli {
-
-void RequireAnimatedCursorOutput(const Invocation& invocation)
-{
-    const std::string& output = invocation.files[1];
-    if (output != "-" && LowerExtension(output) != ".ani")
-        throw UsageError(std::string(invocation.command->name) + " writes .ani files, not " +
-                         output);
-}
 
 // Converts every step to another colour format, as "Modify Color Depth" does.
 int RunDepth(const Invocation& invocation)

@@ -1,9 +1,10 @@
 #include "cli/commands.h"
 
 #include "app/frame_commands.h"
+#include "platform/text.h"
 
-#include <charconv>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,11 +12,14 @@
 namespace quillaby::cli {
 namespace {
 
-bool ParseNumber(const std::string& text, int& value)
+// Steps, counts and indexes from 0; only an angle may be negative.
+bool ParseNumber(const std::string& text, int& value, bool signedValue = false)
 {
-    const char* end = text.data() + text.size();
-    const auto [at, error] = std::from_chars(text.data(), end, value);
-    return !text.empty() && error == std::errc() && at == end;
+    const auto number = ParseInteger(text, signedValue ? std::numeric_limits<int>::min() : 0,
+                                     std::numeric_limits<int>::max());
+    if (number)
+        value = static_cast<int>(*number);
+    return number.has_value();
 }
 
 // Steps as typed: numbers from 0, comma-separated, ranges A-B, or "all" (an empty set: every
@@ -179,7 +183,7 @@ Edit Operation(const std::string& option, FrameOperationKind kind, const std::st
     if (kind == FrameOperationKind::Rotate) {
         const std::size_t at = value.find('@');
         int degrees = 0;
-        if (at == std::string::npos || !ParseNumber(value.substr(0, at), degrees))
+        if (at == std::string::npos || !ParseNumber(value.substr(0, at), degrees, true))
             throw UsageError(option + " takes DEGREES@STEPS (such as 30@0-3), not " + value);
         options.frame.angleText = std::to_string(degrees);
         list = value.substr(at + 1);

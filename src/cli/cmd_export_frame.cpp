@@ -1,10 +1,11 @@
 #include "cli/commands.h"
 
-#include "import/ini_file.h"
 #include "platform/file_names.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace quillaby::cli {
 
@@ -34,8 +35,8 @@ int RunExportFrame(const Invocation& invocation)
     EditedFrameSettings settings;
     if (const auto background = invocation.Value("--background"))
         settings.background = ParseColorOption("--background", *background);
-    int step = 0;
-    if (!TryStrToInt(invocation.files[1], step) || step < 0)
+    const auto step = ParseInteger(invocation.files[1], 0, std::numeric_limits<int>::max());
+    if (!step)
         throw UsageError("STEP is a step number from 0, not " + invocation.files[1]);
 
     OutputFile output(outputArg, invocation);
@@ -43,7 +44,8 @@ int RunExportFrame(const Invocation& invocation)
     CliSession cli("Reading");
     cli.Open(input);
     const std::string path = output.PathFor(ext);
-    Concerning(output.Name(), [&] { ExportStep(cli.session, step, settings, path); });
+    Concerning(output.Name(),
+               [&] { ExportStep(cli.session, static_cast<int>(*step), settings, path); });
     output.Finish(texts::kExportedFrame);
     return 0;
 }

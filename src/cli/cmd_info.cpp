@@ -1,6 +1,8 @@
 #include "app/load_warnings.h"
 #include "cli/commands.h"
-#include "cli/json_writer.h"
+#include "cli/text_encoding.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 
@@ -17,47 +19,46 @@ int RunInfo(const Invocation& invocation)
 
     int width = 0, height = 0, format = 0;
     const int steps = document.StepCount();
-    std::vector<std::int64_t> stepRates, stepFrames;
     if (document.FrameCount() > 0 && steps > 0) {
         TKExIcon& first = document.StepFrame(0);
         width = first.GetWidth();
         height = first.GetHeight();
         format = first.GetPixelFormat();
     }
+    std::vector<std::int64_t> stepRates, stepFrames;
     for (int s = 0; s < steps; ++s) {
         stepRates.push_back(document.StepRate(s));
         stepFrames.push_back(document.StepFrameIndex(s));
     }
-    const std::vector<std::int64_t> rates(document.Rates.begin(), document.Rates.end());
-    const std::vector<std::int64_t> sequence(document.Sequence.begin(), document.Sequence.end());
-    std::string frameSizes = "[";
-    for (std::size_t f = 0; f < document.LoadReport.FrameSizes.size(); ++f) {
-        std::vector<std::string> sizes;
-        for (const ImageSize& size : document.LoadReport.FrameSizes[f])
+    nlohmann::ordered_json frameSizes = nlohmann::ordered_json::array();
+    for (const auto& frame : document.LoadReport.FrameSizes) {
+        nlohmann::ordered_json sizes = nlohmann::ordered_json::array();
+        for (const ImageSize& size : frame)
             sizes.push_back(SizeText(size));
-        frameSizes += (f ? ", " : "") + JsonArray(sizes);
+        frameSizes.push_back(std::move(sizes));
     }
-    frameSizes += "]";
 
-    std::printf("{\n");
-    std::printf("  \"title\": %s,\n", JsonString(TextToUtf8(document.Title)).c_str());
-    std::printf("  \"author\": %s,\n", JsonString(TextToUtf8(document.Author)).c_str());
-    std::printf("  \"steps\": %d,\n", steps);
-    std::printf("  \"frames\": %d,\n", document.FrameCount());
-    std::printf("  \"width\": %d,\n", width);
-    std::printf("  \"height\": %d,\n", height);
-    std::printf("  \"pixel_format\": %d,\n", format);
-    std::printf("  \"bits_per_pixel\": %d,\n", BitsPerPixel(format));
-    std::printf("  \"hotspot\": [%d, %d],\n", document.HotspotX(), document.HotspotY());
-    std::printf("  \"display_rate\": %u,\n", document.Header.DisplayRate);
-    std::printf("  \"flags\": %u,\n", document.Header.Flags);
-    std::printf("  \"rates\": %s,\n", JsonArray(rates).c_str());
-    std::printf("  \"sequence\": %s,\n", JsonArray(sequence).c_str());
-    std::printf("  \"step_rates\": %s,\n", JsonArray(stepRates).c_str());
-    std::printf("  \"step_frames\": %s,\n", JsonArray(stepFrames).c_str());
-    std::printf("  \"frame_sizes\": %s,\n", frameSizes.c_str());
-    std::printf("  \"warnings\": %s\n", JsonArray(cli.session.OpenWarnings()).c_str());
-    std::printf("}\n");
+    nlohmann::ordered_json info;
+    info["title"] = TextToUtf8(document.Title);
+    info["author"] = TextToUtf8(document.Author);
+    info["steps"] = steps;
+    info["frames"] = document.FrameCount();
+    info["width"] = width;
+    info["height"] = height;
+    info["pixel_format"] = format;
+    info["bits_per_pixel"] = BitsPerPixel(format);
+    info["hotspot"] = {document.HotspotX(), document.HotspotY()};
+    info["display_rate"] = document.Header.DisplayRate;
+    info["flags"] = document.Header.Flags;
+    info["rates"] = std::vector<std::int64_t>(document.Rates.begin(), document.Rates.end());
+    info["sequence"] =
+        std::vector<std::int64_t>(document.Sequence.begin(), document.Sequence.end());
+    info["step_rates"] = stepRates;
+    info["step_frames"] = stepFrames;
+    info["frame_sizes"] = std::move(frameSizes);
+    info["warnings"] = cli.session.OpenWarnings();
+    // A warning may quote bytes of the file; they must not make the whole answer unreadable.
+    std::printf("%s\n", info.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
     return 0;
 }
 

@@ -2,17 +2,6 @@
 
 namespace quillaby::cli {
 
-ResizeOption ParseMethod(const std::string& text)
-{
-    if (text == "fit")
-        return ResizeOption::Stretch;
-    if (text == "center")
-        return ResizeOption::Center;
-    if (text == "crop")
-        return ResizeOption::Crop;
-    throw UsageError("--method takes fit, center or crop, not " + text);
-}
-
 // Resizes every step, as "Modify Cursor Size" does; the hotspot stays where it is.
 int RunResize(const Invocation& invocation)
 {

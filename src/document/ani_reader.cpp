@@ -17,14 +17,6 @@ namespace {
 
 using FourCC = std::uint32_t;
 
-constexpr FourCC MakeFourCC(const char (&s)[5])
-{
-    return static_cast<FourCC>(static_cast<std::uint8_t>(s[0])) |
-           (static_cast<FourCC>(static_cast<std::uint8_t>(s[1])) << 8) |
-           (static_cast<FourCC>(static_cast<std::uint8_t>(s[2])) << 16) |
-           (static_cast<FourCC>(static_cast<std::uint8_t>(s[3])) << 24);
-}
-
 constexpr FourCC kRiff = MakeFourCC("RIFF");
 constexpr FourCC kAcon = MakeFourCC("ACON");
 constexpr FourCC kAnih = MakeFourCC("anih");

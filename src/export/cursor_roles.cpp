@@ -4,6 +4,7 @@
 #include "import/install_inf.h"
 #include "import/regular_file.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +15,6 @@
 namespace quillaby {
 
 namespace fs = std::filesystem;
-using theme::Lower;
 
 // The X names are the ones X and Wayland clients ask for and those of the X cursor font, with
 // the hashes that older toolkits ask for; the first of each list names the file.
@@ -95,7 +95,7 @@ namespace {
 // A file name as the role table spells them: lower case, no extension, '_' for spaces and '-'.
 std::string Normalized(const fs::path& file)
 {
-    std::string name = Lower(file.stem().string());
+    std::string name = AsciiLower(file.stem().string());
     std::replace(name.begin(), name.end(), ' ', '_');
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
@@ -103,7 +103,7 @@ std::string Normalized(const fs::path& file)
 
 bool CursorExtension(const fs::path& path)
 {
-    const std::string ext = Lower(path.extension().string());
+    const std::string ext = AsciiLower(path.extension().string());
     return ext == ".ani" || ext == ".cur";
 }
 
@@ -116,7 +116,7 @@ std::optional<fs::path> EntryInFolder(const fs::path& folder, const std::string&
         return folder / name;
     std::vector<fs::path> matches;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (Lower(entry.path().filename().string()) == Lower(name))
+        if (AsciiLower(entry.path().filename().string()) == AsciiLower(name))
             matches.push_back(entry.path());
     if (matches.empty())
         return std::nullopt;
@@ -182,7 +182,7 @@ void RolesFromInf(const InstallInf& inf, const fs::path& infPath, RoleFiles& fou
         const std::vector<std::string> fields = InfFields(line.text);
         if (fields.size() < 5)
             continue;
-        const std::string key = Lower(fields[1]);
+        const std::string key = AsciiLower(fields[1]);
         if (key == "control panel\\cursors\\schemes") {
             // The scheme's value lists the files in role order.
             const std::vector<std::string> paths = InfFields(fields[4]);
@@ -190,7 +190,7 @@ void RolesFromInf(const InstallInf& inf, const fs::path& infPath, RoleFiles& fou
                 assign(role, paths[role], true);
         } else if (key == "control panel\\cursors") {
             for (std::size_t role = 0; role < roles.size(); ++role)
-                if (Lower(fields[2]) == Lower(roles[role].registryName))
+                if (AsciiLower(fields[2]) == AsciiLower(roles[role].registryName))
                     assign(role, fields[4], true);
         }
     }
@@ -251,7 +251,7 @@ std::string InstallFileOf(const fs::path& folder)
     std::vector<fs::path> named, others;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = Lower(entry.path().filename().string());
+        const std::string name = AsciiLower(entry.path().filename().string());
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".inf") != 0 ||
             entry.is_directory(ec))
             continue;

@@ -1,6 +1,7 @@
 #include "export/cursor_theme.h"
 
 #include "export/theme_files.h"
+#include "import/file_kind.h"
 #include "import/regular_file.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
@@ -18,12 +19,9 @@ using theme::WriteText;
 
 namespace {
 
-// Whether the bytes are an animated cursor. The one place the theme code tells a kind by its
-// content: the shared sniffer of file kinds takes its place.
 bool LooksLikeAnimatedCursor(const std::vector<std::uint8_t>& bytes)
 {
-    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
-           std::memcmp(bytes.data() + 8, "ACON", 4) == 0;
+    return SniffContent(bytes.data(), bytes.size()) == FileKind::AnimatedCursor;
 }
 
 // A .ani (told by its content, whatever its name) or the first image of a .cur as a document.

@@ -5,27 +5,11 @@
 #include "platform/stream.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace quillaby::theme {
 
 namespace fs = std::filesystem;
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 void ReplaceLink(const fs::path& path)
 {

@@ -8,9 +8,6 @@
 
 namespace quillaby::theme {
 
-std::string Lower(std::string text);
-std::string Trim(const std::string& text);
-
 // The most an index.theme may hold; ours are a few lines.
 inline constexpr std::int64_t kMaxIndexThemeBytes = std::int64_t{1} << 20;
 // The most a Windows cursor file may hold: 256 frames of 256 x 256 at 32 bits fit in it.

@@ -3,6 +3,7 @@
 #include "export/theme_files.h"
 #include "platform/errors.h"
 #include "platform/file_names.h"
+#include "platform/text.h"
 
 #include <filesystem>
 #include <sstream>
@@ -12,7 +13,6 @@ namespace quillaby {
 namespace fs = std::filesystem;
 using theme::CheckThemeName;
 using theme::kThemeComment;
-using theme::Trim;
 
 std::string ThemeName(const std::string& themeDir)
 {

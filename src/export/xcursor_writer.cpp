@@ -5,6 +5,7 @@
 #include "platform/bitmap.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <bit>
@@ -82,20 +83,11 @@ std::optional<std::vector<std::uint32_t>> ParseXcursorSizes(std::string_view tex
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
-        std::string_view item = text.substr(start, comma - start);
-        while (!item.empty() && item.front() == ' ')
-            item.remove_prefix(1);
-        while (!item.empty() && item.back() == ' ')
-            item.remove_suffix(1);
-        // At most three digits: anything longer is out of range, and no sum can overflow.
-        if (item.empty() || item.size() > 3 ||
-            !std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        const auto parsed =
+            ParseInteger(Trim(text.substr(start, comma - start)), 1, kMaxXcursorSize);
+        if (!parsed)
             return std::nullopt;
-        std::uint32_t size = 0;
-        for (char c : item)
-            size = size * 10 + static_cast<std::uint32_t>(c - '0');
-        if (size < 1 || size > static_cast<std::uint32_t>(kMaxXcursorSize))
-            return std::nullopt;
+        const auto size = static_cast<std::uint32_t>(*parsed);
         if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
             sizes.push_back(size);
         start = comma + 1;

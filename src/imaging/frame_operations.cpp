@@ -4,9 +4,10 @@
 #include "imaging/drop_shadow.h"
 #include "imaging/frame_access.h"
 #include "imaging/median_cut.h"
+#include "platform/text.h"
 
-#include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace quillaby {
@@ -250,19 +251,9 @@ Bitmap RemapPixels(const Bitmap& source, int newWidth, int newHeight, const Pixe
 
 int RotationAngle(const std::string& text)
 {
-    std::size_t begin = text.find_first_not_of(" \t");
-    std::size_t end = text.find_last_not_of(" \t");
-    if (begin == std::string::npos)
-        return 360;
-    const char* first = text.data() + begin;
-    const char* last = text.data() + end + 1;
-    if (*first == '+')
-        ++first;
-    int value = 0;
-    const auto [at, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || at != last)
-        return 360;
-    return value;
+    const auto value =
+        ParseInteger(Trim(text), std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return value ? static_cast<int>(*value) : 360;
 }
 
 bool FrameOperation(FrameOperationKind operation, TKExIconCursor& frame,

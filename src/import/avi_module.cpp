@@ -1,6 +1,7 @@
 // The FFmpeg half of the AVI reader, built as a module of its own and loaded when a clip is
 // opened (see avi_module_api.h). It demuxes and decodes; the reader turns frames into bitmaps.
 #include "import/avi_module_api.h"
+#include "platform/byte_order.h"
 #include "platform/picture_limits.h"
 
 extern "C" {
@@ -204,20 +205,6 @@ private:
 // chunks the way the demuxer does (lists are entered, every strh opens the next stream) so that
 // the stream found here is the one FFmpeg numbers the same.
 
-constexpr std::uint32_t FourCC(const char (&s)[5])
-{
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[0])) |
-           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[1])) << 8) |
-           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[2])) << 16) |
-           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[3])) << 24);
-}
-
-std::uint32_t U32At(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 constexpr std::size_t kBitmapInfoHeaderSize = 40;
 constexpr std::size_t kMaxPaletteEntries = 256;
 // The reader needs the header and the colour table; the rest of a format block is not kept.
@@ -260,34 +247,34 @@ public:
     {
         HeaderScan scan;
         std::uint8_t riff[12];
-        if (!ReadAt(0, riff, sizeof riff) || U32At(riff) != FourCC("RIFF") ||
-            U32At(riff + 8) != FourCC("AVI "))
+        if (!ReadAt(0, riff, sizeof riff) || GetU32(riff) != MakeFourCC("RIFF") ||
+            GetU32(riff + 8) != MakeFourCC("AVI "))
             return scan;
         const std::int64_t fileSize = avio_size(m_io);
         const std::uint64_t end = fileSize > 0 ? static_cast<std::uint64_t>(fileSize)
-                                               : 8 + static_cast<std::uint64_t>(U32At(riff + 4));
+                                               : 8 + static_cast<std::uint64_t>(GetU32(riff + 4));
         std::uint64_t position = 12;
         int streams = 0;
         for (int chunks = 0; chunks < kMaxHeaderChunks && position + 8 <= end; ++chunks) {
             std::uint8_t head[12];
             if (!ReadAt(position, head, 8))
                 break;
-            const std::uint32_t id = U32At(head);
-            const std::uint64_t size = U32At(head + 4);
+            const std::uint32_t id = GetU32(head);
+            const std::uint64_t size = GetU32(head + 4);
             const std::uint64_t body = position + 8;
-            if (id == FourCC("LIST")) {
+            if (id == MakeFourCC("LIST")) {
                 if (body + 4 > end || !ReadAt(body, head + 8, 4) ||
-                    U32At(head + 8) == FourCC("movi"))
+                    GetU32(head + 8) == MakeFourCC("movi"))
                     break;
                 position = body + 4;
                 continue;
             }
             const std::uint64_t available = std::min(body + size, end) - body;
-            if (id == FourCC("strh")) {
+            if (id == MakeFourCC("strh")) {
                 const int index = streams++;
                 if (scan.videoIndex < 0)
                     ReadStreamHeader(scan, index, body, available);
-            } else if (id == FourCC("strf") && scan.videoIndex >= 0 &&
+            } else if (id == MakeFourCC("strf") && scan.videoIndex >= 0 &&
                        streams - 1 == scan.videoIndex && !scan.formatFound) {
                 ReadStreamFormat(scan, body, size, available);
             }
@@ -300,15 +287,15 @@ private:
     void ReadStreamHeader(HeaderScan& scan, int index, std::uint64_t body, std::uint64_t available)
     {
         std::uint8_t strh[36];
-        if (available < 4 || !ReadAt(body, strh, 4) || U32At(strh) != FourCC("vids"))
+        if (available < 4 || !ReadAt(body, strh, 4) || GetU32(strh) != MakeFourCC("vids"))
             return;
         scan.videoIndex = index;
         if (available < sizeof strh || !ReadAt(body, strh, sizeof strh))
             return;
-        scan.header.scale = U32At(strh + 20);
-        scan.header.rate = U32At(strh + 24);
-        scan.header.start = U32At(strh + 28);
-        scan.header.length = U32At(strh + 32);
+        scan.header.scale = GetU32(strh + 20);
+        scan.header.rate = GetU32(strh + 24);
+        scan.header.start = GetU32(strh + 28);
+        scan.header.length = GetU32(strh + 32);
         scan.headerComplete = true;
     }
 
@@ -590,8 +577,7 @@ void Decoder::ExportPaletted(const AVFrame& frame, QuillabyAviFrame& out)
         colors[i] = argb ? argb[i] & 0x00FFFFFF : 0;
     // The stream format's own colours win, as far as the format lists them.
     for (std::size_t i = 0; i * 4 + 3 < palette.size() && i < kMaxPaletteEntries; ++i)
-        colors[i] = (std::uint32_t{palette[i * 4 + 2]} << 16) |
-                    (std::uint32_t{palette[i * 4 + 1]} << 8) | palette[i * 4];
+        colors[i] = GetU32(palette.data() + i * 4) & 0x00FFFFFF; // B, G, R, reserved
     indices.resize(static_cast<std::size_t>(frame.width) * frame.height);
     for (int y = 0; y < frame.height; ++y)
         std::memcpy(indices.data() + static_cast<std::size_t>(y) * frame.width,
@@ -688,7 +674,7 @@ void Decoder::Open(const char* path, const std::uint8_t* bytes, std::size_t size
     if (scan.format.size() < kBitmapInfoHeaderSize)
         Fail(kQuillabyAviFormat);
     const std::size_t colorsUsed =
-        std::min<std::size_t>(U32At(scan.format.data() + 32), kMaxPaletteEntries);
+        std::min<std::size_t>(GetU32(scan.format.data() + 32), kMaxPaletteEntries);
     const std::size_t tableBytes =
         std::min(colorsUsed * 4, scan.format.size() - kBitmapInfoHeaderSize);
     palette.assign(scan.format.begin() + kBitmapInfoHeaderSize,

@@ -2,8 +2,7 @@
 
 #include "import/ini_file.h"
 #include "platform/errors.h"
-
-#include <cctype>
+#include "platform/text.h"
 
 namespace quillaby {
 namespace {
@@ -89,16 +88,6 @@ constexpr TColor kSystemScheme[31] = {
     MakeColor(185, 209, 234), MakeColor(215, 228, 242), MakeColor(51, 153, 255),
     MakeColor(240, 240, 240),
 };
-
-bool EqualNoCase(const char* a, const std::string& b)
-{
-    std::size_t i = 0;
-    for (; a[i] && i < b.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return !a[i] && i == b.size();
-}
 
 } // namespace
 

@@ -1,39 +1,13 @@
 #include "import/ini_file.h"
 
 #include "platform/stream.h"
+#include "platform/text.h"
 
-#include <cctype>
 #include <filesystem>
 #include <limits>
 
 namespace quillaby {
 namespace {
-
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string Trim(const std::string& text)
-{
-    std::size_t first = 0, last = text.size();
-    while (first < last && IsBlank(text[first]))
-        ++first;
-    while (last > first && IsBlank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool IsSectionHeader(const std::string& line)
 {
@@ -53,52 +27,29 @@ std::string ValueOf(const std::string& line)
     return eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 bool TryStrToInt(const std::string& text, int& value)
 {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
+    std::string_view rest(text);
+    while (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    bool hex = false;
-    if (i < text.size() && text[i] == '$') {
-        hex = true;
-        ++i;
+    if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {
+        negative = rest.front() == '-';
+        rest.remove_prefix(1);
     }
-    if (i >= text.size())
-        return false;
+    const bool hex = !rest.empty() && rest.front() == '$';
+    if (hex)
+        rest.remove_prefix(1);
     // Hexadecimal text may spell any 32-bit pattern ($FFFFFFFF is -1); decimal must fit.
-    const std::uint64_t limit =
-        hex ? 0xFFFFFFFFull
-            : static_cast<std::uint64_t>(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
-    std::uint64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const int digit =
-            hex ? HexDigit(text[i])
-                : (std::isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0' : -1);
-        if (digit < 0)
-            return false;
-        magnitude = magnitude * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
-        if (magnitude > limit)
-            return false;
-    }
-    const auto bits = static_cast<std::uint32_t>(magnitude);
-    const auto signedValue = static_cast<std::int64_t>(hex ? static_cast<std::int32_t>(bits)
-                                                           : static_cast<std::int64_t>(magnitude));
+    const std::int64_t limit =
+        hex ? 0xFFFFFFFF : std::int64_t{std::numeric_limits<int>::max()} + (negative ? 1 : 0);
+    const std::optional<std::int64_t> magnitude = ParseInteger(rest, 0, limit, hex ? 16 : 10);
+    if (!magnitude)
+        return false;
+    const std::int64_t signedValue =
+        hex ? static_cast<std::int32_t>(static_cast<std::uint32_t>(*magnitude)) : *magnitude;
     value = static_cast<int>(negative ? -signedValue : signedValue);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "import/install_inf.h"
 
 #include "import/regular_file.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,21 +11,6 @@
 namespace quillaby {
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 constexpr std::size_t kMaxInfPath = 4096;
 
@@ -77,14 +63,15 @@ void FindCopySources(InstallInf& inf)
     std::set<std::string> sections;
     for (const InstallInf::Line& line : inf.lines) {
         const auto equals = line.text.find('=');
-        if (equals == std::string::npos || Lower(Trim(line.text.substr(0, equals))) != "copyfiles")
+        if (equals == std::string::npos ||
+            AsciiLower(Trim(line.text.substr(0, equals))) != "copyfiles")
             continue;
         for (const std::string& name : InfFields(line.text.substr(equals + 1))) {
             if (!name.empty() && name.front() == '@') {
                 const std::string file = InfSubstituted(inf, name.substr(1));
-                inf.copySources.emplace(Lower(LastComponent(file)), SourceBeside(file));
+                inf.copySources.emplace(AsciiLower(LastComponent(file)), SourceBeside(file));
             } else if (!name.empty()) {
-                sections.insert(Lower(name));
+                sections.insert(AsciiLower(name));
             }
         }
     }
@@ -96,7 +83,7 @@ void FindCopySources(InstallInf& inf)
         std::string source = fields.size() > 1 ? InfSubstituted(inf, fields[1]) : std::string();
         if (Trim(source).empty())
             source = destination;
-        const std::string name = Lower(LastComponent(destination));
+        const std::string name = AsciiLower(LastComponent(destination));
         if (!name.empty())
             inf.copySources.emplace(name, SourceBeside(source));
     }
@@ -131,13 +118,14 @@ InstallInf ParseInstallInf(const std::string& text)
         if (line.empty() || line[0] == ';')
             continue;
         if (line.front() == '[' && line.find(']') != std::string::npos) {
-            section = Lower(line.substr(1, line.find(']') - 1));
+            section = AsciiLower(line.substr(1, line.find(']') - 1));
             continue;
         }
         inf.lines.push_back({section, line});
         const auto equals = line.find('=');
         if (section == "strings" && equals != std::string::npos)
-            inf.strings[Lower(Trim(line.substr(0, equals)))] = Unquoted(line.substr(equals + 1));
+            inf.strings[AsciiLower(Trim(line.substr(0, equals)))] =
+                Unquoted(line.substr(equals + 1));
     }
     FindCopySources(inf);
     return inf;
@@ -162,7 +150,7 @@ std::string InfSubstituted(const InstallInf& inf, const std::string& value)
             text += value[i];
             continue;
         }
-        const auto found = inf.strings.find(Lower(value.substr(i + 1, end - i - 1)));
+        const auto found = inf.strings.find(AsciiLower(value.substr(i + 1, end - i - 1)));
         if (found != inf.strings.end())
             text += found->second;
         i = end;
@@ -181,7 +169,7 @@ std::string InfSourcePath(const InstallInf& inf, const std::string& value)
     // file; what it copies there comes from the copy sections.
     const bool destination = Absolute(text) || StartsWithDirectoryNumber(Trim(value));
     if (bareName || destination) {
-        const auto found = inf.copySources.find(Lower(name));
+        const auto found = inf.copySources.find(AsciiLower(name));
         return found != inf.copySources.end() ? found->second : name;
     }
     return SourceBeside(text);

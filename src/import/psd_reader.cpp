@@ -25,11 +25,11 @@ Bitmap DecodePsd(const std::uint8_t* data, std::size_t size)
     // Header: "8BPS", version 1, 6 reserved bytes, channels, height, width, depth, mode.
     if (size < 26 || GetU32BE(data) != 0x38425053u)
         Fail("it is not a PSD file");
-    const std::uint64_t channels = static_cast<std::uint64_t>(data[12]) << 8 | data[13];
+    const std::uint64_t channels = GetU16BE(data + 12);
     const std::uint64_t height = GetU32BE(data + 14);
     const std::uint64_t width = GetU32BE(data + 18);
-    const std::uint64_t depth = static_cast<std::uint64_t>(data[22]) << 8 | data[23];
-    const int mode = data[24] << 8 | data[25];
+    const std::uint64_t depth = GetU16BE(data + 22);
+    const int mode = GetU16BE(data + 24);
     if (width == 0 || height == 0 || channels == 0)
         Fail("its size is not valid");
     if (const auto problem =

@@ -2,6 +2,7 @@
 
 #include "imaging/frame_access.h"
 #include "platform/bitmap32.h"
+#include "platform/byte_order.h"
 #include "platform/stream.h"
 
 #include <algorithm>
@@ -29,9 +30,7 @@ public:
     std::uint32_t U32(std::uint64_t position, const char* what) const
     {
         Need(position, 4, what);
-        const std::uint8_t* b = m_bytes.data() + position;
-        return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-               (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+        return GetU32(m_bytes.data() + position);
     }
     const std::uint8_t* Span(std::uint64_t position, std::uint64_t count, const char* what) const
     {
@@ -106,8 +105,7 @@ XcursorImage ReadImage(const XcursorBytes& bytes, const TocEntry& entry, std::ui
     image.delay = delay;
     image.pixels.resize(static_cast<std::size_t>(width) * height);
     for (std::uint32_t& pixel : image.pixels) {
-        pixel = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        pixel = GetU32(p);
         p += 4;
     }
     return image;

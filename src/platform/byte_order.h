@@ -6,6 +6,15 @@
 
 namespace quillaby {
 
+// A RIFF chunk identifier as the file's little-endian 32-bit value.
+constexpr std::uint32_t MakeFourCC(const char (&s)[5])
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[0])) |
+           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[1])) << 8) |
+           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[2])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[3])) << 24);
+}
+
 inline std::uint16_t GetU16(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -18,6 +27,10 @@ inline std::uint32_t GetU32(const std::uint8_t* p)
 inline std::int32_t GetI32(const std::uint8_t* p)
 {
     return static_cast<std::int32_t>(GetU32(p));
+}
+inline std::uint16_t GetU16BE(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
 }
 inline std::uint32_t GetU32BE(const std::uint8_t* p)
 {

@@ -1,5 +1,7 @@
 #include "platform/file_names.h"
 
+#include "platform/text.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -8,10 +10,7 @@ namespace quillaby {
 
 std::string LowerExtension(const std::string& path)
 {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
+    return AsciiLower(std::filesystem::path(path).extension().string());
 }
 
 std::string FileNameOf(const std::string& path)

@@ -1,5 +1,6 @@
 #include "platform/stream.h"
 
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -80,15 +81,14 @@ std::uint16_t Stream::ReadU16()
 {
     std::uint8_t b[2];
     ReadBuffer(b, 2);
-    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    return GetU16(b);
 }
 
 std::uint32_t Stream::ReadU32()
 {
     std::uint8_t b[4];
     ReadBuffer(b, 4);
-    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    return GetU32(b);
 }
 
 void Stream::WriteU16(std::uint16_t value)

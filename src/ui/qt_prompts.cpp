@@ -66,12 +66,9 @@ void QtPrompts::Detach()
     m_parent = nullptr;
 }
 
-void QtPrompts::Attach(ProgramOptions* options, Preferences* preferences,
-                       ResizeSetting* importResize)
+void QtPrompts::Attach(Preferences* preferences)
 {
-    m_options = options;
     m_preferences = preferences;
-    m_importResize = importResize;
 }
 
 FrameToolDialog& QtPrompts::SharedToolDialog()
@@ -83,11 +80,6 @@ FrameToolDialog& QtPrompts::SharedToolDialog()
 
 bool QtPrompts::RunImportDialog(ImportModel& model)
 {
-    // The Program Options decide whether the resize question comes (AskResizeMethod); the
-    // session's own flag would otherwise stay off after "Don't ask me again" even when the
-    // question is switched on again.
-    if (m_importResize)
-        *m_importResize = ResizeSetting{};
     FrameToolDialog dialog(m_preferences, m_parent);
     if (!model.caption.empty())
         dialog.setWindowTitle(Q(model.caption));
@@ -99,15 +91,10 @@ bool QtPrompts::RunImportDialog(ImportModel& model)
 std::optional<ResizeAnswer> QtPrompts::AskResizeMethod(int pictureWidth, int pictureHeight,
                                                        int frameWidth, int frameHeight)
 {
-    // Switched off: the first method, without asking.
-    if (m_options && !m_options->askResizeMethod)
-        return ResizeAnswer{ResizeOption::Stretch, false};
     ResizeDialog dialog(m_parent);
     dialog.SetSizes(pictureWidth, pictureHeight, frameWidth, frameHeight);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    if (m_options)
-        m_options->askResizeMethod = !dialog.DontAskAgain();
     return ResizeAnswer{dialog.Option(), dialog.DontAskAgain()};
 }
 
@@ -207,30 +194,30 @@ void QtPrompts::OpenWithDefaultApplication(const std::string& path)
         Prompts::OpenWithDefaultApplication(path);
 }
 
-std::vector<std::string> QtPrompts::ChooseFiles(const FileDialogSpec& spec)
+std::vector<std::string> QtPrompts::ChooseFiles(const FileDialogRequest& request)
 {
     std::vector<std::string> chosen;
-    if (spec.multiple) {
-        for (const QString& path :
-             QFileDialog::getOpenFileNames(m_parent, Q(spec.title), {}, QtFilter(spec.filter)))
+    if (request.multiple) {
+        for (const QString& path : QFileDialog::getOpenFileNames(m_parent, Q(request.title), {},
+                                                                 QtFilter(request.filter)))
             chosen.push_back(path.toStdString());
     } else {
         const QString path =
-            QFileDialog::getOpenFileName(m_parent, Q(spec.title), {}, QtFilter(spec.filter));
+            QFileDialog::getOpenFileName(m_parent, Q(request.title), {}, QtFilter(request.filter));
         if (!path.isEmpty())
             chosen.push_back(path.toStdString());
     }
     return chosen;
 }
 
-std::optional<std::string> QtPrompts::ChooseFileToSave(const FileDialogSpec& spec)
+std::optional<std::string> QtPrompts::ChooseFileToSave(const FileDialogRequest& request)
 {
     // Qt's save dialog asks before overwriting, after it added the default suffix.
-    QFileDialog dialog(m_parent, Q(spec.title), Q(spec.initialName));
+    QFileDialog dialog(m_parent, Q(request.title), Q(request.initialName));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QtFilter(spec.filter));
-    if (!spec.defaultSuffix.empty())
-        dialog.setDefaultSuffix(Q(spec.defaultSuffix));
+    dialog.setNameFilter(QtFilter(request.filter));
+    if (!request.defaultSuffix.empty())
+        dialog.setDefaultSuffix(Q(request.defaultSuffix));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front().toStdString();

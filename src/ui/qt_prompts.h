@@ -34,11 +34,8 @@ public:
     void SetParent(QWidget* parent) { m_parent = parent; }
     void Detach();
 
-    // The window's settings the dialogs read and change: the Program Options (the resize
-    // question), the preferences (the frame tool dialog's placement; may be null) and the
-    // session's import setting. Set once by the window.
-    void Attach(ProgramOptions* options, Preferences* preferences, ResizeSetting* importResize);
-    Preferences* preferences() const { return m_preferences; }
+    // Where the frame tool dialog keeps its placement (may be null). Set once by the window.
+    void Attach(Preferences* preferences);
     // The frame tool dialog the add-frames command keeps for the whole run.
     FrameToolDialog& SharedToolDialog();
 
@@ -60,8 +57,8 @@ public:
     std::optional<Bitmap32> ClipboardPicture() override;
     void SetClipboardPicture(const Bitmap32& picture) override;
     void OpenWithDefaultApplication(const std::string& path) override;
-    std::vector<std::string> ChooseFiles(const FileDialogSpec& spec) override;
-    std::optional<std::string> ChooseFileToSave(const FileDialogSpec& spec) override;
+    std::vector<std::string> ChooseFiles(const FileDialogRequest& request) override;
+    std::optional<std::string> ChooseFileToSave(const FileDialogRequest& request) override;
     std::optional<std::string> InputBox(const std::string& title, const std::string& prompt,
                                         const std::string& text) override;
     std::optional<AddFramesChoice> AskAddFrames(int stepCount) override;
@@ -69,9 +66,7 @@ public:
 
 private:
     QWidget* m_parent;
-    ProgramOptions* m_options = nullptr;
     Preferences* m_preferences = nullptr;
-    ResizeSetting* m_importResize = nullptr;
     QPointer<FrameToolDialog> m_shared; // a child of m_parent
 };
 

@@ -1,5 +1,6 @@
 // The Edit Frame tab's commands without a window: the editor command line, paste with its resize
 // question, and the round trip through a real external program.
+#include "app/document_session.h"
 #include "app/frame_editor.h"
 
 #include "app/command_boundary.h"
@@ -104,6 +105,18 @@ TEST_F(FrameEditorTest, ALargerPictureAsksHowToResizeAndDontAskAgainSticksForThe
     ASSERT_TRUE(editor.Paste());
     EXPECT_EQ(prompts.resizeQuestions.size(), 1u) << "not asked again";
     EXPECT_EQ(editor.Preview().Pixel(31, 31), Opaque(clGreen)) << "stretched to fit";
+}
+
+TEST_F(FrameEditorTest, ImportsOfTheSessionFollowTheSameResizeRule)
+{
+    DocumentSession session(prompts);
+    session.programOptions = &options;
+    const ImportCallbacks callbacks = session.Callbacks();
+    prompts.resizeAnswer = ResizeAnswer{ResizeOption::Crop, true};
+    EXPECT_EQ(callbacks.askResize(64, 64, 32, 32)->option, ResizeOption::Crop);
+    EXPECT_FALSE(options.askResizeMethod) << "don't ask again reaches the Program Options";
+    EXPECT_EQ(callbacks.askResize(64, 64, 32, 32)->option, ResizeOption::Stretch);
+    EXPECT_EQ(prompts.resizeQuestions.size(), 1u) << "switched off: not asked";
 }
 
 TEST_F(FrameEditorTest, CancellingTheResizeQuestionKeepsTheFrame)

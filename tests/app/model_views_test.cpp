@@ -179,7 +179,7 @@ TEST(ExportPageModel, FormatsShowTheirOptionsAndTheTimingFollowsTheFirstStep)
     ExportOptions options;
     ExportPageView view = ExportViewOf(options);
     EXPECT_EQ(view.checkCaption, "Non-Transparent Animation");
-    EXPECT_FALSE(view.backgroundEnabled) << "a transparent GIF has no background";
+    EXPECT_TRUE(view.backgroundEnabled) << "a cursor with no transparent pixel is drawn on it";
     EXPECT_TRUE(view.optimizeVisible);
     EXPECT_FALSE(options.optimizeGif) << "the plain encoding unless asked";
     options.nonTransparent = true;
@@ -237,7 +237,7 @@ TEST(ExportPageModel, XcursorSizesAreAListOrNothing)
         {"1,512", true, {1, 512}},
         {"0", false, {7}},
         {"513", false, {7}},
-        {"0024", false, {7}},
+        {"0024", true, {24}}, // leading zeros read as every whole number does
         {"32,,48", false, {7}},
         {"32,", false, {7}},
         {"32;48", false, {7}},

@@ -1,6 +1,7 @@
 // The preferences file: where it lives, what survives a round trip, and what a damaged or
 // unwritable file does to a start.
 #include "app/preferences.h"
+#include "app/window_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,32 @@ TEST_F(PreferencesTest, AFileThatCannotBeWrittenIsNotAnError)
     preferences.SetValue(prefs::kMainWindow, prefs::kExportFormat, "3");
     EXPECT_FALSE(preferences.Save());
     EXPECT_EQ(preferences.ExportFormat(), 3);
+}
+
+TEST(WindowPlacement, EveryWindowComesBackAtItsNormalSizeAndThenMaximised)
+{
+    for (const char* window : {prefs::kMainWindow, prefs::kToolWindow, prefs::kBrowserWindow}) {
+        SCOPED_TRACE(window);
+        Preferences preferences("");
+        EXPECT_FALSE(StoredPlacement(preferences, window, 500, 400).normal) << "nothing stored";
+
+        StorePlacement(preferences, window, {10, 20, 800, 300, false, 0}, true, 2);
+        const RestoredPlacement maximized = StoredPlacement(preferences, window, 500, 400);
+        ASSERT_TRUE(maximized.normal);
+        EXPECT_TRUE(maximized.maximized);
+        EXPECT_EQ(maximized.normal->x, 10);
+        EXPECT_EQ(maximized.normal->width, 800) << "the size it had before it was maximised";
+        EXPECT_EQ(maximized.normal->height, 400) << "never below the window's minimum";
+
+        StorePlacement(preferences, window, {10, 20, 800, 600, false, 0}, false, 0);
+        EXPECT_FALSE(StoredPlacement(preferences, window, 500, 400).maximized);
+    }
+    // The named values older files carry keep their meaning.
+    Preferences preferences("");
+    StorePlacement(preferences, prefs::kMainWindow, {0, 0, 700, 500, false, 0}, true, 0);
+    EXPECT_EQ(preferences.Value(prefs::kMainWindow, prefs::kMaximizeWindow), "1");
+    StorePlacement(preferences, prefs::kToolWindow, {0, 0, 700, 500, false, 0}, false, 0);
+    EXPECT_EQ(preferences.Value(prefs::kToolWindow, prefs::kWindowMaximized), "0");
 }
 
 } // namespace

@@ -87,4 +87,11 @@ std::string CorpusFile(const std::string& relative)
     return (std::filesystem::path(QUILLABY_CORPUS_DIR) / relative).string();
 }
 
+nlohmann::json JsonOf(const CliResult& result)
+{
+    const nlohmann::json json = nlohmann::json::parse(result.out, nullptr, false);
+    EXPECT_FALSE(json.is_discarded()) << "not JSON:\n" << result.out << result.err;
+    return json.is_discarded() ? nlohmann::json() : json;
+}
+
 } // namespace quillaby::test

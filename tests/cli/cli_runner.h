@@ -2,6 +2,8 @@
 
 #include "support/temporary_folder.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,5 +35,8 @@ std::string WriteDrum(const TemporaryFolder& folder);
 std::string WriteAero(const TemporaryFolder& folder);
 
 std::string CorpusFile(const std::string& relative);
+
+// What `info` printed, parsed; a failed test and null when it is not JSON.
+nlohmann::json JsonOf(const CliResult& result);
 
 } // namespace quillaby::test

@@ -116,6 +116,13 @@ TEST(CliUsage, BadArgumentsWriteNothingAndExitWithTwo)
         {"edit", file, out, "--import", file + "@99"},
         {"convert", file, (dir / "out.txt").string()},
         {"export-frame", file, "42", (dir / "f.png").string()},
+        // Every number on the command line is plain decimal: no hexadecimal step, no sign.
+        {"export-frame", file, "$A", (dir / "f.png").string()},
+        {"export-frame", file, "+1", (dir / "f.png").string()},
+        {"export-frame", file, " 1", (dir / "f.png").string()},
+        {"edit", file, out, "--duplicate", "$A"},
+        {"edit", file, out, "--length", "-5"},
+        {"thumbnail", "-s", "0x20", file, (dir / "t.png").string()},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + " " + args.back());

@@ -1,6 +1,8 @@
 #include "cli_runner.h"
 
+#include "app/export_page.h"
 #include "document/ani_cursor.h"
+#include "export/export_formats.h"
 #include "platform/bmp_codec.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +174,41 @@ TEST_F(CliConventions, FollowTheUnixToolConventions)
         EXPECT_FALSE(fs::exists(dir / refused)) << refused;
 }
 
+TEST_F(CliConventions, ConvertTakesTheOptionsTheExportPageOffersAndNoOthers)
+{
+    const auto offered = [](const ExportPageView& view, const std::string& option) {
+        if (option == "--background")
+            return view.backgroundEnabled;
+        if (option == "--opaque")
+            return view.checkVisible && view.checkCaption == "Non-Transparent Animation";
+        if (option == "--vertical")
+            return view.checkVisible && view.checkCaption == "Build a Vertical Bitmap";
+        if (option == "--optimize")
+            return view.optimizeVisible;
+        if (option == "--same-timing")
+            return view.timingVisible;
+        return view.sizesVisible;
+    };
+    const std::vector<std::vector<std::string>> options = {
+        {"--background", "clRed"}, {"--opaque"},     {"--vertical"}, {"--optimize"},
+        {"--same-timing", "5"},    {"--sizes", "32"}};
+    for (const ExportFormatInfo& format : ExportFormats()) {
+        ExportOptions page;
+        ChangeExportFormat(page, format.format);
+        const ExportPageView view = ExportViewOf(page);
+        for (const auto& option : options) {
+            SCOPED_TRACE(std::string(format.name) + " " + option.front());
+            std::vector<std::string> args = {"convert", P("in.ani"),
+                                             P(std::string("out") + format.extension), "-q"};
+            if (!*format.extension)
+                args.insert(args.end(), {"--format", format.name});
+            args.insert(args.end(), option.begin(), option.end());
+            const CliResult r = RunCli(args);
+            EXPECT_EQ(r.exitCode, offered(view, option.front()) ? 0 : 2) << r.err;
+        }
+    }
+}
+
 TEST_F(CliConventions, StandardStreamsCarryTheSameBytesAsFiles)
 {
     const CliResult toFile = RunCli({"convert", P("in.ani"), P("copy.gif"), "-q"});
@@ -203,9 +240,7 @@ TEST_F(CliConventions, TitlesComeOutAsUtf8WhateverTheirEncoding)
         ASSERT_EQ(made.exitCode, 0) << made.err;
         const CliResult info = RunCli({"info", P("t.ani")});
         ASSERT_EQ(info.exitCode, 0) << info.err;
-        EXPECT_NE(info.out.find("\"title\": \"Converted from " + c.expected + "\""),
-                  std::string::npos)
-            << info.out;
+        EXPECT_EQ(JsonOf(info)["title"], "Converted from " + c.expected);
     }
 }
 
@@ -222,12 +257,10 @@ TEST(CliWarnings, ExtraSizesArePrintedEvenWhenQuietAndListedInInfo)
 
     const CliResult info = RunCli({"info", file});
     ASSERT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_NE(info.out.find("\"frame_sizes\": [[\"32x32\", \"64x64\"], "), std::string::npos)
-        << info.out;
-    EXPECT_NE(
-        info.out.find("\"warnings\": [\"frames 0-20 hold 32x32 and 64x64: only 32x32 is kept\"]"),
-        std::string::npos)
-        << info.out;
+    const nlohmann::json json = JsonOf(info);
+    EXPECT_EQ(json["frame_sizes"][0], nlohmann::json({"32x32", "64x64"}));
+    EXPECT_EQ(json["warnings"],
+              nlohmann::json({"frames 0-20 hold 32x32 and 64x64: only 32x32 is kept"}));
 }
 
 } // namespace

@@ -9,49 +9,34 @@
 namespace quillaby::test {
 namespace {
 
-std::string Key(const std::string& name, const std::string& value)
-{
-    return "\"" + name + "\": " + value;
-}
-
-bool PythonAvailable()
-{
-    return std::system("python3 -c 'import json' >/dev/null 2>&1") == 0;
-}
-
-TEST(CliInfo, PrintsTheFilesFields)
+TEST(CliInfo, PrintsTheFilesFieldsAsJson)
 {
     TemporaryFolder dir;
     const std::string file = WriteCoin(dir);
     const CliResult r = RunCli({"info", file});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find(Key("title", "\"Spinning Coin\"")), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(Key("steps", "9")), std::string::npos);
-    EXPECT_NE(r.out.find(Key("frames", "8")), std::string::npos);
-    EXPECT_NE(r.out.find(Key("hotspot", "[16, 16]")), std::string::npos);
-    EXPECT_NE(r.out.find(Key("rates", "[]")), std::string::npos);
-    EXPECT_NE(r.out.find(Key("display_rate", "3")), std::string::npos);
+    const nlohmann::json info = JsonOf(r);
+    const std::vector<std::string> keys = {
+        "title",        "author",         "steps",       "frames",       "width",   "height",
+        "pixel_format", "bits_per_pixel", "hotspot",     "display_rate", "flags",   "rates",
+        "sequence",     "step_rates",     "step_frames", "frame_sizes",  "warnings"};
+    std::vector<std::string> order;
+    const nlohmann::ordered_json asWritten = nlohmann::ordered_json::parse(r.out);
+    for (const auto& item : asWritten.items())
+        order.push_back(item.key());
+    EXPECT_EQ(order, keys) << "scripts read these keys in this order";
 
     TKAniCur doc;
     doc.LoadFromFile(file);
-    std::string sequence = "[";
-    for (std::size_t i = 0; i < doc.Sequence.size(); ++i)
-        sequence += (i ? ", " : "") + std::to_string(doc.Sequence[i]);
-    EXPECT_NE(r.out.find(Key("sequence", sequence + "]")), std::string::npos);
-}
-
-TEST(CliInfo, PrintsValidJson)
-{
-    if (!PythonAvailable())
-        GTEST_SKIP() << "python3 is not installed: nothing here can read the JSON";
-    TemporaryFolder dir;
-    const CliResult r = RunCli({"info", WriteCoin(dir)});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    std::ofstream(dir / "info.json") << r.out;
-    const std::string check = "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
-                              "assert len(d['step_rates'])==d['steps']==len(d['step_frames'])\" " +
-                              (dir / "info.json").string();
-    EXPECT_EQ(std::system(check.c_str()), 0);
+    EXPECT_EQ(info["title"], "Spinning Coin");
+    EXPECT_EQ(info["steps"], 9);
+    EXPECT_EQ(info["frames"], 8);
+    EXPECT_EQ(info["hotspot"], nlohmann::json({16, 16}));
+    EXPECT_EQ(info["rates"], nlohmann::json::array());
+    EXPECT_EQ(info["display_rate"], 3);
+    EXPECT_EQ(info["sequence"].get<std::vector<std::uint32_t>>(), doc.Sequence);
+    EXPECT_EQ(info["step_rates"].size(), 9u);
+    EXPECT_EQ(info["step_frames"].size(), 9u);
 }
 
 TEST(CliConvert, AniToAniKeepsStepsTimingAndHotspot)

@@ -8,15 +8,6 @@
 namespace quillaby::test {
 namespace {
 
-std::string Field(const std::string& json, const std::string& name)
-{
-    const std::size_t at = json.find("\"" + name + "\": ");
-    if (at == std::string::npos)
-        return {};
-    const std::size_t start = at + name.size() + 4;
-    return json.substr(start, json.find('\n', start) - start);
-}
-
 std::vector<unsigned char> Bytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -49,17 +40,18 @@ TEST(CliXcursor, ConvertsBothWaysThroughTheOpenCommand)
     const CliResult largest = RunCli({"info", xcursor});
     const CliResult smallest = RunCli({"info", "--size", "20", xcursor});
     ASSERT_EQ(largest.exitCode, 0) << largest.err;
-    EXPECT_EQ(Field(largest.out, "width"), "48,");
-    EXPECT_EQ(Field(smallest.out, "width"), "24,");
-    EXPECT_EQ(Field(largest.out, "step_rates"), Field(original.out, "step_rates"));
-    EXPECT_EQ(Field(largest.out, "steps"), Field(original.out, "steps"));
+    const nlohmann::json originalInfo = JsonOf(original), largestInfo = JsonOf(largest);
+    EXPECT_EQ(largestInfo["width"], 48);
+    EXPECT_EQ(JsonOf(smallest)["width"], 24);
+    EXPECT_EQ(largestInfo["step_rates"], originalInfo["step_rates"]);
+    EXPECT_EQ(largestInfo["steps"], originalInfo["steps"]);
 
     const std::string back = (dir / "back.ani").string();
     ASSERT_EQ(RunCli({"convert", "--size", "32", xcursor, back}).exitCode, 0);
     const CliResult reopened = RunCli({"info", back});
-    EXPECT_EQ(Field(reopened.out, "step_rates"), Field(original.out, "step_rates"));
-    EXPECT_EQ(Field(reopened.out, "hotspot"), Field(original.out, "hotspot"));
-    EXPECT_EQ(Field(reopened.out, "width"), Field(original.out, "width"));
+    const nlohmann::json reopenedInfo = JsonOf(reopened);
+    for (const char* key : {"step_rates", "hotspot", "width"})
+        EXPECT_EQ(reopenedInfo[key], originalInfo[key]) << key;
 }
 
 TEST(CliXcursor, RefusesSizesThatDoNotApply)

@@ -83,8 +83,8 @@ public:
         return confirmAnswer;
     }
     void ShowMessage(const std::string& text, MessageKind) override { lastMessage = text; }
-    std::vector<std::string> ChooseFiles(const FileDialogSpec&) override { return files; }
-    std::optional<std::string> ChooseFileToSave(const FileDialogSpec&) override
+    std::vector<std::string> ChooseFiles(const FileDialogRequest&) override { return files; }
+    std::optional<std::string> ChooseFileToSave(const FileDialogRequest&) override
     {
         saveDialogShown = true;
         return fileToSave;

@@ -370,8 +370,9 @@ TEST_F(FrameToolDialogTest, RotateAsksTheAngleShowsTheChangeAndOkTurnsOnlyTheSel
         });
         box->accept();
     });
-    const FrameCommandResult result = RunOperation(&window, window.session(), window.prompts(),
-                                                   {1, 3}, FrameOperationKind::Rotate);
+    const FrameCommandResult result =
+        RunOperation(&window, window.session(), window.prompts(), &window.programOptions(), nullptr,
+                     {1, 3}, FrameOperationKind::Rotate);
     EXPECT_TRUE(previewed);
     EXPECT_TRUE(result.committed);
     EXPECT_EQ(window.session().UndoCount(), undoBefore + 1);

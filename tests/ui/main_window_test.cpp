@@ -203,11 +203,12 @@ TEST_F(MainWindowTest, TheExportPageWritesAGifAndAnAviThatFfprobeReads)
         EXPECT_EQ(std::system(("ffprobe -v error '" + path + "' >/dev/null 2>&1").c_str()), 0)
             << name;
     }
-    // A transparent GIF has no background; a non-transparent one has.
+    // Every GIF may be drawn on the background (a cursor without transparent pixels is); an X
+    // cursor keeps its alpha and has none.
     page->formatBox()->setCurrentIndex(0);
-    EXPECT_FALSE(page->backgroundBox()->isEnabled());
-    page->optionBox()->setChecked(true);
     EXPECT_TRUE(page->backgroundBox()->isEnabled());
+    page->formatBox()->setCurrentIndex(static_cast<int>(ExportFormat::Xcursor));
+    EXPECT_FALSE(page->backgroundBox()->isEnabled());
     fs::remove_all(folder);
 }
 

@@ -4,9 +4,9 @@
 #include "platform/bitmap32.h"
 #include "platform/byte_order.h"
 #include "platform/stream.h"
+#include "platform/text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -114,13 +114,6 @@ std::unique_ptr<HFRectangle> BitmapShape(HFMovie& movie, double x, double y, int
     return shape;
 }
 
-std::string FoldCase(std::string name)
-{
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name;
-}
-
 } // namespace
 
 TSwfObject::TSwfObject(TswfMovie& movie, std::string name) : m_movie(movie), m_name(std::move(name))
@@ -201,7 +194,7 @@ void TswfMovie::AddAction(const TSwfAction& action)
 
 TSwfObject& TswfMovie::FindOrCreateObject(const std::string& name)
 {
-    auto& slot = m_objects[FoldCase(name)];
+    auto& slot = m_objects[AsciiLower(name)];
     if (!slot)
         slot = std::make_unique<TSwfObject>(*this, name);
     return *slot;

@@ -3,6 +3,7 @@
 #include "app/preferences.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/image_conversion.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -296,12 +297,7 @@ void CursorBrowser::RestorePlacement()
         move(screen->availableGeometry().center() - rect().center());
     if (!m_preferences)
         return;
-    if (const std::optional<WindowPlacement> p = m_preferences->Placement(prefs::kBrowserWindow)) {
-        resize(std::max(p->width, minimumWidth()), std::max(p->height, minimumHeight()));
-        move(p->x, p->y);
-        if (p->maximized)
-            setWindowState(windowState() | Qt::WindowMaximized);
-    }
+    RestoreWindowPlacement(*this, *m_preferences, prefs::kBrowserWindow);
     const int column = m_preferences->IntValueOr(prefs::kBrowserWindow, prefs::kPreviewWidth,
                                                  kDesignedColumnWidth);
     m_splitter->setSizes({std::max(0, width() - std::max(column, kSmallestColumn)),
@@ -317,11 +313,7 @@ void CursorBrowser::SavePlacement()
 {
     if (!m_preferences)
         return;
-    const bool maximized = isMaximized();
-    const QRect normal = maximized ? normalGeometry() : geometry();
-    m_preferences->SetPlacement(prefs::kBrowserWindow,
-                                {normal.x(), normal.y(), normal.width(), normal.height(), maximized,
-                                 static_cast<int>(windowState())});
+    SaveWindowPlacement(*this, *m_preferences, prefs::kBrowserWindow);
     m_preferences->SetValue(prefs::kBrowserWindow, prefs::kPreviewWidth,
                             std::to_string(m_column->width()));
     m_preferences->Save();

@@ -1,5 +1,6 @@
 #include "ui/main/main_window.h"
 
+#include "app/export_page.h"
 #include "app/web_links.h"
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/cursor_browser.h"
@@ -12,6 +13,7 @@
 #include "ui/pages/welcome_page.h"
 #include "ui/tool/document_changes.h"
 #include "ui/widgets/preview_widget.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,7 +96,7 @@ MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* pa
     m_statusTimer.setSingleShot(true);
     connect(&m_statusTimer, &QTimer::timeout, this, &MainWindow::ExpireStatus);
 
-    m_prompts.Attach(&m_app.options(), m_app.preferences(), &session().resize);
+    m_prompts.Attach(m_app.preferences());
     m_prompts.onStatus = [this](const std::string& text, bool warning) {
         ShowStatus(text, warning);
     };
@@ -254,6 +256,7 @@ QWidget* MainWindow::BuildPages()
     m_pages->addWidget(m_properties);
     m_frames = new FramesPage(session(), m_prompts, m_app.options(), m_app.frameEditor(),
                               m_preview->Player());
+    m_frames->SetPreferences(m_app.preferences());
     m_pages->addWidget(m_frames);
     m_pages->addWidget(m_welcome);
     m_export = new ExportPage(session(), m_prompts);
@@ -474,17 +477,11 @@ void MainWindow::RestorePlacement()
     if (!preferences)
         return;
     m_app.RestoreSettings();
-    if (const std::optional<WindowPlacement> p = preferences->Placement(prefs::kMainWindow)) {
-        resize(std::max(p->width, 690), std::max(p->height, 495));
-        move(p->x, p->y);
-    }
-    const int format = preferences->ExportFormat();
-    m_export->SetFormat(static_cast<ExportFormat>(format >= 0 && format <= 5 ? format : 0));
+    RestoreWindowPlacement(*this, *preferences, prefs::kMainWindow);
+    m_export->SetFormat(ExportFormatAt(preferences->ExportFormat()));
     const int background = preferences->IntValueOr(prefs::kMainWindow, prefs::kExportBackground,
                                                    static_cast<int>(clWhite));
     m_export->SetBackground(static_cast<TColor>(background));
-    if (preferences->ValueOr(prefs::kMainWindow, prefs::kMaximizeWindow, "") == "1")
-        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::SavePlacement()
@@ -492,13 +489,7 @@ void MainWindow::SavePlacement()
     Preferences* preferences = m_app.preferences();
     if (!preferences)
         return;
-    const bool maximized = isMaximized();
-    // A maximized window comes back at its smallest size, then maximized.
-    const QRect normal =
-        maximized ? QRect(normalGeometry().topLeft(), QSize(690, 495)) : geometry();
-    preferences->SetPlacement(prefs::kMainWindow, {normal.x(), normal.y(), normal.width(),
-                                                   normal.height(), maximized, 0});
-    preferences->SetValue(prefs::kMainWindow, prefs::kMaximizeWindow, maximized ? "1" : "0");
+    SaveWindowPlacement(*this, *preferences, prefs::kMainWindow);
     m_app.StoreSettings();
     preferences->SetValue(prefs::kMainWindow, prefs::kExportFormat,
                           std::to_string(static_cast<int>(m_export->options().format)));

@@ -202,10 +202,10 @@ bool ExportPage::Export(const QString& chosenPath)
     }
     QString path = chosenPath;
     if (path.isEmpty()) {
-        const FileDialogSpec spec = ExportDialogOf(m_options.format);
-        QFileDialog dialog(this, Q(spec.title));
+        const FileDialogRequest request = ExportDialogOf(m_options.format);
+        QFileDialog dialog(this, Q(request.title));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QtFilter(spec.filter));
+        dialog.setNameFilter(QtFilter(request.filter));
         dialog.setDefaultSuffix(Q(ExportExtensionOf(m_options.format)));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;

@@ -228,10 +228,9 @@ void FramesPage::Run(const QString& anchor, const StepSelection& selection)
         Apply(ReverseFrames(m_session, selection));
     else if (anchor == "len")
         Apply(SetFrameLength(m_session, m_prompts, selection));
-    else if (anchor == "op" && selection.empty())
-        throw Refusal(texts::kSelectFramesToModify);
     else if (anchor == "op")
-        Apply(RunOperationsMenu(this, QCursor::pos(), m_session, m_prompts, selection));
+        Apply(RunOperationsMenu(this, QCursor::pos(), m_session, m_prompts, &m_options,
+                                m_preferences, selection));
 }
 
 } // namespace quillaby::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frame_commands.h"
+#include "app/preferences.h"
 
 #include <QWidget>
 
@@ -33,6 +34,9 @@ public:
     // the first selected step is selected again (the last one when the list got shorter).
     void Rebuild();
 
+    // Where the operation tab keeps its placement; none by default.
+    void SetPreferences(Preferences* preferences) { m_preferences = preferences; }
+
     StepSelection Selection() const;
     void Select(const StepSelection& steps);
 
@@ -57,6 +61,7 @@ private:
     DocumentSession& m_session;
     Prompts& m_prompts;
     ProgramOptions& m_options;
+    Preferences* m_preferences = nullptr;
     FrameEditor& m_editor;
     const PreviewPlayer& m_player;
     FrameListView* m_list;

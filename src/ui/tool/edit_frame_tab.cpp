@@ -3,13 +3,14 @@
 #include "app/command_boundary.h"
 
 #include "app/frame_commands.h"
+#include "app/operation_commands.h"
+#include "app/picture_import.h"
 #include "export/frame_export.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/image_conversion.h"
 #include "ui/tool/frame_preview.h"
 #include "ui/tool/frame_tool_dialog.h"
 #include "ui/tool/operations_menu.h"
-#include "ui/tool/picture_import.h"
 #include "ui/widgets/named_color_box.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ EditFrameTab::EditFrameTab(QWidget* parent) : QWidget(parent)
     });
     connect(menu, &QMenu::triggered, this, [this](QAction* action) {
         RunOnFrame([this, action] {
-            OperateOnWorkingFrame(*m_prompts, *m_editor,
+            OperateOnWorkingFrame(*m_prompts, &m_editor->Options(), *m_editor,
                                   static_cast<FrameOperationKind>(action->data().toInt()));
         });
     });
@@ -200,7 +201,8 @@ void EditFrameTab::Import()
         const std::optional<std::string> path = ChooseImportPicture(*m_prompts);
         if (!path)
             return;
-        std::unique_ptr<TKExIcon> frame = ImportPictureLike(*m_prompts, *path, m_editor->Frame());
+        std::unique_ptr<TKExIcon> frame =
+            ImportPictureLike(*m_prompts, &m_editor->Options(), *path, m_editor->Frame());
         if (frame)
             m_editor->SetFrame(*frame);
     });

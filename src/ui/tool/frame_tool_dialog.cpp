@@ -8,6 +8,7 @@
 #include "ui/tool/import_picture_tab.h"
 #include "ui/tool/operation_tab.h"
 #include "ui/tool/resize_tab.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -120,27 +121,15 @@ void FrameToolDialog::RestorePlacement()
     ShowTab(CurrentTab());
     if (!m_preferences)
         return;
-    if (const auto placement = m_preferences->Placement(prefs::kToolWindow)) {
-        resize(std::max(placement->width, minimumWidth()),
-               std::max(placement->height, minimumHeight()));
-        move(placement->x, placement->y);
-    }
+    RestoreWindowPlacement(*this, *m_preferences, prefs::kToolWindow);
     m_import->SetZoomLevel(std::clamp(m_preferences->Zoom(), 1, 10));
-    const bool maximized =
-        m_preferences->ValueOr(prefs::kToolWindow, prefs::kWindowMaximized, "0") == "1";
-    setWindowState(maximized ? windowState() | Qt::WindowMaximized
-                             : windowState() & ~Qt::WindowMaximized);
 }
 
 void FrameToolDialog::SavePlacement()
 {
     if (!m_preferences)
         return;
-    const bool maximized = isMaximized();
-    const QRect normal = maximized ? normalGeometry() : geometry();
-    m_preferences->SetPlacement(prefs::kToolWindow, {normal.x(), normal.y(), normal.width(),
-                                                     normal.height(), maximized, 0});
-    m_preferences->SetValue(prefs::kToolWindow, prefs::kWindowMaximized, maximized ? "1" : "0");
+    SaveWindowPlacement(*this, *m_preferences, prefs::kToolWindow);
     m_preferences->SetValue(prefs::kToolWindow, prefs::kZoom,
                             std::to_string(m_import->ZoomLevel()));
     m_preferences->Save();

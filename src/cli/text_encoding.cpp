@@ -1,6 +1,4 @@
-#include "cli/json_writer.h"
-
-#include <cstdio>
+#include "cli/text_encoding.h"
 
 namespace quillaby::cli {
 namespace {
@@ -82,58 +80,6 @@ bool IsValidUtf8(const std::string& text)
 std::string TextToUtf8(const std::string& text)
 {
     return IsValidUtf8(text) ? text : Cp1252ToUtf8(text);
-}
-
-std::string JsonString(const std::string& utf8)
-{
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
-std::string JsonArray(const std::vector<std::int64_t>& values)
-{
-    std::string out = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i)
-            out += ", ";
-        out += std::to_string(values[i]);
-    }
-    return out + "]";
-}
-
-std::string JsonArray(const std::vector<std::string>& utf8Strings)
-{
-    std::string out = "[";
-    for (std::size_t i = 0; i < utf8Strings.size(); ++i)
-        out += (i ? ", " : "") + JsonString(utf8Strings[i]);
-    return out + "]";
 }
 
 } // namespace quillaby::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace quillaby {
+
+// What a file holds, told by its first bytes when they say it, else by its extension.
+enum class FileKind
+{
+    AnimatedCursor,
+    AnimatedGif,
+    AviClip,
+    BitmapStrip,
+    Disassembly,
+    Xcursor,
+    Unknown
+};
+
+// How many first bytes SniffContent needs to tell every kind it knows.
+inline constexpr std::size_t kSniffLength = 12;
+
+// The kind a file's first bytes show; Unknown when they show none (a disassembly is plain text
+// and only ever told by its name).
+FileKind SniffContent(const void* head, std::size_t count);
+// The same for a file on disk; Unknown when it cannot be read, so that the reader its name
+// chooses reports the precise error.
+FileKind SniffFile(const std::string& path);
+
+} // namespace quillaby
