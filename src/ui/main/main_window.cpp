@@ -6,6 +6,7 @@
 #include "ui/dialogs/cursor_browser.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/main/cursor_test_runner.h"
+#include "ui/main/side_bar.h"
 #include "ui/pages/export_page.h"
 #include "ui/pages/frames_page.h"
 #include "ui/pages/options_page.h"
@@ -32,12 +33,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QToolBox>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -46,7 +44,6 @@ namespace quillaby::ui {
 namespace {
 
 constexpr const char* kCaption = "Quillaby 2 - Animated Cursor Software";
-constexpr int kToolsSection = 1;
 
 const char* const kPageTitles[] = {"Animated Cursor Properties", "Edit Cursor Frames",
                                    "Welcome to Quillaby", "Export Cursor to Another Format",
@@ -54,16 +51,6 @@ const char* const kPageTitles[] = {"Animated Cursor Properties", "Edit Cursor Fr
 // F1 where the focused control has no topic of its own.
 const int kPageTopics[] = {kPropertiesTopic, kFramesTopic, kStartingTopic, kExportTopic,
                            kOptionsTopic};
-
-QPushButton* SideItem(QVBoxLayout* layout, const char* text)
-{
-    auto* button = new QPushButton(text);
-    button->setFlat(true);
-    button->setAccessibleName(text);
-    button->setStyleSheet("QPushButton { text-align: left; padding: 4px 8px; }");
-    layout->addWidget(button);
-    return button;
-}
 
 } // namespace
 
@@ -78,7 +65,9 @@ MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* pa
     resize(685, 501);
 
     auto* splitter = new QSplitter(Qt::Horizontal);
-    splitter->addWidget(BuildSideBar());
+    m_sideBar = new SideBar;
+    connect(m_sideBar, &SideBar::commandRequested, this, &MainWindow::RunSideBarCommand);
+    splitter->addWidget(m_sideBar);
     splitter->addWidget(BuildPages());
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({201, 484});
@@ -153,84 +142,49 @@ void MainWindow::DocumentChanged(const ChangeNotice& notice)
     UpdateTitleAndActions();
 }
 
-QWidget* MainWindow::BuildSideBar()
+void MainWindow::RunSideBarCommand(SideBarCommand command)
 {
-    auto* column = new QSplitter(Qt::Vertical);
-    column->setHandleWidth(10);
-    m_sideBar = new QToolBox;
-    m_sideBar->setAccessibleName("Side bar");
-
-    auto* help = new QWidget;
-    auto* helpLayout = new QVBoxLayout(help);
-    connect(SideItem(helpLayout, "How to use Quillaby"), &QPushButton::clicked, this,
-            [this] { ShowHelpTopic(this, kHowToUseTopic); });
-    connect(SideItem(helpLayout, "Show the Animated Tutorial"), &QPushButton::clicked, this,
-            [this] { OpenWebLink(WebLink::Tutorial); });
-    connect(SideItem(helpLayout, "Visit Quillaby Homepage"), &QPushButton::clicked, this,
-            [this] { OpenWebLink(WebLink::HomePage); });
-    connect(SideItem(helpLayout, "Global Options"), &QPushButton::clicked, this,
-            &MainWindow::ShowGlobalOptions);
-    connect(SideItem(helpLayout, "Check For Updates"), &QPushButton::clicked, this,
-            [this] { OpenWebLink(WebLink::UpdateCheck); });
-    connect(SideItem(helpLayout, "About Quillaby"), &QPushButton::clicked, this,
-            &MainWindow::ShowAbout);
-    helpLayout->addStretch();
-
-    auto* tools = new QWidget;
-    auto* toolsLayout = new QVBoxLayout(tools);
-    connect(SideItem(toolsLayout, "Cursor Properties"), &QPushButton::clicked, this,
-            [this] { ShowPage(kPropertiesPage); });
-    connect(SideItem(toolsLayout, "Edit Cursor Frames"), &QPushButton::clicked, this,
-            [this] { ShowPage(kFramesPage); });
-    connect(SideItem(toolsLayout, "Export to Another Format"), &QPushButton::clicked, this,
-            [this] { ShowPage(kExportPage); });
-    connect(SideItem(toolsLayout, "Save Animated Cursor..."), &QPushButton::clicked, this,
-            &MainWindow::SaveAs);
-    connect(SideItem(toolsLayout, "Load Another Animation"), &QPushButton::clicked, this,
-            &MainWindow::OpenWithDialog);
-    connect(SideItem(toolsLayout, "Back to Welcome Page"), &QPushButton::clicked, this,
-            [this] { ShowPage(kWelcomePage); });
-    connect(SideItem(toolsLayout, "Test Cursor (F5)"), &QPushButton::clicked, this,
-            [this] { m_cursorTest->Toggle(); });
-    toolsLayout->addStretch();
-
-    m_sideBar->addItem(help, "Options && Help");
-    m_sideBar->addItem(tools, "Tools");
-    m_sideBar->setItemEnabled(kToolsSection, false);
-    m_sideBar->setCurrentIndex(0);
-    // The tool box wraps each section in a scroll area of its own, which a screen reader reaches;
-    // the items fit the column's width, so there is no sideways scrolling.
-    for (QScrollArea* area : m_sideBar->findChildren<QScrollArea*>()) {
-        area->setAccessibleName(
-            m_sideBar->itemText(m_sideBar->indexOf(area->widget())).remove('&'));
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    switch (command) {
+    case SideBarCommand::HowToUse:
+        ShowHelpTopic(this, kHowToUseTopic);
+        break;
+    case SideBarCommand::Tutorial:
+        OpenWebLink(WebLink::Tutorial);
+        break;
+    case SideBarCommand::HomePage:
+        OpenWebLink(WebLink::HomePage);
+        break;
+    case SideBarCommand::GlobalOptions:
+        ShowGlobalOptions();
+        break;
+    case SideBarCommand::UpdateCheck:
+        OpenWebLink(WebLink::UpdateCheck);
+        break;
+    case SideBarCommand::About:
+        ShowAbout();
+        break;
+    case SideBarCommand::Properties:
+        ShowPage(kPropertiesPage);
+        break;
+    case SideBarCommand::Frames:
+        ShowPage(kFramesPage);
+        break;
+    case SideBarCommand::Export:
+        ShowPage(kExportPage);
+        break;
+    case SideBarCommand::Save:
+        SaveAs();
+        break;
+    case SideBarCommand::Load:
+        OpenWithDialog();
+        break;
+    case SideBarCommand::Welcome:
+        ShowPage(kWelcomePage);
+        break;
+    case SideBarCommand::TestCursor:
+        m_cursorTest->Toggle();
+        break;
     }
-    column->addWidget(m_sideBar);
-
-    m_previewPanel = new QWidget;
-    auto* panelLayout = new QVBoxLayout(m_previewPanel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel("Cursor Preview"), 1);
-    auto* roll = new QToolButton;
-    roll->setArrowType(Qt::DownArrow);
-    roll->setCheckable(true);
-    roll->setAccessibleName("Fold the preview");
-    header->addWidget(roll);
-    panelLayout->addLayout(header);
-    m_preview = new PreviewWidget;
-    panelLayout->addWidget(m_preview, 1);
-    connect(roll, &QToolButton::toggled, this, [this, roll](bool folded) {
-        roll->setArrowType(folded ? Qt::UpArrow : Qt::DownArrow);
-        m_preview->setVisible(!folded);
-        // Playing only while unfolded; unfolding starts again at step 0.
-        m_preview->SetPlaying(!folded);
-    });
-    m_previewPanel->hide();
-    column->addWidget(m_previewPanel);
-    column->setSizes({300, 160});
-    column->setMinimumWidth(201);
-    return column;
 }
 
 QWidget* MainWindow::BuildPages()
@@ -255,7 +209,7 @@ QWidget* MainWindow::BuildPages()
     m_welcome = new WelcomePage;
     m_pages->addWidget(m_properties);
     m_frames = new FramesPage(session(), m_prompts, m_app.options(), m_app.frameEditor(),
-                              m_preview->Player());
+                              m_sideBar->preview()->Player());
     m_frames->SetPreferences(m_app.preferences());
     m_pages->addWidget(m_frames);
     m_pages->addWidget(m_welcome);
@@ -315,11 +269,15 @@ int MainWindow::CurrentPage() const
 }
 bool MainWindow::ToolsEnabled() const
 {
-    return m_sideBar->isItemEnabled(kToolsSection);
+    return m_sideBar->ToolsEnabled();
+}
+PreviewWidget* MainWindow::preview() const
+{
+    return m_sideBar->preview();
 }
 bool MainWindow::PreviewShown() const
 {
-    return !m_previewPanel->isHidden();
+    return m_sideBar->PreviewShown();
 }
 
 void MainWindow::Refresh()
@@ -327,15 +285,14 @@ void MainWindow::Refresh()
     const TKAniCur& document = session().Document();
     if (document.FrameCount() == 0)
         return;
-    m_previewPanel->show();
+    m_sideBar->ShowPreview();
     m_properties->Fill();
-    m_preview->SetDocument(document);
+    m_sideBar->preview()->SetDocument(document);
     m_frames->Rebuild();
     if (!m_wasLoaded && session().Loaded()) {
         // The first document: the tools open and the properties show.
         m_wasLoaded = true;
-        m_sideBar->setItemEnabled(kToolsSection, true);
-        m_sideBar->setCurrentIndex(kToolsSection);
+        m_sideBar->OpenTools();
         ShowPage(kPropertiesPage);
     }
 }

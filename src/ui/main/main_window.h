@@ -13,7 +13,6 @@ class QUrl;
 class QLabel;
 class QProgressBar;
 class QStackedWidget;
-class QToolBox;
 class QToolButton;
 
 namespace quillaby::ui {
@@ -25,6 +24,8 @@ class FramesPage;
 class OptionsPage;
 class PreviewWidget;
 class PropertiesPage;
+class SideBar;
+enum class SideBarCommand;
 class WelcomePage;
 
 enum Page
@@ -68,7 +69,7 @@ public:
 
     PropertiesPage* propertiesPage() const { return m_properties; }
     FramesPage* framesPage() const { return m_frames; }
-    PreviewWidget* preview() const { return m_preview; }
+    PreviewWidget* preview() const;
     WelcomePage* welcomePage() const { return m_welcome; }
     ExportPage* exportPage() const { return m_export; }
     OptionsPage* optionsPage() const { return m_optionsPage; }
@@ -101,7 +102,7 @@ protected:
 
 private:
     void DocumentChanged(const ChangeNotice& notice) override;
-    QWidget* BuildSideBar();
+    void RunSideBarCommand(SideBarCommand command);
     QWidget* BuildPages();
     void Refresh();
     void UpdateTitleAndActions();
@@ -114,9 +115,7 @@ private:
     QtPrompts& m_prompts;
     QTimer m_statusTimer;
 
-    QToolBox* m_sideBar = nullptr;
-    QWidget* m_previewPanel = nullptr;
-    PreviewWidget* m_preview = nullptr;
+    SideBar* m_sideBar = nullptr;
     QLabel* m_titleStrip = nullptr;
     QStackedWidget* m_pages = nullptr;
     PropertiesPage* m_properties = nullptr;
