@@ -19,7 +19,7 @@ int RunInfo(const Invocation& invocation)
     const int steps = document.StepCount();
     std::vector<std::int64_t> stepRates, stepFrames;
     if (document.FrameCount() > 0 && steps > 0) {
-        TKExIcon& first = document.StepFrame(0);
+        const TKExIcon& first = document.StepFrame(0);
         width = first.GetWidth();
         height = first.GetHeight();
         format = first.GetPixelFormat();

@@ -6,6 +6,39 @@
 #include <algorithm>
 
 namespace quillaby {
+namespace {
+
+// What a change of one image sees: a frame holding only that image, keyed with `key`. A frame of
+// one image is copied whole, so its change gives the bytes it always gave.
+std::unique_ptr<TKExIcon> KeyedImage(const TKExIcon& frame, int image, TColor key)
+{
+    auto copy = CopyFrame(frame);
+    copy->TransparentColor = key;
+    if (frame.ImageCount() > 1)
+        copy->ReplaceWithImage(frame.Images()[static_cast<std::size_t>(image)]);
+    return copy;
+}
+
+// The step's new frame: every image of the frame changed on its own, the current one kept.
+std::unique_ptr<TKExIcon> ChangeEveryImage(const TKExIcon& frame, int step, TColor key,
+                                           const ImageChange& change)
+{
+    std::unique_ptr<TKExIcon> result;
+    const int images = std::max(frame.ImageCount(), 1);
+    for (int image = 0; image < images; ++image) {
+        auto changed = change(step, KeyedImage(frame, image, key));
+        if (!changed)
+            return nullptr;
+        if (!result)
+            result = std::move(changed);
+        else
+            result->AddImage(changed->Images()[static_cast<std::size_t>(changed->ImageIndex())]);
+    }
+    result->SetImageIndex(frame.ImageIndex());
+    return result;
+}
+
+} // namespace
 
 TColor FindUnusedDocumentColor(const TKAniCur& document)
 {
@@ -51,16 +84,14 @@ DocumentProperties DocumentProperties::Of(const TKAniCur& document)
 
 std::unique_ptr<TKAniCur> RebuildDocument(const TKAniCur& document,
                                           const DocumentProperties& properties, TColor key,
-                                          const StepChange& change, const ProgressFn& progress)
+                                          const ImageChange& change, const ProgressFn& progress)
 {
     auto result = std::make_unique<TKAniCur>();
     result->Title = properties.title;
     result->Author = properties.author;
     const int steps = document.StepCount();
     for (int step = 0; step < steps; ++step) {
-        auto copy = CopyFrame(document.StepFrame(step));
-        copy->TransparentColor = key;
-        auto changed = change(step, std::move(copy));
+        auto changed = ChangeEveryImage(document.StepFrame(step), step, key, change);
         if (!changed)
             return nullptr;
         changed->Rate = document.StepRate(step);

@@ -188,7 +188,7 @@ void PropertiesPage::Fill()
     m_y->setValue(static_cast<int>(m_session.editing.hotspotY));
     m_filling = false;
     if (document.StepCount() > 0 && document.FrameCount() > 0) {
-        TKExIcon& first = document.StepFrame(0);
+        const TKExIcon& first = document.StepFrame(0);
         m_color->setText(Plain(ColorFormatText(first.GetPixelFormat())));
         m_dimensions->setText(Plain(DimensionsText(first.GetWidth(), first.GetHeight())));
         const QChar point = QLocale().decimalPoint().at(0);
