@@ -168,6 +168,7 @@ public:
     // Whether a pixel of ToVisibleBitmap32 with some alpha has this colour (RGB only), found
     // without making the picture.
     bool ShowsColor(TColor color) const;
+    static bool ShowsColor(const TKExIconImage& image, TColor color);
 
     // --- file forms ---
     // Writes every image as one icon file (a cursor file for a cursor or in cursor mode).

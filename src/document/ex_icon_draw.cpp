@@ -153,7 +153,11 @@ void FillBitmap32(const TKExIconImage& image, Bitmap32& target, bool shown)
 
 bool TKExIconCursor::ShowsColor(TColor color) const
 {
-    const TKExIconImage& image = *Current();
+    return ShowsColor(*Current(), color);
+}
+
+bool TKExIconCursor::ShowsColor(const TKExIconImage& image, TColor color)
+{
     const auto dib = ImageDibLayout(image);
     if (!dib)
         return false;

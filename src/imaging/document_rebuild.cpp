@@ -43,16 +43,18 @@ std::unique_ptr<TKExIcon> ChangeEveryImage(const TKExIcon& frame, int step, TCol
 TColor FindUnusedDocumentColor(const TKAniCur& document)
 {
     // A pixel renders as the key only when it is hidden or has exactly the key's colour, so the
-    // colours of the shown pixels are all that must be avoided.
+    // colours of the shown pixels are all that must be avoided, in every image a change keys.
     const auto visitShown = [&document](const auto& visit) {
-        for (const auto& frame : document.Frames) {
-            if (frame->GetEmpty())
-                continue;
-            const Bitmap32 argb = VisibleArgb(*frame);
-            for (Color32 c : argb.Pixels())
-                if (AlphaOf32(c) > 0 && !visit(ColorOf32(c) & 0xFFFFFF))
-                    return;
-        }
+        for (const auto& frame : document.Frames)
+            for (const ImagePtr& image : frame->Images()) {
+                if (image->Data.empty())
+                    continue;
+                Bitmap32 argb;
+                TKExIconCursor::ToVisibleBitmap32(*image, argb);
+                for (Color32 c : argb.Pixels())
+                    if (AlphaOf32(c) > 0 && !visit(ColorOf32(c) & 0xFFFFFF))
+                        return;
+            }
     };
     // The first candidate is almost never shown, so it is looked for alone; only when it is
     // are all shown colours collected. One bit per colour: a long animation shows millions of
@@ -63,7 +65,10 @@ TColor FindUnusedDocumentColor(const TKAniCur& document)
         if (shown.empty()) {
             const bool found =
                 std::any_of(document.Frames.begin(), document.Frames.end(), [&](const auto& frame) {
-                    return !frame->GetEmpty() && frame->ShowsColor(rgb);
+                    return std::any_of(frame->Images().begin(), frame->Images().end(),
+                                       [&](const ImagePtr& image) {
+                                           return TKExIconCursor::ShowsColor(*image, rgb);
+                                       });
                 });
             if (!found)
                 return false;
