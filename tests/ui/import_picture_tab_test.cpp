@@ -5,6 +5,7 @@
 #include "app/document_session.h"
 #include "import/image_import.h"
 #include "import/import_model.h"
+#include "support/recording_prompts.h"
 #include "ui/widgets/image_view.h"
 #include "ui/widgets/magnifier.h"
 #include "ui/widgets/named_color_box.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -53,7 +55,6 @@ protected:
         tab.resize(640, 520);
         tab.show();
         tab.SetModel(&model);
-        tab.showError = [this](const QString& message) { shownError = message.toStdString(); };
         QCoreApplication::processEvents();
     }
 
@@ -73,7 +74,6 @@ protected:
 
     ImportModel model;
     ImportPictureTab tab;
-    std::string shownError;
 };
 
 TEST_F(ImportPictureTabTest, MarqueeAndEditsFollowEachOther)
@@ -154,9 +154,11 @@ TEST_F(ImportPictureTabTest, SelectAllTakesThePictureAndOkChecksTheSelection)
     for (const auto& c : invalid) {
         QTest::mouseClick(tab.selectAllButton(), Qt::LeftButton);
         c.edit->setValue(c.value);
-        shownError.clear();
         EXPECT_FALSE(tab.Accept());
-        EXPECT_EQ(shownError, c.message);
+        auto* box = tab.findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text().toStdString(), c.message);
+        delete box;
         EXPECT_EQ(model.selection.right, 100) << "a refused selection is not stored";
     }
 }
@@ -253,7 +255,7 @@ TEST(ImportPictureTabSources, ViewFrameListsTheSourceAndShowsTheChosenEntry)
 }
 
 // Answers the import dialog with the page: the edits typed in, then OK.
-class TypingPrompts : public DefaultPrompts
+class TypingPrompts : public test::RecordingPrompts
 {
 public:
     std::array<int, 4> edits{};

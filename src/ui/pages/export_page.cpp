@@ -51,7 +51,6 @@ ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, QWidget* pare
     form->addRow(formatLabel, m_format);
     m_description = new QLabel;
     m_description->setWordWrap(true);
-    m_description->setAccessibleName("Format description");
     form->addRow(QString(), m_description);
 
     m_check = new QCheckBox;
@@ -219,8 +218,6 @@ bool ExportPage::Export(const QString& chosenPath)
             m_session, options, [this](int step, int total) { m_prompts.Progress(step, total); });
         m_prompts.Progress(0, 0);
         m_prompts.ShowStatus(done);
-        if (onExported)
-            onExported(done);
     });
 }
 

@@ -50,11 +50,12 @@ QLabel* LinkGroup(const std::vector<Link>& links, int number)
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->setFocusPolicy(Qt::StrongFocus);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setAccessibleName(QString("Frame commands %1").arg(number));
+    // Read as the links it shows; the description says which group of commands they are.
     QStringList names;
     for (const Link& link : links)
         names << link.text;
-    label->setAccessibleDescription(names.join(", "));
+    label->setAccessibleName(names.join('\n'));
+    label->setAccessibleDescription(QString("Frame commands %1").arg(number));
     return label;
 }
 
@@ -71,7 +72,7 @@ FramesPage::FramesPage(DocumentSession& session, Prompts& prompts, ProgramOption
     m_list->setAccessibleDescription("One item per animation step, with its length in jiffies");
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     SetHelpTopic(m_list, kFramesTopic);
-    m_list->onSwap = [this](int from, int to) { Swap(from, to); };
+    connect(m_list, &FrameListView::swapRequested, this, &FramesPage::Swap);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);

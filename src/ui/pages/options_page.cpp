@@ -28,7 +28,6 @@ OptionsPage::OptionsPage(ProgramOptions& options, QWidget* parent)
     intro->setWordWrap(true);
     intro->setTextFormat(Qt::RichText);
     intro->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    intro->setAccessibleName("Image editor");
     layout->addWidget(intro);
     connect(intro, &QLabel::linkActivated, this, [this] { ShowHelpTopic(this, kEditFrameTopic); });
 
@@ -65,10 +64,7 @@ OptionsPage::OptionsPage(ProgramOptions& options, QWidget* parent)
     connect(m_editor, &QLineEdit::textEdited, this, [this] { Take(); });
     connect(m_png, &QCheckBox::toggled, this, [this] { Take(); });
     connect(m_ask, &QCheckBox::toggled, this, [this] { Take(); });
-    connect(back, &QLabel::linkActivated, this, [this] {
-        if (onReturn)
-            onReturn();
-    });
+    connect(back, &QLabel::linkActivated, this, [this] { emit returnRequested(); });
     connect(m_browse, &QPushButton::clicked, this, [this] {
         const QString current = m_editor->text();
         const QString path = QFileDialog::getOpenFileName(
