@@ -41,6 +41,10 @@ collect() {
     mkdir -p "$out"
     out="$(realpath "$out")"
     clock="$(build_clock "$out")"
+    # Cursor and icon files are refused as documents; appended as pictures they go through the
+    # import model instead, each image of theirs in turn.
+    local base
+    base="$(find "$corpus/ani" -maxdepth 1 -name '*.ani' | sort | head -1)"
     local count=0
     for kind in ani cur ico; do
         for input in "$corpus/$kind"/*; do
@@ -66,6 +70,9 @@ collect() {
                 run "resize.$method-up" resize --size 64x48 --method "$method" "$input" out.ani
             done
             run edit.flip-rotate edit --hflip all --rotate 30@all "$input" out.ani
+            for index in 0 1; do
+                run "edit.import-$index" edit --import "$input@$index" "$base" out.ani
+            done
             count=$((count + 1))
         done
     done
