@@ -100,7 +100,7 @@ void ApplyOperation(DocumentSession& session, const OperationOptions& options)
 
 void AppendPicture(DocumentSession& session, const ImportPictureOptions& options)
 {
-    TKExIcon& first = session.Document().StepFrame(0);
+    const TKExIcon& first = session.Document().StepFrame(0);
     ImportModel model;
     PrepareImportSource(model, options.path, first.GetPixelFormat(), first.GetHeight());
     if (options.index) {

@@ -210,8 +210,8 @@ void MergeWithFile(DocumentSession& session, const std::string& path)
     other.LoadFromFile(path);
     if (other.StepCount() == 0 || other.FrameCount() == 0)
         throw Error(texts::kNoFrameFound);
-    TKExIcon& mine = session.Document().StepFrame(0);
-    TKExIcon& theirs = other.StepFrame(0);
+    const TKExIcon& mine = session.Document().StepFrame(0);
+    const TKExIcon& theirs = other.StepFrame(0);
     if (mine.GetPixelFormat() != theirs.GetPixelFormat())
         throw Error(texts::kMergeFormats);
     if (mine.GetHeight() != theirs.GetHeight() || mine.GetWidth() != theirs.GetWidth())

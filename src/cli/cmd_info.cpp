@@ -20,7 +20,7 @@ int RunInfo(const Invocation& invocation)
     int width = 0, height = 0, format = 0;
     const int steps = document.StepCount();
     if (document.FrameCount() > 0 && steps > 0) {
-        TKExIcon& first = document.StepFrame(0);
+        const TKExIcon& first = document.StepFrame(0);
         width = first.GetWidth();
         height = first.GetHeight();
         format = first.GetPixelFormat();

@@ -19,7 +19,7 @@ void TKAniCur::AddFrame(std::unique_ptr<TKExIcon> frame)
     Sequence.push_back(static_cast<std::uint32_t>(Sequence.size()));
 }
 
-TKExIcon& TKAniCur::StepFrame(std::int64_t step) const
+const TKExIcon& TKAniCur::StepFrame(std::int64_t step) const
 {
     std::int64_t index = step;
     if (!Sequence.empty()) {

@@ -98,7 +98,7 @@ public:
     std::uint16_t HotspotX() const { return Frames.empty() ? 0 : Frames[0]->HotspotX; }
     std::uint16_t HotspotY() const { return Frames.empty() ? 0 : Frames[0]->HotspotY; }
 
-    TKExIcon& StepFrame(std::int64_t step) const;
+    const TKExIcon& StepFrame(std::int64_t step) const;
     std::uint32_t StepRate(std::int64_t step) const;
     std::int64_t StepFrameIndex(std::int64_t step) const;
 

@@ -49,6 +49,10 @@ std::size_t RowSize(std::int64_t width, int bitCount);
 std::vector<std::uint8_t> Dib32OfPicture(const Bitmap32& picture,
                                          const std::vector<std::uint8_t>& prefix, bool withMask);
 
+struct TKExIconImage;
+// The layout of an image's bytes: nothing for an empty image or bytes that do not hold one.
+std::optional<DibLayout> ImageDibLayout(const TKExIconImage& image);
+
 Palette ColorTable(std::span<const std::uint8_t> data, const DibLayout& dib);
 // Palette index (paletted), or packed colour with the alpha byte on top (32 bits), or the
 // colour (16, 24 bits) of one pixel; (0, 0) is the top-left pixel.

@@ -101,14 +101,19 @@ public:
     // --- state ---
     int ImageCount() const { return static_cast<int>(m_images.size()); }
     int ImageIndex() const { return m_imageIndex; }
+    // An index outside the images chooses the last one, so the index is always valid while the
+    // frame holds an image.
     void SetImageIndex(int index);
     void ClearImages();
     // Makes the record the frame's one image.
     void ReplaceWithImage(ImagePtr record);
+    // Adds the record after the frame's images; the current image stays.
+    void AddImage(ImagePtr record);
     const TKExIconImage& Image() const { return *Current(); }
     const std::vector<ImagePtr>& Images() const { return m_images; }
 
-    int GetWidth();
+    // The default size when the frame holds no image.
+    int GetWidth() const;
     int GetHeight() const;
     PixelFormat GetPixelFormat() const;
     bool GetEmpty() const;
@@ -128,6 +133,9 @@ public:
     // Renders into a 24-bit bitmap of the frame's size, transparent areas in TransparentColor.
     void AssignTo(Bitmap& target) const;
     void Draw(Bitmap& canvas, const Rect& rect) const;
+    // The same for any image with any key colour: drawing never needs a frame changed for it.
+    static void AssignTo(const TKExIconImage& image, TColor key, Bitmap& target);
+    static void Draw(const TKExIconImage& image, TColor key, Bitmap& canvas, const Rect& rect);
 
     // --- building a picture ---
     void FromGraphic(const Bitmap& source);
@@ -148,26 +156,32 @@ public:
     Bitmap AlphaBitmap() const;
     std::optional<Bitmap> AlphaBitmap8(bool invert) const;
     Bitmap FlatBitmap() const;
+    // The colours with hidden pixels in the key colour, for any image.
+    static Bitmap FlatBitmap(const TKExIconImage& image, TColor key);
     void ToBitmap32(Bitmap32& target) const;
     // The same as shown: a 32-bit bitmap image's mask hides what alpha would show (alpha 0 and
     // 1 already read as transparent and keep their bytes); the hidden pixels keep their colour.
     void ToVisibleBitmap32(Bitmap32& target) const;
+    // The same for any image; neither depends on the key colour.
+    static void ToBitmap32(const TKExIconImage& image, Bitmap32& target);
+    static void ToVisibleBitmap32(const TKExIconImage& image, Bitmap32& target);
     // Whether a pixel of ToVisibleBitmap32 with some alpha has this colour (RGB only), found
     // without making the picture.
     bool ShowsColor(TColor color) const;
+    static bool ShowsColor(const TKExIconImage& image, TColor color);
 
     // --- file forms ---
     // Writes every image as one icon file (a cursor file for a cursor or in cursor mode).
-    void SaveToStream(Stream& stream);
-    std::vector<std::uint8_t> Encode();
+    void SaveToStream(Stream& stream) const;
+    std::vector<std::uint8_t> Encode() const;
     // What SaveToStream writes, without copying the image bytes.
-    IconEncoding EncodeParts();
+    IconEncoding EncodeParts() const;
     // Reads an icon file (type 1) that starts at position 0 of the stream.
     void LoadFromStream(Stream& stream);
     virtual void LoadFromFile(const std::string& name);
-    virtual void SaveToFile(const std::string& name);
+    virtual void SaveToFile(const std::string& name) const;
     // The current 32-bit image as an RGBA PNG; the stream is rewound afterwards.
-    void SaveAsPng(Stream& stream);
+    void SaveAsPng(Stream& stream) const;
     // Reads the first image of the icon or cursor file at the stream's position (the frame
     // decoder of animated cursors).
     void LoadFrameFromStream(Stream& stream);
@@ -222,12 +236,12 @@ public:
     const char* ClassName() const override { return "TKExCursor"; }
     // Reads a cursor file (type 2) with all its images, each keeping its hotspot.
     void LoadFromFile(const std::string& name) override;
-    void SaveToFile(const std::string& name) override;
+    void SaveToFile(const std::string& name) const override;
     void LoadFromCursorStream(Stream& stream);
-    void SaveToCursorStream(Stream& stream);
+    void SaveToCursorStream(Stream& stream) const;
 };
 
 // True when the two frames' icon-file encodings are the same bytes.
-bool SameIcon(TKExIconCursor& a, TKExIconCursor& b);
+bool SameIcon(const TKExIconCursor& a, const TKExIconCursor& b);
 
 } // namespace quillaby

@@ -231,24 +231,24 @@ std::vector<std::uint8_t> TKExIconCursor::EncodePng(const ImagePtr& record) cons
     return EncodePngRgba(picture);
 }
 
-void TKExIconCursor::SaveAsPng(Stream& stream)
+void TKExIconCursor::SaveAsPng(Stream& stream) const
 {
     const std::vector<std::uint8_t> png = EncodePng(Current());
     stream.WriteBytes(png);
     stream.SetPosition(0);
 }
 
-std::vector<std::uint8_t> TKExIconCursor::Encode()
+std::vector<std::uint8_t> TKExIconCursor::Encode() const
 {
     return EncodeParts().Bytes();
 }
 
-void TKExIconCursor::SaveToStream(Stream& stream)
+void TKExIconCursor::SaveToStream(Stream& stream) const
 {
     EncodeParts().WriteTo(stream);
 }
 
-IconEncoding TKExIconCursor::EncodeParts()
+IconEncoding TKExIconCursor::EncodeParts() const
 {
     const std::uint16_t type = (!m_isIcon || CursorMode) ? kTypeCursor : kTypeIcon;
     const auto n = static_cast<std::uint16_t>(ImageCount());
@@ -394,7 +394,7 @@ void TKExIconCursor::LoadFromFile(const std::string& name)
     LoadFromStream(file);
 }
 
-void TKExIconCursor::SaveToFile(const std::string& name)
+void TKExIconCursor::SaveToFile(const std::string& name) const
 {
     SafeFileWriter writer(name);
     SaveToStream(writer.Out());
@@ -434,14 +434,14 @@ void TKExCursor::LoadFromCursorStream(Stream& stream)
     Changed();
 }
 
-void TKExCursor::SaveToFile(const std::string& name)
+void TKExCursor::SaveToFile(const std::string& name) const
 {
     SafeFileWriter writer(name);
     SaveToCursorStream(writer.Out());
     writer.Commit();
 }
 
-void TKExCursor::SaveToCursorStream(Stream& stream)
+void TKExCursor::SaveToCursorStream(Stream& stream) const
 {
     const auto& images = Images();
     const auto n = static_cast<std::uint16_t>(images.size());
@@ -493,7 +493,7 @@ void TKExCursor::SaveToCursorStream(Stream& stream)
         stream.WriteBytes(body);
 }
 
-bool SameIcon(TKExIconCursor& a, TKExIconCursor& b)
+bool SameIcon(const TKExIconCursor& a, const TKExIconCursor& b)
 {
     return a.EncodeParts().SameBytes(b.EncodeParts());
 }

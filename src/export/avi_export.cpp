@@ -186,7 +186,7 @@ void ExportAvi(const TKAniCur& document, const AviExportOptions& options, const 
         throw Error(texts::kAviCreateFileFailed);
     }
 
-    TKExIcon& first = document.StepFrame(0);
+    const TKExIcon& first = document.StepFrame(0);
     const std::optional<Layout> layout = LayoutOf(first.GetWidth(), first.GetHeight(), steps);
     if (!layout)
         throw Error(texts::kAviBitmapInfoFailed);

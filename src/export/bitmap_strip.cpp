@@ -25,11 +25,8 @@ Bitmap32 BuildBitmapStrip(const TKAniCur& document, TColor background,
     pictures.reserve(steps.size());
     int along = 0, across = 0;
     for (const int step : steps) {
-        TKExIcon copy;
-        copy.Assign(document.StepFrame(step));
-        copy.TransparentColor = background;
         Bitmap32 picture;
-        copy.ToBitmap32(picture);
+        TKExIconCursor::ToBitmap32(document.StepFrame(step).Image(), picture);
         along += vertical ? picture.Height() : picture.Width();
         across = std::max(across, vertical ? picture.Width() : picture.Height());
         pictures.push_back(std::move(picture));

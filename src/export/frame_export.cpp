@@ -24,13 +24,6 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
     writer.Commit();
 }
 
-std::unique_ptr<TKExIcon> CopyWithKey(const TKExIconCursor& frame, TColor key)
-{
-    auto copy = CopyFrame(frame);
-    copy->TransparentColor = key;
-    return copy;
-}
-
 Bitmap32 OpaqueArgb(const Bitmap& bitmap)
 {
     Bitmap32 argb(bitmap.Width(), bitmap.Height());
@@ -44,19 +37,18 @@ Bitmap32 OpaqueArgb(const Bitmap& bitmap)
 // background's own entry.
 std::vector<std::uint8_t> EncodeSingleGif(const TKExIconCursor& frame, TColor background)
 {
-    const auto copy = CopyWithKey(frame, background);
     Bitmap picture;
-    if (copy->GetPixelFormat() == pf32bit) {
+    if (frame.GetPixelFormat() == pf32bit) {
         Bitmap32 argb;
-        copy->ToBitmap32(argb);
+        frame.ToBitmap32(argb);
         picture = Bitmap(argb.Width(), argb.Height(), pf24bit);
         for (int y = 0; y < argb.Height(); ++y)
             for (int x = 0; x < argb.Width(); ++x)
                 picture.SetRaw(x, y, ColorOf32(argb.Pixel(x, y)));
     } else {
-        copy->AssignTo(picture);
+        TKExIconCursor::AssignTo(frame.Image(), background, picture);
     }
-    const TransparencyMap map = GifTransparency(*copy);
+    const TransparencyMap map = GifTransparency(frame);
     const bool transparent = std::find(map.begin(), map.end(), 1) != map.end();
     GifImage gif;
     GifFrame out = QuantizeForGif(picture, transparent ? &map : nullptr, background);
@@ -108,14 +100,13 @@ void SaveAsIconFile(const TKExIconCursor& frame, const std::string& path)
 
 Bitmap EditedFrameBitmap(const TKExIconCursor& frame, TColor background)
 {
-    const auto copy = CopyWithKey(frame, background);
-    if (copy->GetPixelFormat() == pf32bit) {
+    if (frame.GetPixelFormat() == pf32bit) {
         Bitmap32 argb;
-        copy->ToBitmap32(argb);
+        frame.ToBitmap32(argb);
         return FromBitmap32(argb);
     }
     Bitmap rendering;
-    copy->AssignTo(rendering);
+    TKExIconCursor::AssignTo(frame.Image(), background, rendering);
     return rendering;
 }
 
@@ -124,9 +115,8 @@ void SaveEditedFrameAsPng(const TKExIconCursor& frame, const EditedFrameSettings
 {
     std::vector<std::uint8_t> png;
     if (settings.includeAlpha && frame.GetPixelFormat() == pf32bit) {
-        const auto copy = CopyWithKey(frame, settings.background);
-        const Bitmap color = copy->FlatBitmap();
-        const Bitmap alpha = copy->AlphaBitmap();
+        const Bitmap color = TKExIconCursor::FlatBitmap(frame.Image(), settings.background);
+        const Bitmap alpha = frame.AlphaBitmap();
         Bitmap32 picture(color.Width(), color.Height());
         for (int y = 0; y < color.Height(); ++y)
             for (int x = 0; x < color.Width(); ++x)
@@ -160,7 +150,7 @@ bool ExportFrameImage(const TKExIconCursor& frame, const EditedFrameSettings& se
     } else if (ext == ".png") {
         SaveEditedFrameAsPng(frame, settings, path);
     } else if (ext == ".psd") {
-        SaveFrameAsPsd(*CopyWithKey(frame, settings.background), path);
+        SaveFrameAsPsd(frame, settings.background, path);
     } else if (ext == ".ico") {
         SaveAsIconFile(frame, path);
     } else if (ext == ".cur") {

@@ -154,13 +154,18 @@ void TKPSDWriter::WritePsd(MemoryStream& stream) const
 
 void SaveFrameAsPsd(const TKExIconCursor& frame, const std::string& fileName)
 {
+    SaveFrameAsPsd(frame, frame.TransparentColor, fileName);
+}
+
+void SaveFrameAsPsd(const TKExIconCursor& frame, TColor key, const std::string& fileName)
+{
     TKPSDWriter writer;
     if (frame.GetPixelFormat() == pf32bit) {
-        writer.Image = frame.FlatBitmap();
+        writer.Image = TKExIconCursor::FlatBitmap(frame.Image(), key);
         writer.Transparency = frame.AlphaBitmap();
         writer.HasAlphaChannel = true;
     } else {
-        frame.AssignTo(writer.Image);
+        TKExIconCursor::AssignTo(frame.Image(), key, writer.Image);
         const Bitmap mask = frame.MaskBitmap();
         Bitmap opacity(mask.Width(), mask.Height(), pf24bit);
         for (int y = 0; y < mask.Height(); ++y)

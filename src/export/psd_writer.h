@@ -29,5 +29,7 @@ public:
 // One layer with its transparency channel plus the composite; a 32-bit frame's composite also
 // carries its alpha. Written through a temporary file renamed over `fileName`.
 void SaveFrameAsPsd(const TKExIconCursor& frame, const std::string& fileName);
+// The same drawn over `key` instead of the frame's own key colour.
+void SaveFrameAsPsd(const TKExIconCursor& frame, TColor key, const std::string& fileName);
 
 } // namespace quillaby

@@ -161,7 +161,7 @@ XcursorFile BuildXcursor(const TKAniCur& document, const XcursorOptions& options
 
     std::vector<std::uint32_t> sizes = options.sizes;
     if (sizes.empty()) {
-        TKExIcon& first = document.StepFrame(0);
+        const TKExIcon& first = document.StepFrame(0);
         sizes.push_back(static_cast<std::uint32_t>(std::max(first.GetWidth(), first.GetHeight())));
     }
     std::vector<std::uint32_t> jiffies;

@@ -6,20 +6,55 @@
 #include <algorithm>
 
 namespace quillaby {
+namespace {
+
+// What a change of one image sees: a frame holding only that image, keyed with `key`. A frame of
+// one image is copied whole, so its change gives the bytes it always gave.
+std::unique_ptr<TKExIcon> KeyedImage(const TKExIcon& frame, int image, TColor key)
+{
+    auto copy = CopyFrame(frame);
+    copy->TransparentColor = key;
+    if (frame.ImageCount() > 1)
+        copy->ReplaceWithImage(frame.Images()[static_cast<std::size_t>(image)]);
+    return copy;
+}
+
+// The step's new frame: every image of the frame changed on its own, the current one kept.
+std::unique_ptr<TKExIcon> ChangeEveryImage(const TKExIcon& frame, int step, TColor key,
+                                           const ImageChange& change)
+{
+    std::unique_ptr<TKExIcon> result;
+    const int images = std::max(frame.ImageCount(), 1);
+    for (int image = 0; image < images; ++image) {
+        auto changed = change(step, KeyedImage(frame, image, key));
+        if (!changed)
+            return nullptr;
+        if (!result)
+            result = std::move(changed);
+        else
+            result->AddImage(changed->Images()[static_cast<std::size_t>(changed->ImageIndex())]);
+    }
+    result->SetImageIndex(frame.ImageIndex());
+    return result;
+}
+
+} // namespace
 
 TColor FindUnusedDocumentColor(const TKAniCur& document)
 {
     // A pixel renders as the key only when it is hidden or has exactly the key's colour, so the
-    // colours of the shown pixels are all that must be avoided.
+    // colours of the shown pixels are all that must be avoided, in every image a change keys.
     const auto visitShown = [&document](const auto& visit) {
-        for (const auto& frame : document.Frames) {
-            if (frame->GetEmpty())
-                continue;
-            const Bitmap32 argb = VisibleArgb(*frame);
-            for (Color32 c : argb.Pixels())
-                if (AlphaOf32(c) > 0 && !visit(ColorOf32(c) & 0xFFFFFF))
-                    return;
-        }
+        for (const auto& frame : document.Frames)
+            for (const ImagePtr& image : frame->Images()) {
+                if (image->Data.empty())
+                    continue;
+                Bitmap32 argb;
+                TKExIconCursor::ToVisibleBitmap32(*image, argb);
+                for (Color32 c : argb.Pixels())
+                    if (AlphaOf32(c) > 0 && !visit(ColorOf32(c) & 0xFFFFFF))
+                        return;
+            }
     };
     // The first candidate is almost never shown, so it is looked for alone; only when it is
     // are all shown colours collected. One bit per colour: a long animation shows millions of
@@ -30,7 +65,10 @@ TColor FindUnusedDocumentColor(const TKAniCur& document)
         if (shown.empty()) {
             const bool found =
                 std::any_of(document.Frames.begin(), document.Frames.end(), [&](const auto& frame) {
-                    return !frame->GetEmpty() && frame->ShowsColor(rgb);
+                    return std::any_of(frame->Images().begin(), frame->Images().end(),
+                                       [&](const ImagePtr& image) {
+                                           return TKExIconCursor::ShowsColor(*image, rgb);
+                                       });
                 });
             if (!found)
                 return false;
@@ -51,16 +89,14 @@ DocumentProperties DocumentProperties::Of(const TKAniCur& document)
 
 std::unique_ptr<TKAniCur> RebuildDocument(const TKAniCur& document,
                                           const DocumentProperties& properties, TColor key,
-                                          const StepChange& change, const ProgressFn& progress)
+                                          const ImageChange& change, const ProgressFn& progress)
 {
     auto result = std::make_unique<TKAniCur>();
     result->Title = properties.title;
     result->Author = properties.author;
     const int steps = document.StepCount();
     for (int step = 0; step < steps; ++step) {
-        auto copy = CopyFrame(document.StepFrame(step));
-        copy->TransparentColor = key;
-        auto changed = change(step, std::move(copy));
+        auto changed = ChangeEveryImage(document.StepFrame(step), step, key, change);
         if (!changed)
             return nullptr;
         changed->Rate = document.StepRate(step);

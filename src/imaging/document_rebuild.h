@@ -30,13 +30,15 @@ struct DocumentProperties
 // so no picture pixel can turn transparent when frames are rendered over it and read back.
 TColor FindUnusedDocumentColor(const TKAniCur& document);
 
-// Builds a new packed document step by step: `change` gets each step's number and a copy of
-// its frame keyed with `key`, and returns the step's new frame (or null to give up: the result
-// is then null). Each step keeps its length. The source document is not changed.
-using StepChange =
-    std::function<std::unique_ptr<TKExIcon>(int step, std::unique_ptr<TKExIcon> keyedCopy)>;
+// Builds a new packed document step by step and image by image: `change` gets the step's number
+// and a frame holding one image of the step's frame, keyed with `key`, and returns that image's
+// new frame (or null to give up: the result is then null). A step's new frame holds the new
+// images in the order of the old ones and keeps its length and current image. The source
+// document is not changed.
+using ImageChange =
+    std::function<std::unique_ptr<TKExIcon>(int step, std::unique_ptr<TKExIcon> keyedImage)>;
 std::unique_ptr<TKAniCur> RebuildDocument(const TKAniCur& document,
                                           const DocumentProperties& properties, TColor key,
-                                          const StepChange& change, const ProgressFn& progress);
+                                          const ImageChange& change, const ProgressFn& progress);
 
 } // namespace quillaby

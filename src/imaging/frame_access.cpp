@@ -27,11 +27,9 @@ Bitmap32 VisibleArgb(const TKExIconCursor& frame)
 
 Bitmap RenderedOver(const TKExIconCursor& frame, TColor key)
 {
-    TKExIcon copy;
-    copy.Assign(frame);
-    copy.TransparentColor = key;
     Bitmap rendering;
-    copy.AssignTo(rendering);
+    if (frame.ImageCount() > 0)
+        TKExIconCursor::AssignTo(frame.Image(), key, rendering);
     return rendering;
 }
 

@@ -1,5 +1,6 @@
 // The FFmpeg half of the AVI reader, built as a module of its own and loaded when a clip is
 // opened (see avi_module_api.h). It demuxes and decodes; the reader turns frames into bitmaps.
+#include "import/avi_header.h"
 #include "import/avi_module_api.h"
 #include "platform/byte_order.h"
 #include "platform/picture_limits.h"
@@ -42,14 +43,6 @@ struct Failure
 
 constexpr int kMaxDimension = static_cast<int>(kMaxPictureSide);
 constexpr std::int64_t kMaxPixels = kMaxPicturePixels;
-
-struct StreamHeader
-{
-    std::uint32_t scale = 0;
-    std::uint32_t rate = 0;
-    std::uint32_t start = 0;
-    std::uint32_t length = 0;
-};
 
 // ---- Owners of the FFmpeg handles -------------------------------------------------------------
 
@@ -199,122 +192,30 @@ private:
 };
 
 // ---- The stream header, read from the file itself ---------------------------------------------
-//
-// FFmpeg reduces scale and rate, replaces a zero rate and does not show the start or the colour
-// count, so the first video stream's strh and strf are read here. The walk follows the header
-// chunks the way the demuxer does (lists are entered, every strh opens the next stream) so that
-// the stream found here is the one FFmpeg numbers the same.
 
-constexpr std::size_t kBitmapInfoHeaderSize = 40;
-constexpr std::size_t kMaxPaletteEntries = 256;
-// The reader needs the header and the colour table; the rest of a format block is not kept.
-constexpr std::size_t kMaxFormatBytes = kBitmapInfoHeaderSize + 4 * kMaxPaletteEntries;
-constexpr int kMaxHeaderChunks = 100000;
-constexpr int kMaxExtraKeyFrames = 3;
-
-struct HeaderScan
+// The header walk reads through the clip's own I/O, so memory and file clips are read alike.
+bool ReadAt(AVIOContext* io, std::uint64_t offset, std::uint8_t* out, std::size_t count)
 {
-    int videoIndex = -1; // which strh, counted from 0, is the first video one
-    bool headerComplete = false;
-    StreamHeader header;
-    bool formatFound = false;
-    std::uint64_t formatSize = 0;
-    std::vector<std::uint8_t> format;
-};
-
-class HeaderReader
-{
-public:
-    explicit HeaderReader(AVIOContext* io) : m_io(io) {}
-
-    bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t count)
-    {
-        if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
-            avio_seek(m_io, static_cast<std::int64_t>(offset), SEEK_SET) < 0)
+    if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
+        avio_seek(io, static_cast<std::int64_t>(offset), SEEK_SET) < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < count) {
+        const int chunk = static_cast<int>(std::min<std::size_t>(count - done, INT_MAX));
+        const int got = avio_read(io, out + done, chunk);
+        if (got <= 0)
             return false;
-        std::size_t done = 0;
-        while (done < count) {
-            const int chunk = static_cast<int>(std::min<std::size_t>(count - done, INT_MAX));
-            const int got = avio_read(m_io, out + done, chunk);
-            if (got <= 0)
-                return false;
-            done += static_cast<std::size_t>(got);
-        }
-        return true;
+        done += static_cast<std::size_t>(got);
     }
+    return true;
+}
 
-    HeaderScan Scan()
-    {
-        HeaderScan scan;
-        std::uint8_t riff[12];
-        if (!ReadAt(0, riff, sizeof riff) || GetU32(riff) != MakeFourCC("RIFF") ||
-            GetU32(riff + 8) != MakeFourCC("AVI "))
-            return scan;
-        const std::int64_t fileSize = avio_size(m_io);
-        const std::uint64_t end = fileSize > 0 ? static_cast<std::uint64_t>(fileSize)
-                                               : 8 + static_cast<std::uint64_t>(GetU32(riff + 4));
-        std::uint64_t position = 12;
-        int streams = 0;
-        for (int chunks = 0; chunks < kMaxHeaderChunks && position + 8 <= end; ++chunks) {
-            std::uint8_t head[12];
-            if (!ReadAt(position, head, 8))
-                break;
-            const std::uint32_t id = GetU32(head);
-            const std::uint64_t size = GetU32(head + 4);
-            const std::uint64_t body = position + 8;
-            if (id == MakeFourCC("LIST")) {
-                if (body + 4 > end || !ReadAt(body, head + 8, 4) ||
-                    GetU32(head + 8) == MakeFourCC("movi"))
-                    break;
-                position = body + 4;
-                continue;
-            }
-            const std::uint64_t available = std::min(body + size, end) - body;
-            if (id == MakeFourCC("strh")) {
-                const int index = streams++;
-                if (scan.videoIndex < 0)
-                    ReadStreamHeader(scan, index, body, available);
-            } else if (id == MakeFourCC("strf") && scan.videoIndex >= 0 &&
-                       streams - 1 == scan.videoIndex && !scan.formatFound) {
-                ReadStreamFormat(scan, body, size, available);
-            }
-            position = body + size + (size & 1);
-        }
-        return scan;
-    }
-
-private:
-    void ReadStreamHeader(HeaderScan& scan, int index, std::uint64_t body, std::uint64_t available)
-    {
-        std::uint8_t strh[36];
-        if (available < 4 || !ReadAt(body, strh, 4) || GetU32(strh) != MakeFourCC("vids"))
-            return;
-        scan.videoIndex = index;
-        if (available < sizeof strh || !ReadAt(body, strh, sizeof strh))
-            return;
-        scan.header.scale = GetU32(strh + 20);
-        scan.header.rate = GetU32(strh + 24);
-        scan.header.start = GetU32(strh + 28);
-        scan.header.length = GetU32(strh + 32);
-        scan.headerComplete = true;
-    }
-
-    void ReadStreamFormat(HeaderScan& scan, std::uint64_t body, std::uint64_t size,
-                          std::uint64_t available)
-    {
-        scan.formatFound = true;
-        scan.formatSize = size;
-        // A block cut short by the end of the file keeps what is there; the caller decides
-        // whether that is enough.
-        const auto count = static_cast<std::size_t>(
-            std::min<std::uint64_t>(std::min(size, available), kMaxFormatBytes));
-        scan.format.resize(count);
-        if (count > 0 && !ReadAt(body, scan.format.data(), count))
-            scan.format.clear();
-    }
-
-    AVIOContext* m_io;
-};
+AviHeaderScan ScanHeader(AVIOContext* io)
+{
+    return ScanAviHeader([io](std::uint64_t offset, std::uint8_t* out,
+                              std::size_t count) { return ReadAt(io, offset, out, count); },
+                         avio_size(io));
+}
 
 bool SaneSize(std::int64_t width, std::int64_t height)
 {
@@ -347,6 +248,8 @@ AVPixelFormat PlainFormat(AVPixelFormat format, bool& fullRange)
 }
 
 // ---- Decoding state ---------------------------------------------------------------------------
+
+constexpr int kMaxExtraKeyFrames = 3;
 
 struct Decoder
 {
@@ -383,7 +286,7 @@ struct Decoder
     SwsPtr sws;
     FramePtr converted;
     std::vector<std::uint8_t> indices; // a paletted frame's pixels, one byte each
-    std::uint32_t colors[kMaxPaletteEntries] = {};
+    std::uint32_t colors[kAviMaxPaletteEntries] = {};
 
     void OpenFormat();
     void SelectStream();
@@ -573,10 +476,10 @@ Decoder::Outcome Decoder::DecodeUntil(std::int64_t target)
 void Decoder::ExportPaletted(const AVFrame& frame, QuillabyAviFrame& out)
 {
     const auto* argb = reinterpret_cast<const std::uint32_t*>(frame.data[1]);
-    for (std::size_t i = 0; i < kMaxPaletteEntries; ++i)
+    for (std::size_t i = 0; i < kAviMaxPaletteEntries; ++i)
         colors[i] = argb ? argb[i] & 0x00FFFFFF : 0;
     // The stream format's own colours win, as far as the format lists them.
-    for (std::size_t i = 0; i * 4 + 3 < palette.size() && i < kMaxPaletteEntries; ++i)
+    for (std::size_t i = 0; i * 4 + 3 < palette.size() && i < kAviMaxPaletteEntries; ++i)
         colors[i] = GetU32(palette.data() + i * 4) & 0x00FFFFFF; // B, G, R, reserved
     indices.resize(static_cast<std::size_t>(frame.width) * frame.height);
     for (int y = 0; y < frame.height; ++y)
@@ -655,7 +558,7 @@ void Decoder::Open(const char* path, const std::uint8_t* bytes, std::size_t size
     } else if (!path || !*path || !io.OpenFile(path)) {
         Fail(kQuillabyAviOpenFile);
     }
-    HeaderScan scan = HeaderReader(io.Get()).Scan();
+    AviHeaderScan scan = ScanHeader(io.Get());
     OpenFormat();
 
     if (scan.videoIndex < 0)
@@ -671,15 +574,15 @@ void Decoder::Open(const char* path, const std::uint8_t* bytes, std::size_t size
 
     if (!scan.formatFound || scan.formatSize == 0)
         Fail(kQuillabyAviFormatSize);
-    if (scan.format.size() < kBitmapInfoHeaderSize)
+    if (scan.format.size() < kAviBitmapInfoHeaderSize)
         Fail(kQuillabyAviFormat);
     const std::size_t colorsUsed =
-        std::min<std::size_t>(GetU32(scan.format.data() + 32), kMaxPaletteEntries);
+        std::min<std::size_t>(GetU32(scan.format.data() + 32), kAviMaxPaletteEntries);
     const std::size_t tableBytes =
-        std::min(colorsUsed * 4, scan.format.size() - kBitmapInfoHeaderSize);
-    palette.assign(scan.format.begin() + kBitmapInfoHeaderSize,
+        std::min(colorsUsed * 4, scan.format.size() - kAviBitmapInfoHeaderSize);
+    palette.assign(scan.format.begin() + kAviBitmapInfoHeaderSize,
                    scan.format.begin() +
-                       static_cast<std::ptrdiff_t>(kBitmapInfoHeaderSize + tableBytes));
+                       static_cast<std::ptrdiff_t>(kAviBitmapInfoHeaderSize + tableBytes));
 
     const AVCodecParameters* parameters = format->streams[streamIndex]->codecpar;
     codec.reset(avcodec_alloc_context3(nullptr));

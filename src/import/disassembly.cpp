@@ -35,16 +35,13 @@ Bitmap32 ToArgb(const Bitmap& bitmap)
 
 std::vector<std::uint8_t> EncodeStepPng(const TKExIcon& frame, TColor key)
 {
-    TKExIcon copy;
-    copy.Assign(frame);
-    copy.TransparentColor = key;
-    if (copy.GetPixelFormat() == pf32bit) {
+    if (frame.GetPixelFormat() == pf32bit) {
         MemoryStream png;
-        copy.SaveAsPng(png);
+        frame.SaveAsPng(png);
         return png.TakeBytes();
     }
     Bitmap rendering;
-    copy.AssignTo(rendering);
+    TKExIconCursor::AssignTo(frame.Image(), key, rendering);
     return EncodePngRgb(ToArgb(rendering), RgbOnly(key));
 }
 
@@ -59,7 +56,7 @@ struct FrameShape
     bool operator==(const FrameShape&) const = default;
 };
 
-FrameShape ShapeOf(TKExIcon& frame)
+FrameShape ShapeOf(const TKExIcon& frame)
 {
     return {frame.GetWidth(), frame.GetHeight(), frame.GetPixelFormat()};
 }
@@ -207,7 +204,7 @@ void ExportDisassembly(const TKAniCur& document, const std::string& path, TColor
     for (int step = 0; step < steps; ++step) {
         if (progress)
             progress(step + 1, steps);
-        TKExIcon& frame = document.StepFrame(step);
+        const TKExIcon& frame = document.StepFrame(step);
         const std::string pngPath = DisassemblyPngPath(path, step);
         auto png = std::make_unique<SafeFileWriter>(pngPath);
         png->Write(EncodeStepPng(frame, key));

@@ -384,7 +384,7 @@ std::unique_ptr<TKExIcon> ImportImageFile(const std::string& path, const TKAniCu
 {
     if (document.FrameCount() == 0 || document.StepCount() == 0)
         throw Error(texts::kNoFrameFound);
-    TKExIcon& first = document.StepFrame(0);
+    const TKExIcon& first = document.StepFrame(0);
     ImportModel model;
     PrepareImportSource(model, path, first.GetPixelFormat(), first.GetHeight());
     if (callbacks.runDialog && !callbacks.runDialog(model))

@@ -121,18 +121,19 @@ void ImportModel::ApplyTransparentColor(Bitmap& bitmap) const
     }
 }
 
-Bitmap ImportModel::RenderFrameImage(TKExIconCursor& frame, int index)
+Bitmap ImportModel::RenderFrameImage(const TKExIconCursor& frame, int index) const
 {
-    frame.SetImageIndex(
-        index < 0 || frame.ImageCount() < 2 ? 0 : std::min(index, frame.ImageCount() - 1));
-    frame.TransparentColor = transparencyColor;
+    if (frame.ImageCount() == 0)
+        return Bitmap();
+    const TKExIconImage& image =
+        *frame.Images()[static_cast<std::size_t>(std::clamp(index, 0, frame.ImageCount() - 1))];
     if (keepAlpha) {
         Bitmap32 argb;
-        frame.ToBitmap32(argb);
+        TKExIconCursor::ToBitmap32(image, argb);
         return FromBitmap32(argb);
     }
     Bitmap rendering;
-    frame.AssignTo(rendering);
+    TKExIconCursor::AssignTo(image, transparencyColor, rendering);
     ApplyTransparentColor(rendering);
     return rendering;
 }

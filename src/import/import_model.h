@@ -163,7 +163,7 @@ public:
 
 private:
     Color32 ShownPixel(int x, int y) const;
-    Bitmap RenderFrameImage(TKExIconCursor& frame, int index);
+    Bitmap RenderFrameImage(const TKExIconCursor& frame, int index) const;
     void ApplyTransparentColor(Bitmap& bitmap) const;
     void RenderSource(PictureSource&, int) {}
     void RenderSource(StripSource& source, int index);

@@ -191,6 +191,14 @@ TEST(FrameImage, DrawBlendsThirtyTwoBitPixelsOverTheKeyColourTruncatingTowardZer
     EXPECT_EQ(canvas.Pixel(1, 0), MakeColor(10, 20, 30));
     // 200 + (127 * -100) div 255 = 151 and 100 + (127 * 100) div 255 = 149.
     EXPECT_EQ(canvas.Pixel(2, 0), MakeColor(151, 149, 151));
+
+    // Drawn with a key of its own, the image blends over that key; the frame's plays no part.
+    Bitmap overBlack;
+    TKExIconCursor::AssignTo(icon.Image(), clBlack, overBlack);
+    EXPECT_EQ(overBlack.TransparentColor(), clBlack);
+    EXPECT_EQ(overBlack.Pixel(0, 0), clBlack);
+    EXPECT_EQ(overBlack.Pixel(2, 0), MakeColor(101, 51, 101));
+    EXPECT_EQ(icon.TransparentColor, MakeColor(100, 200, 100));
 }
 
 // Rendering into a bitmap shows the colours where the mask is clear and the key colour
@@ -310,17 +318,24 @@ TEST(FrameImage, InvalidPixelFormatIsRefusedAndThePictureKept)
     EXPECT_EQ(frame->Images()[0], before);
 }
 
-TEST(FrameImage, GetWidthRepairsAnIndexBeyondTheImages)
+TEST(FrameImage, AnIndexBeyondTheImagesChoosesTheLastOne)
 {
     MemoryStream file(
         IconFile(1, {{16, 16, 16, 1, 4, Dib(16, 16, 4)}, {24, 24, 0, 1, 8, Dib(24, 24, 8)}}));
     TKExIcon icon;
     icon.LoadFromStream(file);
-    icon.SetImageIndex(5);
-    EXPECT_EQ(ErrorText([&] { icon.GetHeight(); }), "Range check error");
-    EXPECT_EQ(icon.GetWidth(), 24);
-    EXPECT_EQ(icon.ImageIndex(), 1);
-    EXPECT_EQ(icon.GetHeight(), 24);
+    const struct
+    {
+        int set;
+        int index;
+        int side;
+    } cases[] = {{1, 1, 24}, {0, 0, 16}, {5, 1, 24}, {-1, 1, 24}};
+    for (const auto& c : cases) {
+        icon.SetImageIndex(c.set);
+        EXPECT_EQ(icon.ImageIndex(), c.index) << c.set;
+        EXPECT_EQ(icon.GetWidth(), c.side) << c.set;
+        EXPECT_EQ(icon.GetHeight(), c.side) << c.set;
+    }
 }
 
 TEST(FrameImage, FromBitmapWithPaletteKeepsTheWholeWidePicture)

@@ -180,6 +180,15 @@ TEST(FindUnusedDocumentColor, AvoidsColoursShownInAnyFrame)
     std::vector<std::unique_ptr<TKExIcon>> hidden;
     hidden.push_back(ArrowFrame(pf32bit, 8, 8));
     EXPECT_EQ(FindUnusedDocumentColor(*DocumentOf(std::move(hidden))), clFuchsia);
+
+    // Magenta shown only by another image of a frame is avoided: a change keys every image.
+    auto sized = ArrowFrame(pf24bit, 8, 8);
+    sized->AddImage(MakeFrame(pf24bit, 4, 4, [](int, int) {
+                        return std::optional<Color32>(Opaque(clFuchsia));
+                    })->Images()[0]);
+    std::vector<std::unique_ptr<TKExIcon>> sizes;
+    sizes.push_back(std::move(sized));
+    EXPECT_NE(FindUnusedDocumentColor(*DocumentOf(std::move(sizes))), clFuchsia);
 }
 
 TEST(FindUnusedDocumentColor, LooksForTheFirstCandidateAsTheVisiblePictureShowsIt)

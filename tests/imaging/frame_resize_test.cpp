@@ -138,6 +138,45 @@ TEST(FloydSteinbergBlackWhite, KeepsBlackAndWhiteAndDithersGrey)
     EXPECT_NEAR(white, 200, 20);
 }
 
+// A frame holding several sizes of its picture has each changed alone; its current one stays.
+TEST(ChangeDocumentSize, ChangesEveryImageAFrameHolds)
+{
+    auto frame = ArrowFrame(pf4bit, 32, 32);
+    const auto large = ArrowFrame(pf8bit, 48, 40);
+    frame->AddImage(large->Images()[0]);
+    frame->SetImageIndex(1);
+    std::vector<std::unique_ptr<TKExIcon>> frames;
+    frames.push_back(CopyFrame(*frame));
+    const auto doc = DocumentOf(std::move(frames));
+    FrameSizeOptions options;
+    options.size = FrameSizeChoice::Size16x16;
+    options.option = ResizeOption::Stretch;
+
+    const auto resized = ChangeDocumentSize(*doc, {"T", "A", 3, 4}, options, kShowKey, nullptr);
+    ASSERT_TRUE(resized);
+    const TKExIcon& result = resized->StepFrame(0);
+    ASSERT_EQ(result.ImageCount(), 2);
+    EXPECT_EQ(result.ImageIndex(), 1);
+    for (int i = 0; i < 2; ++i) {
+        auto alone = CopyFrame(*frame);
+        alone->ReplaceWithImage(frame->Images()[static_cast<std::size_t>(i)]);
+        alone->TransparentColor = kShowKey;
+        const ImagePtr expected = ResizeFrame(*alone, options)->Images()[0];
+        EXPECT_EQ(result.Images()[static_cast<std::size_t>(i)]->Data, expected->Data) << i;
+        EXPECT_EQ(result.Images()[static_cast<std::size_t>(i)]->PixelFormat,
+                  i == 0 ? pf4bit : pf8bit);
+    }
+
+    // A change that gives up on any image gives up on the document.
+    const auto refused = RebuildDocument(
+        *doc, DocumentProperties::Of(*doc), kShowKey,
+        [](int, std::unique_ptr<TKExIcon> image) {
+            return image->GetWidth() == 48 ? nullptr : std::move(image);
+        },
+        nullptr);
+    EXPECT_FALSE(refused);
+}
+
 TEST(ChangeDocumentSize, ResizesEveryStepWithoutScalingTheHotspot)
 {
     for (PixelFormat format : {pf1bit, pf4bit, pf8bit, pf24bit, pf32bit}) {

@@ -1,5 +1,6 @@
 // The Import Picture tab's model without its widgets: what each kind of source shows, and what
 // a selection cuts from it with the transparency settings; then pictures too large to import.
+#include "imaging/frame_access.h"
 #include "import/conversions.h"
 #include "import/image_import.h"
 #include "import/import_model.h"
@@ -441,6 +442,35 @@ TEST(ImportModel, AviClipsListTheirFrames)
     EXPECT_LE(RedOf(cut.Pixel(3, 2)), 5);
     EXPECT_EQ(model.CutMask(cut).Raw(3, 2), 0u);
     EXPECT_EQ(RedOf(model.CutAlpha(cut).Pixel(3, 2)), 255);
+}
+
+// Showing an image of an icon file draws it with the tab's key and leaves the file as it was:
+// the same current image, its own key.
+TEST(ImportModel, ShowingAnImageLeavesTheSourceFileAsItWas)
+{
+    IconSource icon{NewFrame(4, 3, pf24bit)};
+    Bitmap picture = Picture24();
+    picture.SetTransparentColor(clBlue);
+    icon.file->Assign(picture);
+    icon.file->AddImage(NewFrame(2, 2, pf24bit)->Images()[0]); // all hidden
+    icon.file->TransparentColor = clLime;
+    const TKExIcon& file = *icon.file;
+    ImportModel model;
+    model.source = std::move(icon);
+    model.makeTransparent = true;
+    model.transparencyColor = clYellow;
+    model.SetFrameEntries(2);
+
+    model.SelectEntry(1);
+    ASSERT_EQ(model.workImage.Width(), 2);
+    EXPECT_EQ(model.workImage.Pixel(1, 1), clYellow);
+    model.SelectEntry(0);
+    ASSERT_EQ(model.workImage.Width(), 4);
+    EXPECT_EQ(model.workImage.Pixel(3, 2), clYellow);
+    EXPECT_EQ(model.workImage.Pixel(1, 1), clRed);
+    EXPECT_EQ(file.TransparentColor, clLime);
+    model.SelectEntry(1);
+    EXPECT_EQ(file.ImageIndex(), 0);
 }
 
 // Settings change the rendering at once, as the tab's check boxes do.

@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, OpeningACursorShowsItsPropertiesAndPlaysIt)
     EXPECT_TRUE(window.ToolsEnabled());
     EXPECT_TRUE(window.PreviewShown());
     const TKAniCur& document = window.session().Document();
-    TKExIcon& first = document.StepFrame(0);
+    const TKExIcon& first = document.StepFrame(0);
     PropertiesPage* page = window.propertiesPage();
     EXPECT_EQ(page->colorText()->text(), Plain(ColorFormatText(first.GetPixelFormat())));
     EXPECT_EQ(page->dimensionsText()->text(),

@@ -25,18 +25,13 @@ void Advance(TswfMovie& movie, std::int64_t& frameCounter, std::int64_t jiffies)
 // deeper frames keep their own alpha.
 void SetStepBitmap(TSwfObject& object, const TKExIcon& step, TColor background)
 {
-    // A copy sharing the picture: the document's own frames keep their key colour.
-    TKExIcon frame;
-    frame.Assign(step);
-    frame.TransparentColor = background;
-    if (frame.GetPixelFormat() < pf15bit) {
+    if (step.GetPixelFormat() < pf15bit) {
         Bitmap bitmap;
-        frame.AssignTo(bitmap);
+        TKExIconCursor::AssignTo(step.Image(), background, bitmap);
         object.SetBitmap(0, 0, bitmap);
     } else {
-        frame.TransparentColor = clBlack;
         Bitmap32 picture;
-        frame.ToBitmap32(picture);
+        TKExIconCursor::ToBitmap32(step.Image(), picture);
         object.SetBitmap32(0, 0, picture);
     }
 }
@@ -49,7 +44,7 @@ void ExportSwf(const TKAniCur& document, const SwfExportOptions& options, Stream
     const int steps = document.StepCount();
     TswfMovie movie;
     if (steps > 0) {
-        TKExIcon& first = document.StepFrame(0);
+        const TKExIcon& first = document.StepFrame(0);
         movie.SetMovieSize(20 * first.GetWidth(), 20 * first.GetHeight());
     } else {
         movie.SetMovieSize(0, 0);

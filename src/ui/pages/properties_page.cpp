@@ -173,7 +173,7 @@ void PropertiesPage::Fill()
     m_y->setValue(static_cast<int>(m_session.editing.hotspotY));
     m_filling = false;
     if (document.StepCount() > 0 && document.FrameCount() > 0) {
-        TKExIcon& first = document.StepFrame(0);
+        const TKExIcon& first = document.StepFrame(0);
         ShowValue(m_color, "Color Format:", Plain(ColorFormatText(first.GetPixelFormat())));
         ShowValue(m_dimensions,
                   "Dimensions:", Plain(DimensionsText(first.GetWidth(), first.GetHeight())));

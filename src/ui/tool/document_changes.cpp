@@ -62,7 +62,7 @@ void PrepareResizePage(FrameToolDialog& dialog, const DocumentSession& session,
     dialog.setWindowTitle("Modify Cursor Size");
     dialog.ShowTab(kResizeTab);
     const TKAniCur& document = session.Document();
-    TKExIcon& first = document.StepFrame(0);
+    const TKExIcon& first = document.StepFrame(0);
     const int method = preferences ? preferences->ResizeMethod() : prefs::kDefaultResizeMethod;
     dialog.resizeTab()->SetFrame(
         first, FindUnusedDocumentColor(document),
