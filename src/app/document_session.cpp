@@ -297,7 +297,7 @@ bool DocumentSession::RunOpen(OpenSender sender)
     else if (kind == FileKind::Disassembly)
         converted = ImportDisassembly(path);
     else if (kind == FileKind::Xcursor)
-        converted = XcursorToDocument(ReadXcursorFile(path), xcursorSize);
+        converted = ReadXcursorDocument(path, xcursorSize);
     else {
         openFileName = texts::kOpenPattern;
         return false;

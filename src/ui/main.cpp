@@ -1,5 +1,6 @@
 // Quillaby 2, the desktop program.
 #include "app/preferences.h"
+#include "platform/temporary_files.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // Stopped by a signal, the editor leaves no half-written temporary files behind.
+    quillaby::RemoveTemporaryFilesOnSignals();
     QApplication::setApplicationName("Quillaby 2");
     QApplication::setApplicationVersion("2.0.0");
     // Wayland compositors find the window's icon and launcher through the desktop file's name.
