@@ -231,7 +231,11 @@ def paths_and_sizes(cli, work, write):
     rows = []
 
     def row(name, args, expect, check=None, cwd=None):
-        code, first, seconds, mb = run(cli, args, cwd or work)
+        try:
+            code, first, seconds, mb = run(cli, args, cwd or work, timeout=120)
+        except subprocess.TimeoutExpired:
+            rows.append((name, " ".join(args), False, "still running after 120 s", 120.0, 0.0))
+            return 120.0, 0.0
         ok = (code != 0 and bool(first)) if expect == "refuse" else code == 0
         if expect == "refuse":
             ok = ok and seconds < LIMIT_SECONDS and mb < LIMIT_MB
@@ -341,13 +345,13 @@ def paths_and_sizes(cli, work, write):
     return rows
 
 
-def run(cli, args, work):
+def run(cli, args, work, timeout=600):
     """Runs the command under /usr/bin/time; returns (exit code, stderr's first line, s, MB)."""
     stats = os.path.join(work, "time.txt")
     started = time.monotonic()
     proc = subprocess.run(["/usr/bin/time", "-o", stats, "-f", "%e %M", cli] + args,
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=work,
-                          timeout=600)
+                          timeout=timeout)
     wall = time.monotonic() - started
     seconds, kilobytes = wall, 0
     with open(stats) as f:
@@ -368,6 +372,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("cli", nargs="?", default="build/src/cli/quillaby-cli")
     parser.add_argument("--keep", help="build the inputs in this folder and keep them")
+    parser.add_argument("--paths-only", action="store_true",
+                        help="only the second table (paths, file sizes, the disassembly)")
     options = parser.parse_args()
     cli = os.path.abspath(options.cli)
     if not os.access(cli, os.X_OK):
@@ -397,11 +403,14 @@ def main():
     avi = avi_claiming(0x7FFFFFFF, work)
     if avi:
         inputs.append((write("length.avi", avi), ["convert"], "refuse", 0))
-    print("building a 20000 x 20000 PNG and a 4096 x 4096 one ...", file=sys.stderr)
-    png(20000, 20000, os.path.join(work, "huge.png"))
-    inputs.append(("huge.png", ["import"], "refuse", 0))
-    png(4096, 4096, os.path.join(work, "large.png"))
-    inputs.append(("large.png", ["import"], "handle", 4096 * 4096))
+    if options.paths_only:
+        inputs = []
+    else:
+        print("building a 20000 x 20000 PNG and a 4096 x 4096 one ...", file=sys.stderr)
+        png(20000, 20000, os.path.join(work, "huge.png"))
+        inputs.append(("huge.png", ["import"], "refuse", 0))
+        png(4096, 4096, os.path.join(work, "large.png"))
+        inputs.append(("large.png", ["import"], "handle", 4096 * 4096))
 
     def command(kind, name):
         if kind == "info":

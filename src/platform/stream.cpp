@@ -23,6 +23,9 @@
 #endif
 
 namespace quillaby {
+
+namespace fs = std::filesystem;
+
 namespace {
 
 // The position a seek in bytes held in memory reaches: anywhere from 0 on, past the end too.
@@ -228,6 +231,12 @@ ByteBlock ByteBlockStream::ReadBlock(std::size_t count)
 FileStream::FileStream(const std::string& path, FileMode mode)
 {
     const char* how = mode == FileMode::Read ? "rb" : mode == FileMode::Create ? "wb" : "wbx";
+    // Opening a FIFO waits for a writer and a device never ends: neither is a file to read.
+    std::error_code statusError;
+    const fs::file_status status = fs::status(path, statusError);
+    if (mode == FileMode::Read && !statusError && !fs::is_regular_file(status) &&
+        !fs::is_directory(status))
+        throw FileError(Format(texts::kNotRegularFile, path.c_str()));
     m_file = std::fopen(path.c_str(), how);
     if (!m_file) {
         const char* pattern =
@@ -306,8 +315,6 @@ void FileStream::Close()
 }
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The file a path names once its symbolic links are followed; a dangling link gives the path
 // the link points to, so saving creates that file and the link comes to life.
@@ -414,14 +421,16 @@ SafeFileWriter::SafeFileWriter(const std::string& path, const std::string& tempo
         std::error_code ec;
         if (fs::exists(fs::symlink_status(candidate, ec)))
             continue;
+        // Listed before it exists: a signal is taken on the way back from the very call that
+        // creates it, before we could list it after.
+        m_listed = TemporaryFile(candidate.string());
         try {
             m_stream = std::make_unique<FileStream>(candidate.string(), FileMode::CreateNew);
             m_temporary = candidate.string();
-            // Listed as soon as it exists, so a signal from here on does not leave it behind.
-            m_listed = TemporaryFile(m_temporary);
         }
         catch (const FileError&) {
             const int reason = errno;
+            m_listed.Release();
             if (fs::exists(fs::symlink_status(candidate, ec)))
                 continue; // taken between the look and the creation
             // The folder itself refuses us: report the target, which is what the user named.

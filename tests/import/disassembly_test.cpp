@@ -668,6 +668,42 @@ TEST_F(DisassemblyAsOneUnit, AStoppedExportLeavesNothingOnceTheNextOneRan)
 }
 #endif
 
+// A disassembly of many steps is packed in one pass; the result must be the one the merging
+// walk defines: from the last frame down, a frame equal to an earlier one takes that one's
+// number and every later step showing a higher number moves one down.
+TEST(Pack, MergesAsTheWalkFromTheLastFrameDefines)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<int> pictures(1 + random() % 30);
+        for (int& picture : pictures)
+            picture = static_cast<int>(random() % 5);
+        std::vector<std::uint32_t> sequence(pictures.size());
+        std::iota(sequence.begin(), sequence.end(), 0u);
+        int frames = static_cast<int>(pictures.size());
+        for (int i = frames - 1; i >= 1; --i) {
+            const int j = static_cast<int>(
+                std::find(pictures.begin(), pictures.end(), pictures[static_cast<std::size_t>(i)]) -
+                pictures.begin());
+            if (j == i)
+                continue;
+            sequence[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(j);
+            for (std::size_t k = static_cast<std::size_t>(i) + 1; k < sequence.size(); ++k)
+                if (sequence[k] > static_cast<std::uint32_t>(i))
+                    --sequence[k];
+            --frames;
+        }
+        TKAniCur document;
+        for (const int picture : pictures)
+            document.AddFrame(SampleFrame(pf8bit, 16, 5, picture));
+        document.Pack(0, 0);
+        ASSERT_EQ(document.FrameCount(), frames);
+        for (std::size_t step = 0; step < pictures.size(); ++step)
+            ASSERT_EQ(document.StepFrameIndex(static_cast<std::int64_t>(step)), sequence[step])
+                << "round " << round << ", step " << step;
+    }
+}
+
 // Every real animated cursor that loads comes back from its disassembly step for step and
 // pixel for pixel, white pixels included.
 TEST(DisassemblyCorpus, RoundTripsEveryAnimatedCursorThatLoads)
