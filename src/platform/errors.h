@@ -47,6 +47,14 @@ public:
     RangeError();
 };
 
+// Long work stopped because the person asked it to (Cancel, Esc, Ctrl+C). Not a failure: every
+// command boundary drops it without a message, and nothing the work would have written stays.
+class Cancelled : public Error
+{
+public:
+    Cancelled() : Error("Cancelled") {}
+};
+
 class AssignError : public Error
 {
 public:

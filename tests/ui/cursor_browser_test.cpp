@@ -4,6 +4,7 @@
 
 #include "app/preferences.h"
 #include "cursor_files.h"
+#include "test_window.h"
 #include "ui/main/main_window.h"
 #include "ui/pages/welcome_page.h"
 
@@ -59,7 +60,7 @@ protected:
 
 TEST_F(CursorBrowserTest, ListsFoldersAndAniFilesOnly)
 {
-    CursorBrowser browser(nullptr, prompts);
+    CursorBrowser browser(nullptr, prompts, {});
     EXPECT_EQ(browser.windowTitle(), "Browsing for animated cursors");
     browser.SetFolder(Q(folder.Path()));
     QStringList names = Listed(browser);
@@ -102,7 +103,7 @@ TEST_F(CursorBrowserTest, ListsFoldersAndAniFilesOnly)
 
 TEST_F(CursorBrowserTest, PreviewsTitleAndAuthorAndKeepsPlayingOverADamagedFile)
 {
-    CursorBrowser browser(nullptr, prompts);
+    CursorBrowser browser(nullptr, prompts, {});
     EXPECT_EQ(browser.infoText()->text(),
               "First select an animated cursor file (.ani) in the list on the left side.");
     browser.SelectItem(Q(folder / "walk.ani"));
@@ -133,11 +134,10 @@ TEST_F(CursorBrowserTest, OpeningACursorMakesTheNextBrowserStartInItsFolder)
     Preferences preferences(folder / "QuillabyPref.xml");
     QString opened;
     {
-        CursorBrowser browser(&preferences, prompts);
-        browser.onOpen = [&opened](const QString& path) {
+        CursorBrowser browser(&preferences, prompts, [&opened](const QString& path) {
             opened = path;
             return true;
-        };
+        });
         browser.OpenPreviewed(); // nothing previewed: nothing happens
         EXPECT_TRUE(opened.isEmpty());
         browser.SetFolder(Q(folder.Path()));
@@ -153,7 +153,7 @@ TEST_F(CursorBrowserTest, OpeningACursorMakesTheNextBrowserStartInItsFolder)
     }
     Preferences restarted(folder / "QuillabyPref.xml");
     EXPECT_EQ(restarted.ValueOr(prefs::kBrowserWindow, prefs::kLastVisitedPath, ""), folder.Path());
-    CursorBrowser again(&restarted, prompts);
+    CursorBrowser again(&restarted, prompts, {});
     again.show();
     EXPECT_EQ(again.Folder(), Q(folder.Path()));
 
@@ -189,19 +189,21 @@ TEST_F(CursorBrowserTest, TheStoredFolderCountsOnlyWhenItExistsAndIsAnotherOne)
 
 TEST(CursorBrowserInWindow, TheBrowseButtonSaysPleaseWaitUntilTheBrowserShows)
 {
-    MainWindow window(nullptr);
-    QString statusBefore;
-    QString statusShown;
-    window.browserHook = [&](CursorBrowser& browser) {
-        statusBefore = window.StatusText();
-        browser.show();
-        statusShown = window.StatusText();
-        browser.reject();
-    };
+    TestWindow windowParts;
+    MainWindow& window = windowParts.window;
     window.welcomePage()->browseButton()->click();
-    EXPECT_EQ(statusBefore, "Loading animated cursors in the last saved folder... Please wait...");
-    EXPECT_EQ(statusShown, "");
+    // The browser comes once the window has painted the text.
+    EXPECT_EQ(window.StatusText(),
+              "Loading animated cursors in the last saved folder... Please wait...");
+    EXPECT_EQ(window.findChild<CursorBrowser*>(), nullptr);
+    CursorBrowser* browser = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        browser = window.findChild<CursorBrowser*>();
+        return browser && browser->isVisible();
+    }));
+    EXPECT_EQ(window.StatusText(), "");
     EXPECT_FALSE(window.statusTimer().isActive());
+    browser->reject();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "ui/tool/resize_tab.h"
 
 #include "../imaging/test_frames.h"
+#include "test_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -97,7 +99,8 @@ protected:
         fs::remove(path);
     }
 
-    MainWindow window{nullptr};
+    TestWindow parts;
+    MainWindow& window = parts.window;
 };
 
 TEST_F(FrameToolDialogTest, TheColorsPageShowsTheChangeLiveAndOkConvertsInOneUndoStep)
@@ -282,10 +285,13 @@ TEST_F(FrameToolDialogTest, TheImportPageKeepsTheDialogOpenUntilTheSelectionIsVa
     WhenModal<FrameToolDialog>([&error](FrameToolDialog* dialog) {
         EXPECT_EQ(dialog->TitleText(), "  Importing Image or Animation File");
         ImportPictureTab* tab = dialog->importTab();
-        tab->showError = [&error](const QString& message) { error = message; };
         tab->leftEdit()->setValue(100); // beyond the 40 pixels
         dialog->accept();
         EXPECT_TRUE(dialog->isVisible());
+        auto* box = tab->findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        error = box->text();
+        box->close();
         EXPECT_FALSE(error.isEmpty());
         tab->leftEdit()->setValue(10);
         dialog->accept();

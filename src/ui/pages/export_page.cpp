@@ -1,5 +1,7 @@
 #include "ui/pages/export_page.h"
 
+#include "app/command_boundary.h"
+
 #include "app/document_commands.h"
 #include "app/export_page.h"
 #include "export/xcursor_writer.h"
@@ -212,20 +214,12 @@ bool ExportPage::Export(const QString& chosenPath)
     }
     ExportOptions options = m_options;
     options.path = path.toStdString();
-    try {
+    return RunCommand(m_prompts, [&] {
         const std::string done = ExportDocument(
             m_session, options, [this](int step, int total) { m_prompts.Progress(step, total); });
         m_prompts.Progress(0, 0);
         m_prompts.ShowStatus(done);
-        if (onExported)
-            onExported(done);
-        return true;
-    }
-    catch (const std::exception& error) {
-        m_prompts.Progress(0, 0);
-        m_prompts.ShowError(error.what());
-        return false;
-    }
+    });
 }
 
 } // namespace quillaby::ui

@@ -1,5 +1,7 @@
 #include "ui/tool/document_changes.h"
 
+#include "app/command_boundary.h"
+
 #include "app/document_commands.h"
 #include "app/preferences.h"
 #include "app/properties_view.h"
@@ -24,16 +26,12 @@ struct WaitCursor
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-template <typename Work> void Guarded(Prompts& prompts, Work work)
+template <typename Work> void RunWaiting(Prompts& prompts, Work work)
 {
-    try {
+    RunCommand(prompts, [&] {
         WaitCursor wait;
         work();
-    }
-    catch (const std::exception& error) {
-        prompts.Progress(0, 0);
-        prompts.ShowError(error.what());
-    }
+    });
 }
 
 bool HasFrames(const DocumentSession& session)
@@ -55,7 +53,7 @@ void PrepareColorsPage(FrameToolDialog& dialog, const DocumentSession& session)
 void ApplyColorsPage(const FrameToolDialog& dialog, DocumentSession& session, Prompts& prompts)
 {
     const ColorDepthOptions options = dialog.colorsTab()->Options();
-    Guarded(prompts, [&] { ChangeColorDepth(session, options); });
+    RunWaiting(prompts, [&] { ChangeColorDepth(session, options); });
 }
 
 void PrepareResizePage(FrameToolDialog& dialog, const DocumentSession& session,
@@ -81,7 +79,7 @@ void ApplyResizePage(const FrameToolDialog& dialog, DocumentSession& session, Pr
                               std::to_string(static_cast<int>(options.option)));
         preferences->Save();
     }
-    Guarded(prompts, [&] { ChangeCursorSize(session, options); });
+    RunWaiting(prompts, [&] { ChangeCursorSize(session, options); });
 }
 
 void ModifyColorDepth(QWidget* parent, DocumentSession& session, Prompts& prompts,

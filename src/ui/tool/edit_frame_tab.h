@@ -30,9 +30,6 @@ public:
     // Draws the working frame again over the chosen background.
     void Refresh();
 
-    // "Next Frame" and "Previous One" close the dialog with kToolNext and kToolPrevious.
-    std::function<void(int result)> onClose;
-
     QSpinBox* timingEdit() const { return m_timing; }
     QSlider* timingSlider() const { return m_slider; }
     NamedColorBox* backgroundBox() const { return m_background; }
@@ -41,12 +38,17 @@ public:
     QPushButton* nextButton() const { return m_next; }
     QPushButton* previousButton() const { return m_previous; }
 
+signals:
+    // "Next Frame" or "Previous One": the dialog closes with that result.
+    void closeRequested(int result);
+
 private:
     QPushButton* AddButton(const char* text, const char* name, const char* hint = nullptr);
     void Import();
     void Export();
     // Runs one of the editor's actions, showing what it raises.
-    void Guarded(const std::function<void()>& action);
+    // Runs an action on the working frame through the command boundary, then shows the frame.
+    void RunOnFrame(const std::function<void()>& action);
 
     FrameEditor* m_editor = nullptr;
     Prompts* m_prompts = nullptr;
