@@ -79,13 +79,11 @@ void Application::NewCursor()
 bool Application::SaveAs()
 {
     const std::string& proposed = m_session.saveFileName;
-    std::optional<std::string> path = m_prompts.ChooseFileToSave(
-        {texts::kSaveDialogTitle, texts::kSaveFilter, false, proposed == ".ani" ? "" : proposed});
+    std::optional<std::string> path =
+        m_prompts.ChooseFileToSave({texts::kSaveDialogTitle, texts::kSaveFilter, false,
+                                    proposed == ".ani" ? "" : proposed, "ani"});
     if (!path || path->empty())
         return false;
-    // A name typed without an extension is saved as a cursor file, as the dialog's filter says.
-    if (LowerExtension(*path).empty())
-        *path += ".ani";
     m_session.SaveAnimatedCursor(*path);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "app/prompts.h"
 #include "platform/errors.h"
 
+#include <new>
 #include <string>
 
 namespace quillaby {
@@ -31,6 +32,14 @@ private:
     MessageKind m_kind;
 };
 
+// An error as the person reads it.
+inline std::string DescribeError(const std::exception& error)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return "out of memory";
+    return error.what();
+}
+
 // The one place where the window's commands meet their errors: a refusal is shown as it asks, a
 // cancel is dropped, any other error ends the progress and is shown by ShowError. Returns
 // whether the command ran to its end.
@@ -52,7 +61,7 @@ template <typename Command> bool RunCommand(Prompts& prompts, Command&& command)
     }
     catch (const std::exception& error) {
         prompts.Progress(0, 0);
-        prompts.ShowError(error.what());
+        prompts.ShowError(DescribeError(error));
     }
     return false;
 }

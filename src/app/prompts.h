@@ -42,6 +42,9 @@ struct FileDialogSpec
     bool multiple = false;
     // The name a save dialog proposes.
     std::string initialName;
+    // What a save dialog adds to a name typed without an extension, before it asks about
+    // replacing an existing file.
+    std::string defaultSuffix;
 };
 
 // The Add Frames tab's choices.

@@ -325,7 +325,7 @@ namespace {
 // The innermost file a failure was about, set as the failure leaves its Subject.
 std::string& FailedSubject()
 {
-    static std::string name;
+    thread_local std::string name;
     return name;
 }
 } // namespace
@@ -342,9 +342,7 @@ Subject::~Subject()
 
 std::string Describe(const std::exception& e)
 {
-    if (dynamic_cast<const std::bad_alloc*>(&e))
-        return "out of memory";
-    return e.what();
+    return DescribeError(e);
 }
 
 int Run(const Args& args)

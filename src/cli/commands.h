@@ -90,6 +90,14 @@ class CliPrompts : public DefaultPrompts
 {
 public:
     explicit CliPrompts(const std::string& label) : m_progress(TerminalProgress(label)) {}
+    // A failure ends the bar before Run prints it.
+    ~CliPrompts() override
+    {
+        if (m_progress)
+            m_progress(0, 0);
+    }
+    CliPrompts(const CliPrompts&) = delete;
+    CliPrompts& operator=(const CliPrompts&) = delete;
     void Progress(int done, int total) override
     {
         if (m_progress)

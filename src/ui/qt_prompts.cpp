@@ -58,6 +58,14 @@ std::optional<std::string> QtPrompts::ChooseFileToOpen(const std::string& initia
 
 QtPrompts::~QtPrompts() = default;
 
+void QtPrompts::Detach()
+{
+    onStatus = nullptr;
+    onProgress = nullptr;
+    m_shared = nullptr;
+    m_parent = nullptr;
+}
+
 void QtPrompts::Attach(ProgramOptions* options, Preferences* preferences,
                        ResizeSetting* importResize)
 {
@@ -217,12 +225,15 @@ std::vector<std::string> QtPrompts::ChooseFiles(const FileDialogSpec& spec)
 
 std::optional<std::string> QtPrompts::ChooseFileToSave(const FileDialogSpec& spec)
 {
-    // Qt's save dialog asks before overwriting.
-    const QString path = QFileDialog::getSaveFileName(m_parent, Q(spec.title), Q(spec.initialName),
-                                                      QtFilter(spec.filter));
-    if (path.isEmpty())
+    // Qt's save dialog asks before overwriting, after it added the default suffix.
+    QFileDialog dialog(m_parent, Q(spec.title), Q(spec.initialName));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QtFilter(spec.filter));
+    if (!spec.defaultSuffix.empty())
+        dialog.setDefaultSuffix(Q(spec.defaultSuffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return path.toStdString();
+    return dialog.selectedFiles().front().toStdString();
 }
 
 SaveChangesAnswer QtPrompts::AskSaveChanges(const std::string& question)

@@ -2,6 +2,7 @@
 
 #include "app/prompts.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -29,8 +30,9 @@ public:
     explicit QtPrompts(QWidget* parent = nullptr) : m_parent(parent) {}
     ~QtPrompts() override;
 
-    // The window the dialogs belong to; the main window sets itself.
+    // The window the dialogs belong to; the main window sets itself, and lets go when it goes.
     void SetParent(QWidget* parent) { m_parent = parent; }
+    void Detach();
 
     // The window's settings the dialogs read and change: the Program Options (the resize
     // question), the preferences (the frame tool dialog's placement; may be null) and the
@@ -70,7 +72,7 @@ private:
     ProgramOptions* m_options = nullptr;
     Preferences* m_preferences = nullptr;
     ResizeSetting* m_importResize = nullptr;
-    FrameToolDialog* m_shared = nullptr; // a child of m_parent
+    QPointer<FrameToolDialog> m_shared; // a child of m_parent
 };
 
 namespace texts {

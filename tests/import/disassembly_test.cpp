@@ -5,7 +5,8 @@
 #include "platform/errors.h"
 #include "platform/png_codec.h"
 #include "platform/temporary_files.h"
-#include "test_documents.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ using test::DocumentOf;
 using test::Opaque;
 using test::SampleFrame;
 using test::Slurp;
-using test::TempFolder;
+using test::TemporaryFolder;
 using test::WriteText;
 using testing::HasSubstr;
 using testing::Not;
@@ -56,7 +57,7 @@ Bitmap32 Solid(int width, int height, Color32 color)
 }
 
 // A disassembly of `frames` steps, each a solid red PNG, with extra MainInfo and per-frame lines.
-std::string WriteDisassembly(const TempFolder& folder, const std::string& mainInfo, int frames,
+std::string WriteDisassembly(const TemporaryFolder& folder, const std::string& mainInfo, int frames,
                              const std::vector<std::string>& frameLines = {})
 {
     std::string text = "\r\n[MainInfo]\r\n" + mainInfo;
@@ -122,7 +123,7 @@ TEST(DisassemblyPngPath, ReplacesTheExtensionWithTheStepNumber)
 
 TEST(ExportDisassembly, WritesTheTextFileAndOnePngPerStep)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const auto doc = DocumentOf(SampleFrame(pf4bit, 32, 6), SampleFrame(pf4bit, 32, 9, 1));
     ExportDisassembly(*doc, folder.File("a.qbd"), clFuchsia);
     const std::string text = TextOf(folder.File("a.qbd"));
@@ -145,7 +146,7 @@ TEST(ExportDisassembly, WritesTheTextFileAndOnePngPerStep)
 
 TEST(ExportDisassembly, NamesAColourWithoutANameInHexadecimal)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const auto doc = DocumentOf(SampleFrame(pf24bit));
     ExportDisassembly(*doc, folder.File("a.qbd"), MakeColor(0x12, 0x34, 0x56));
     EXPECT_THAT(TextOf(folder.File("a.qbd")), HasSubstr("\r\nTransparentColor=$00563412\r\n"));
@@ -157,7 +158,7 @@ class DisassemblyRoundTrip : public testing::TestWithParam<PixelFormat>
 
 TEST_P(DisassemblyRoundTrip, GivesTheSameStepsAndMergesIdenticalOnes)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const PixelFormat format = GetParam();
     // Three pictures shown in five steps.
     std::vector<std::unique_ptr<TKExIcon>> frames;
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(AllDepths, DisassemblyRoundTrip,
 
 TEST(ImportDisassembly, KeepsPartialAlphaOfA32BitFrame)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const auto doc = DocumentOf(test::MakeFrame(
         pf32bit, 4, 2, [](int x, int y) { return MakeColor32(x * 60 + y, 10 * x, 20 * y, 200); }));
     ExportDisassembly(*doc, folder.File("a.qbd"), clWhite);
@@ -213,7 +214,7 @@ TEST(ImportDisassembly, ReadsBackEveryStepOfAnyDepthSizeAndMixWithItsWhitePixels
         {"256 x 256, 32-bit", [] { return DocumentOf(SampleFrame(pf32bit, 256)); }},
         {"256 x 256, 4-bit", [] { return DocumentOf(SampleFrame(pf4bit, 256)); }},
     };
-    TempFolder folder;
+    TemporaryFolder folder;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const auto doc = row.build();
@@ -228,7 +229,7 @@ TEST(ImportDisassembly, ReadsBackEveryStepOfAnyDepthSizeAndMixWithItsWhitePixels
 
 TEST(ExportDisassembly, KeysWithTheBackgroundOnlyWhenNoFrameShowsIt)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const auto doc = DocumentOf(SampleFrame(pf4bit), SampleFrame(pf4bit, 32, 10, 1));
     ExportDisassembly(*doc, folder.File("a.qbd"), clFuchsia);
     EXPECT_THAT(TextOf(folder.File("a.qbd")), HasSubstr("\r\nTransparentColor=clFuchsia\r\n"));
@@ -241,7 +242,7 @@ TEST(ExportDisassembly, KeysWithTheBackgroundOnlyWhenNoFrameShowsIt)
 
 TEST(ImportDisassembly, ReadsDefaultsAndEveryIntegerForm)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path =
         WriteDisassembly(folder,
                          "Generator= Quillaby \r\nTitle=  spaced = title  \r\nAuthor=\r\n"
@@ -262,7 +263,7 @@ TEST(ImportDisassembly, ReadsDefaultsAndEveryIntegerForm)
 
 TEST(ImportDisassembly, AcceptsAnyCaseOfTheSectionButOnlyTheExactGenerator)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.File("a.qbd");
     WritePng(folder.File("a0.png"), Solid(32, 32, Opaque(clRed)));
     const std::string frame = "[Frame0]\nPNGFile=a0.png\n";
@@ -280,7 +281,7 @@ TEST(ImportDisassembly, AcceptsAnyCaseOfTheSectionButOnlyTheExactGenerator)
 
 TEST(ImportDisassembly, BuildsFramesOfTheStatedSizeFromAPngOfAnother)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.File("a.qbd");
     WritePng(folder.File("big.png"), Solid(50, 20, Opaque(clBlue)));
     WriteText(path, "[MainInfo]\nGenerator=Quillaby\nWidth=24\nHeight=16\nPixelFormat=3\n"
@@ -294,7 +295,7 @@ TEST(ImportDisassembly, BuildsFramesOfTheStatedSizeFromAPngOfAnother)
 
 TEST(ImportDisassembly, AMissingPngNamesItsPathAndStep)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = WriteDisassembly(folder, "Generator=Quillaby\nFrameCount=4\n", 4);
     std::filesystem::remove(folder.File("f2.png"));
     const std::string expected = "The source PNG file \"" + folder.File("f2.png") +
@@ -305,7 +306,7 @@ TEST(ImportDisassembly, AMissingPngNamesItsPathAndStep)
 
 TEST(ImportDisassembly, RejectsBadInputWithItsError)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     WritePng(folder.File("good.png"), Solid(32, 32, Opaque(clRed)));
     WriteText(folder.File("garbage.png"), "\x89PNG\r\n\x1a\nthis is not a png at all");
     const auto good = Slurp(folder.File("good.png"));
@@ -352,7 +353,7 @@ std::map<std::string, std::string> FolderContents(const std::filesystem::path& f
 // try to reach are valid PNGs, so reading one would have made the import succeed.
 TEST(ImportDisassembly, APngNameLeadingOutOfTheFolderIsRefusedWithItsStep)
 {
-    TempFolder root;
+    TemporaryFolder root;
     const std::filesystem::path folder = root.Path() / "qbd";
     const std::filesystem::path outside = root.Path() / "outside";
     std::filesystem::create_directories(folder / "sub");
@@ -416,7 +417,7 @@ TEST(ExportDisassembly, EveryTitleAndAuthorReadsBackExactly)
         {"plain", "Built with Quillaby"},
         {"\"\"", "\\"},
     };
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string outside = folder.File("secret.png");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.title + " / " + row.author);
@@ -440,7 +441,7 @@ TEST(ExportDisassembly, EveryTitleAndAuthorReadsBackExactly)
 // Files written before the quoted keys existed mean what they always meant.
 TEST(ImportDisassembly, OlderTextsAndBrokenQuotedOnesReadAsThePlainKeySays)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const struct
     {
         std::string lines;
@@ -532,21 +533,21 @@ TEST_F(DisassemblyAsOneUnit, AFailureHalfwayLeavesThePreviousDisassemblyAsItWas)
     const struct
     {
         const char* what;
-        std::function<void(const TempFolder&)> arrange;
+        std::function<void(const TemporaryFolder&)> arrange;
         int failAtStep; // through the progress report; -1 for none
     } rows[] = {
-        {"the work is abandoned after four PNGs", [](const TempFolder&) {}, 5},
+        {"the work is abandoned after four PNGs", [](const TemporaryFolder&) {}, 5},
         {"a PNG of the previous set cannot be replaced",
-         [](const TempFolder& f) {
+         [](const TemporaryFolder& f) {
              std::filesystem::permissions(f.File("a1.png"), std::filesystem::perms(0444));
          },
          -1},
         {"a folder stands where a new PNG goes",
-         [](const TempFolder& f) { std::filesystem::create_directory(f.File("a4.png")); }, -1},
+         [](const TemporaryFolder& f) { std::filesystem::create_directory(f.File("a4.png")); }, -1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string path = folder.File("a.qbd");
         WritePrevious(path);
         row.arrange(folder);
@@ -562,7 +563,7 @@ TEST_F(DisassemblyAsOneUnit, AFailureHalfwayLeavesThePreviousDisassemblyAsItWas)
 
 TEST_F(DisassemblyAsOneUnit, AShorterExportRemovesOnlyThePngsThePreviousOneWrote)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.File("a.qbd");
     WritePrevious(path);
     test::WriteText(folder.File("a7.png"), "the user's own"); // not named by the previous text
@@ -578,7 +579,7 @@ TEST_F(DisassemblyAsOneUnit, AShorterExportRemovesOnlyThePngsThePreviousOneWrote
 #if defined(__linux__)
 TEST_F(DisassemblyAsOneUnit, AFullDiskLeavesThePreviousDisassemblyAsItWas)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::filesystem::path disk = folder.Path() / "disk";
     std::filesystem::create_directory(disk);
     if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
@@ -599,7 +600,7 @@ TEST_F(DisassemblyAsOneUnit, AFullDiskLeavesThePreviousDisassemblyAsItWas)
 
 TEST_F(DisassemblyAsOneUnit, AKilledExportLeavesThePreviousDisassemblyLoadingAsBefore)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.File("a.qbd");
     WritePrevious(path);
     const auto next = NoiseDocument(6, 32, 2);
@@ -633,7 +634,7 @@ TEST_F(DisassemblyAsOneUnit, AStoppedExportLeavesNothingOnceTheNextOneRan)
         {"terminated", SIGTERM, false}, {"interrupted", SIGINT, false}, {"killed", SIGKILL, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string path = folder.File("a.qbd");
         WritePrevious(path);
         const pid_t child = ::fork();
@@ -719,7 +720,7 @@ TEST(DisassemblyCorpus, RoundTripsEveryAnimatedCursorThatLoads)
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
 
-    TempFolder folder;
+    TemporaryFolder folder;
     int roundTripped = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());

@@ -83,7 +83,6 @@ MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* pa
     setCentralWidget(splitter);
 
     m_statusLabel = new QLabel;
-    m_statusLabel->setAccessibleName("Status");
     m_gauge = new QProgressBar;
     m_gauge->setFixedWidth(162);
     m_gauge->setRange(0, 100);
@@ -142,6 +141,7 @@ MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* pa
 MainWindow::~MainWindow()
 {
     m_app.RemoveListener(this);
+    m_prompts.Detach();
 }
 
 void MainWindow::DocumentChanged(const ChangeNotice& notice)
@@ -239,7 +239,6 @@ QWidget* MainWindow::BuildPages()
     layout->setSpacing(0);
     m_titleStrip = new QLabel;
     m_titleStrip->setFixedHeight(33);
-    m_titleStrip->setAccessibleName("Page title");
     m_titleStrip->setStyleSheet(
         "QLabel { color: white; font-weight: bold; padding-left: 4px; background: "
         "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #3f5872, stop:1 #9aaabb); }");
@@ -396,7 +395,9 @@ void MainWindow::BrowseCursors()
     const std::string wait = quillaby::texts::kBrowserLoading;
     m_app.status().ShowWithoutTimer(wait);
     m_statusLabel->setText(QString::fromStdString(wait));
-    // The browser lists the folder as it is built: the window paints the text first.
+    // The browser lists the folder as it is built: the text is painted now, without running the
+    // event loop, and the browser comes with the next turn of it.
+    m_statusLabel->repaint();
     QTimer::singleShot(0, this, [this] {
         auto* browser = new CursorBrowser(
             m_app.preferences(), m_prompts,

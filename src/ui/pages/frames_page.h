@@ -39,7 +39,6 @@ public:
     // A link's anchor ("add", "edit", "del", "import", "export", "merge", "moveup", "movedown",
     // "reve", "len", "op"); unknown anchors do nothing.
     void RunLink(const QString& anchor);
-    void Run(const QString& anchor, const StepSelection& selection);
 
     FrameListView* list() const { return m_list; }
     FrameListModel* listModel() const { return m_model; }
@@ -48,6 +47,8 @@ public:
     QMenu* BuildContextMenu();
 
 private:
+    // A link's command inside the command boundary.
+    void Run(const QString& anchor, const StepSelection& selection);
     void Apply(const FrameCommandResult& result);
     void Swap(int from, int to);
     QAction* ListAction(const char* text, const QString& anchor,
