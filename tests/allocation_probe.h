@@ -1,6 +1,7 @@
 // Watches the program's C++ allocations, so a test can show that a reader refuses a lying
 // header before it allocates and that an import costs memory in proportion to its pixels.
-// It replaces the global operator new and delete: include it in one file of a test program.
+// It replaces the global operator new and delete: include it in one file of a test program;
+// other files of that program define QUILLABY_PROBE_ELSEWHERE first to use the probe only.
 #pragma once
 
 #include <malloc.h>
@@ -79,6 +80,7 @@ private:
 
 } // namespace quillaby::test
 
+#if !defined(QUILLABY_PROBE_ELSEWHERE)
 void* operator new(std::size_t n)
 {
     return quillaby::test::probe::Allocate(n);
@@ -129,3 +131,4 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     quillaby::test::probe::Free(p);
 }
+#endif

@@ -263,7 +263,7 @@ bool DocumentSession::Open(OpenSender sender)
     else if (kind == FileKind::Disassembly)
         converted = ImportDisassembly(path);
     else if (kind == FileKind::Xcursor)
-        converted = XcursorToDocument(ReadXcursorFile(path), xcursorSize);
+        converted = ReadXcursorDocument(path, xcursorSize);
     else {
         openFileName = texts::kOpenPattern;
         return false;

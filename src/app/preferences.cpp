@@ -22,6 +22,29 @@ constexpr const char* kPlacement = "Placement";
 constexpr const char* kValue = "Value";
 constexpr const char* kRecentFile = "RecentFile";
 
+// The first damaged file is the one most likely to hold settings worth recovering, so it is
+// never replaced; later ones take numbered places, and once they are all taken the oldest
+// numbered one gives way.
+constexpr int kDamagedBackups = 4;
+
+std::string DamagedName(const std::string& path, int number)
+{
+    return number == 1 ? path + ".damaged" : path + ".damaged." + std::to_string(number);
+}
+
+void KeepDamaged(const std::string& path)
+{
+    std::error_code ec;
+    for (int number = 1; number <= kDamagedBackups; ++number)
+        if (!fs::exists(fs::symlink_status(DamagedName(path, number), ec))) {
+            fs::rename(path, DamagedName(path, number), ec);
+            return;
+        }
+    for (int number = 3; number <= kDamagedBackups; ++number)
+        fs::rename(DamagedName(path, number), DamagedName(path, number - 1), ec);
+    fs::rename(path, DamagedName(path, kDamagedBackups), ec);
+}
+
 bool ParsesAsPreferences(const std::string& path)
 {
     pugi::xml_document document;
@@ -100,7 +123,7 @@ void Preferences::Load()
     const pugi::xml_node root = document.child(prefs::kRoot);
     if (!parsed || !root) {
         m_damaged = true;
-        fs::rename(m_path, m_path + ".damaged", ec);
+        KeepDamaged(m_path);
         return;
     }
     for (const pugi::xml_node window : root.children()) {

@@ -61,7 +61,8 @@ public:
     static std::string UserDataFolder();
 
     // Reads the file now. A missing file gives the defaults; a damaged one gives the defaults
-    // and is kept beside as "<name>.damaged" so the next save does not destroy it.
+    // and is kept beside as "<name>.damaged" so the next save does not destroy it; later damaged
+    // files go to "<name>.damaged.2" to ".4", the oldest of those giving way when all are taken.
     explicit Preferences(std::string path);
 
     const std::string& Path() const { return m_path; }

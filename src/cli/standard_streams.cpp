@@ -161,7 +161,8 @@ void OutputFile::Finish(const std::string& successText)
 {
     if (m_arg == "-") {
         Concerning(m_name, [&] {
-            const auto bytes = ReadWholeFile(m_path);
+            // Our own output, of whatever size the export made it.
+            const auto bytes = ReadWholeFile(m_path, UINT64_MAX);
             if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
                 std::fflush(stdout) != 0)
                 throw Error(std::string("cannot write: ") + std::strerror(errno));

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace quillaby {
@@ -92,22 +93,35 @@ void TKAniCur::Pack(std::uint16_t hotspotX, std::uint16_t hotspotY)
         Header.DisplayRate = first;
     }
 
-    // Walk down from the last frame as the merging is defined: positions below i never move,
-    // so the lowest equal earlier frame found above is the one the pairwise search would find.
-    bool found = false;
-    for (std::int64_t i = static_cast<std::int64_t>(count) - 1; i >= 1; --i) {
-        const int j = firstEqual[static_cast<std::size_t>(i)];
-        if (j < 0)
-            continue;
-        if (i >= static_cast<std::int64_t>(Sequence.size()))
-            throw ListIndexError(i);
-        Sequence[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(j);
-        for (std::size_t k = static_cast<std::size_t>(i) + 1; k < Sequence.size(); ++k)
-            if (Sequence[k] > static_cast<std::uint32_t>(i))
-                --Sequence[k];
-        Frames.erase(Frames.begin() + i);
-        --Header.NumFrames;
-        found = true;
+    // The merging is defined walking down from the last frame: a merged frame i takes the
+    // number of its first equal j, and every later step showing a frame above i shows one
+    // number lower. Walked that way it costs a pass over the sequence per merged frame, so it
+    // is done in one pass: a step ends up lowered by the merged frames below both its own
+    // position and the number it shows. The first merge, the highest, fails before any change.
+    std::vector<std::uint32_t> mergedBelow(static_cast<std::size_t>(count) + 1, 0);
+    std::int64_t highestMerged = -1;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        mergedBelow[i + 1] = mergedBelow[i] + (firstEqual[i] >= 0 ? 1 : 0);
+        if (firstEqual[i] >= 0)
+            highestMerged = i;
+    }
+    if (highestMerged >= static_cast<std::int64_t>(Sequence.size()))
+        throw ListIndexError(highestMerged);
+    const bool found = highestMerged >= 1;
+    if (found) {
+        for (std::size_t k = 0; k < Sequence.size(); ++k) {
+            const bool merged = k < count && firstEqual[k] >= 0;
+            const std::uint64_t shown =
+                merged ? static_cast<std::uint64_t>(firstEqual[k]) : Sequence[k];
+            const std::uint64_t below = std::min<std::uint64_t>({k, shown, count});
+            Sequence[k] = static_cast<std::uint32_t>(shown - mergedBelow[below]);
+        }
+        std::size_t kept = 0;
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (firstEqual[i] < 0)
+                Frames[kept++] = std::move(Frames[i]);
+        Frames.resize(kept);
+        Header.NumFrames = static_cast<std::uint32_t>(kept);
     }
     if (found)
         Header.Flags |= kAniFlagSequence;

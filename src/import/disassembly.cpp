@@ -10,7 +10,9 @@
 #include "platform/png_codec.h"
 #include "platform/stream.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace quillaby {
 namespace {
@@ -95,13 +97,135 @@ struct MainInfo
     TColor key = clFuchsia;
 };
 
+bool IsControl(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+// True when a plain "key=text" line reads back as exactly `text`: the reader splits lines and
+// trims blanks. An empty text stays plain although it reads back as the key's default (an empty
+// author as ours): files have always said so, and every export of a file without an author
+// would otherwise gain a line.
+bool ReadsBackPlain(const std::string& text)
+{
+    if (text.empty())
+        return true;
+    if (static_cast<unsigned char>(text.front()) <= ' ' ||
+        static_cast<unsigned char>(text.back()) <= ' ')
+        return false;
+    return std::none_of(text.begin(), text.end(), IsControl);
+}
+
+// The text between double quotes, with a backslash before a backslash or quote and
+// \n, \r, \t or \xHH for control characters. Files of older versions never hold the quoted
+// keys, so no text they hold is read in a new way.
+std::string QuoteText(const std::string& text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            quoted += '\\';
+            quoted += c;
+        } else if (c == '\n') {
+            quoted += "\\n";
+        } else if (c == '\r') {
+            quoted += "\\r";
+        } else if (c == '\t') {
+            quoted += "\\t";
+        } else if (IsControl(c)) {
+            quoted += "\\x";
+            quoted += kHex[u >> 4];
+            quoted += kHex[u & 15];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
+// The text QuoteText made, or nothing when the value is not exactly such a text.
+std::optional<std::string> UnquoteText(const std::string& quoted)
+{
+    if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"')
+        return std::nullopt;
+    std::string text;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        const char c = quoted[i];
+        if (c == '"')
+            return std::nullopt;
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (++i + 1 >= quoted.size())
+            return std::nullopt;
+        switch (quoted[i]) {
+        case '\\':
+        case '"':
+            text += quoted[i];
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'x': {
+            if (i + 3 >= quoted.size())
+                return std::nullopt;
+            const auto hex = [](char h) {
+                return h >= '0' && h <= '9'   ? h - '0'
+                       : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                       : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                                              : -1;
+            };
+            const int high = hex(quoted[i + 1]), low = hex(quoted[i + 2]);
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            text += static_cast<char>(high * 16 + low);
+            i += 2;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+void WriteText(TIniFile32& ini, const std::string& key, const std::string& text)
+{
+    if (ReadsBackPlain(text)) {
+        ini.WriteString(kMainInfo, key, text);
+        return;
+    }
+    // Readers that know only the plain key still get one line of readable text.
+    std::string plain = text;
+    std::replace_if(plain.begin(), plain.end(), IsControl, ' ');
+    ini.WriteString(kMainInfo, key, plain);
+    ini.WriteString(kMainInfo, "Quoted" + key, QuoteText(text));
+}
+
+std::string ReadText(const TIniFile32& ini, const std::string& key, const std::string& defaultValue)
+{
+    if (auto text = UnquoteText(ini.ReadString(kMainInfo, "Quoted" + key, "")))
+        return *text;
+    return ini.ReadString(kMainInfo, key, defaultValue);
+}
+
 MainInfo ReadMainInfo(const TIniFile32& ini)
 {
     if (ini.ReadString(kMainInfo, "Generator", "") != kGenerator)
         throw Error(texts::kNotDisassembly);
     MainInfo info;
-    info.title = ini.ReadString(kMainInfo, "Title", "");
-    info.author = ini.ReadString(kMainInfo, "Author", texts::kBuiltWith);
+    info.title = ReadText(ini, "Title", "");
+    info.author = ReadText(ini, "Author", texts::kBuiltWith);
     info.hotspotX = ini.ReadInteger(kMainInfo, "HotspotX", 0);
     info.hotspotY = ini.ReadInteger(kMainInfo, "HotspotY", 0);
     info.shape = ReadShape(ini, kMainInfo, FrameShape{});
@@ -172,6 +296,23 @@ std::vector<std::string> StalePngs(const std::string& path, int firstStale)
     return stale;
 }
 
+// The file a step's PNG name stands for. The name is the .qbd's to choose, so it may lead
+// nowhere but to a file of the .qbd's own folder.
+std::string StepPngPath(const std::string& folder, const std::string& name, unsigned step)
+{
+    if (const auto inside = FileInFolder(folder, name))
+        return *inside;
+    const std::filesystem::path joined = std::filesystem::path(folder) / name;
+    std::error_code ec;
+    const bool plain =
+        name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
+    if (name.empty() ||
+        (plain && !std::filesystem::exists(std::filesystem::symlink_status(joined, ec))) ||
+        (plain && std::filesystem::is_directory(std::filesystem::symlink_status(joined, ec))))
+        throw Error(Format(texts::kDisassemblyPngMissing, joined.string().c_str(), step));
+    throw Error(Format(texts::kDisassemblyPngOutside, step, name.c_str()));
+}
+
 } // namespace
 
 std::string DisassemblyPngPath(const std::string& qbdPath, int step)
@@ -189,8 +330,8 @@ void ExportDisassembly(const TKAniCur& document, const std::string& path, TColor
     const FrameShape shape = ShapeOf(document.StepFrame(0));
     TIniFile32 ini;
     ini.WriteString(kMainInfo, "Generator", kGenerator);
-    ini.WriteString(kMainInfo, "Title", document.Title);
-    ini.WriteString(kMainInfo, "Author", document.Author);
+    WriteText(ini, "Title", document.Title);
+    WriteText(ini, "Author", document.Author);
     ini.WriteInteger(kMainInfo, "HotspotX", document.HotspotX());
     ini.WriteInteger(kMainInfo, "HotspotY", document.HotspotY());
     WriteShape(ini, kMainInfo, shape);
@@ -199,15 +340,31 @@ void ExportDisassembly(const TKAniCur& document, const std::string& path, TColor
 
     // The disassembly is one unit: every file is written in full under a temporary name before
     // any of them replaces a file of the previous disassembly, so a failure (a full disk, a
-    // file that cannot be replaced, a killed process) leaves that one as it was.
+    // file that cannot be replaced, a killed process) leaves that one as it was. The temporary
+    // names carry the .qbd's name, so the next export of it can clear what a killed one left.
+    const std::string qbdName = std::filesystem::path(path).filename().string();
+    RemoveStaleTemporaries(std::filesystem::path(path).parent_path().string(), qbdName);
+    const std::string tag = TemporaryTag(qbdName);
+
+    // A frame shown by several steps is encoded once and kept only until its last step.
+    std::vector<int> usesLeft(static_cast<std::size_t>(document.FrameCount()), 0);
+    for (int step = 0; step < steps; ++step)
+        ++usesLeft[static_cast<std::size_t>(document.StepFrameIndex(step))];
+    std::vector<std::vector<std::uint8_t>> encoded(usesLeft.size());
+
     std::vector<std::unique_ptr<SafeFileWriter>> pngs;
     for (int step = 0; step < steps; ++step) {
         if (progress)
             progress(step + 1, steps);
         const TKExIcon& frame = document.StepFrame(step);
+        const auto index = static_cast<std::size_t>(document.StepFrameIndex(step));
+        if (encoded[index].empty())
+            encoded[index] = EncodeStepPng(frame, key);
         const std::string pngPath = DisassemblyPngPath(path, step);
-        auto png = std::make_unique<SafeFileWriter>(pngPath);
-        png->Write(EncodeStepPng(frame, key));
+        auto png = std::make_unique<SafeFileWriter>(pngPath, tag);
+        png->Write(encoded[index]);
+        if (--usesLeft[index] == 0)
+            encoded[index] = {};
         png->Close();
         pngs.push_back(std::move(png));
         const std::string section = FrameSection(step);
@@ -217,7 +374,7 @@ void ExportDisassembly(const TKAniCur& document, const std::string& path, TColor
             WriteShape(ini, section, ShapeOf(frame));
     }
     const std::string text = ini.Text();
-    SafeFileWriter qbd(path);
+    SafeFileWriter qbd(path, tag);
     qbd.Write(text.data(), text.size());
     qbd.Close();
 
@@ -246,13 +403,9 @@ std::unique_ptr<TKAniCur> ImportDisassembly(const std::string& path)
     built.Author = info.author;
     for (int step = 0; step < info.frameCount; ++step) {
         const std::string section = FrameSection(step);
-        const std::string pngPath =
-            (std::filesystem::path(folder) / ini.ReadString(section, "PNGFile", "")).string();
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(pngPath, ec))
-            throw Error(Format(texts::kDisassemblyPngMissing, pngPath.c_str(),
-                               static_cast<unsigned>(step)));
-        const std::vector<std::uint8_t> bytes = ReadWholeFile(pngPath);
+        const std::string bytesPath = StepPngPath(folder, ini.ReadString(section, "PNGFile", ""),
+                                                  static_cast<unsigned>(step));
+        const std::vector<std::uint8_t> bytes = ReadWholeFile(bytesPath);
         const PngPicture png = DecodePng(bytes.data(), bytes.size());
         const int rate = ini.ReadInteger(section, "Length", 10);
         const FrameShape shape = ReadShape(ini, section, info.shape);

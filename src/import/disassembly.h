@@ -14,6 +14,9 @@ inline constexpr const char* kNotDisassembly = "This is not a valid Quillaby dis
 inline constexpr const char* kDisassemblyPngMissing =
     "The source PNG file \"%s\" from the frame number %u was not found; import aborted.";
 inline constexpr const char* kNotAnInteger = "'%s' is not a valid integer value";
+inline constexpr const char* kDisassemblyPngOutside =
+    "The frame number %u names the PNG file \"%s\", which is not a file in the disassembly's "
+    "own folder; import aborted.";
 } // namespace texts
 
 // The PNG file of a step: the .qbd path with its extension replaced by the step number and
@@ -26,12 +29,18 @@ std::string DisassemblyPngPath(const std::string& qbdPath, int step);
 // A step whose frame differs in size or pixel format from the first step's states its own.
 // All files are written under temporary names and take their places only when every one is
 // complete, so a failure leaves the previous disassembly of that name as it was. PNGs of
-// further steps that a previous, longer disassembly of that name wrote are removed.
+// further steps that a previous, longer disassembly of that name wrote are removed, and so are
+// the temporary files an export of that name left when its process was killed.
+// A title or author that a plain line cannot carry exactly (line breaks, other control
+// characters, blanks at either end) is written a second time, quoted with
+// backslash escapes, under "QuotedTitle" or "QuotedAuthor"; the plain line keeps a readable
+// form for other readers.
 void ExportDisassembly(const TKAniCur& document, const std::string& path, TColor background,
                        const ProgressFn& progress = nullptr);
 
 // Builds the document a disassembly describes, packed and read back through its .ani form as
-// opening it does.
+// opening it does. A step's PNG must be a plain file name in the .qbd's own folder; a link
+// there may point only to another file of that folder.
 std::unique_ptr<TKAniCur> ImportDisassembly(const std::string& path);
 
 } // namespace quillaby

@@ -75,7 +75,13 @@ bool LooksLikeXcursor(const void* head, std::size_t count);
 // size before use; the pixels of all images together may not need more bytes than the file
 // holds, so a table pointing many times at one chunk cannot multiply what is allocated.
 XcursorFile ReadXcursor(Stream& in);
+// Refuses a file that does not start as an X cursor before reading the rest of it.
 XcursorFile ReadXcursorFile(const std::string& path);
+// The file at one nominal size as XcursorToDocument makes it, decoding the pixels of that size
+// only and only once the headers show that a frame can hold them; a chunk the table names many
+// times is decoded once.
+std::unique_ptr<TKAniCur> ReadXcursorDocument(const std::string& path,
+                                              std::optional<std::uint32_t> size = std::nullopt);
 
 // The nominal sizes the file holds, smallest first.
 std::vector<std::uint32_t> XcursorSizes(const XcursorFile& file);

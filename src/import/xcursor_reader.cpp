@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 namespace quillaby {
 namespace {
@@ -20,34 +21,75 @@ constexpr int kMaxFrameSide = 256;
     throw XcursorReadError(detail);
 }
 
+void CheckFrameSides(const XcursorImage& first, std::uint32_t nominal)
+{
+    if (first.width > kMaxFrameSide || first.height > kMaxFrameSide)
+        Fail(Format("its %u-pixel images are %d x %d pixels; an animated cursor holds at most "
+                    "%d x %d",
+                    nominal, first.width, first.height, kMaxFrameSide, kMaxFrameSide));
+}
+
 // The file's bytes with bounded little-endian access; positions are 64-bit so no sum wraps.
+// They are either held whole or read from the file as they are asked for, so that a reader
+// needing a few headers and one size's pixels reads only those.
 class XcursorBytes
 {
 public:
-    explicit XcursorBytes(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    explicit XcursorBytes(std::vector<std::uint8_t> bytes)
+        : m_bytes(std::move(bytes)), m_size(m_bytes.size())
+    {
+    }
+    explicit XcursorBytes(std::unique_ptr<ReadOnlyFile> file)
+        : m_file(std::move(file)), m_size(m_file->Size())
+    {
+    }
 
-    std::uint64_t Size() const { return m_bytes.size(); }
+    std::uint64_t Size() const { return m_size; }
     std::uint32_t U32(std::uint64_t position, const char* what) const
     {
-        Need(position, 4, what);
-        return GetU32(m_bytes.data() + position);
+        return GetU32(Span(position, 4, what));
     }
+    // Valid until the next call when the bytes come from the file.
     const std::uint8_t* Span(std::uint64_t position, std::uint64_t count, const char* what) const
     {
         Need(position, count, what);
-        return m_bytes.data() + position;
+        if (!m_file)
+            return m_bytes.data() + position;
+        // Small reads go through one cached block, as the table and its chunk headers are
+        // read in order or many times over.
+        if (count <= kBlock / 2) {
+            if (m_blockAt == kNone || position < m_blockAt ||
+                position + count > m_blockAt + m_block.size()) {
+                m_blockAt = position;
+                m_block.resize(
+                    static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, m_size - position)));
+                m_file->ReadFully(position, m_block.data(), m_block.size());
+            }
+            return m_block.data() + (position - m_blockAt);
+        }
+        m_large.resize(static_cast<std::size_t>(count));
+        m_file->ReadFully(position, m_large.data(), m_large.size());
+        return m_large.data();
+    }
+    // Raises the reader's error when the range is not inside the file; reads nothing.
+    void Need(std::uint64_t position, std::uint64_t count, const char* what) const
+    {
+        if (position > m_size || count > m_size - position)
+            Fail(Format("the %s at offset %llu runs past the end of the file (%llu bytes)", what,
+                        static_cast<unsigned long long>(position),
+                        static_cast<unsigned long long>(m_size)));
     }
 
 private:
-    void Need(std::uint64_t position, std::uint64_t count, const char* what) const
-    {
-        if (position > m_bytes.size() || count > m_bytes.size() - position)
-            Fail(Format("the %s at offset %llu runs past the end of the file (%llu bytes)", what,
-                        static_cast<unsigned long long>(position),
-                        static_cast<unsigned long long>(m_bytes.size())));
-    }
+    static constexpr std::uint64_t kBlock = 4096;
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
     std::vector<std::uint8_t> m_bytes;
+    std::unique_ptr<ReadOnlyFile> m_file;
+    std::uint64_t m_size = 0;
+    mutable std::vector<std::uint8_t> m_block;
+    mutable std::uint64_t m_blockAt = kNone;
+    mutable std::vector<std::uint8_t> m_large;
 };
 
 struct TocEntry
@@ -75,7 +117,16 @@ std::uint32_t CheckChunkHeader(const XcursorBytes& bytes, const TocEntry& entry,
     return headerSize;
 }
 
-XcursorImage ReadImage(const XcursorBytes& bytes, const TocEntry& entry, std::uint64_t& budget)
+// An image as its chunk header states it, with where its pixels start; they are decoded only
+// for the images that are used.
+struct StatedImage
+{
+    XcursorImage image;
+    std::uint32_t chunk = 0;
+    std::uint64_t pixelsAt = 0;
+};
+
+StatedImage ReadImageHeader(const XcursorBytes& bytes, const TocEntry& entry, std::uint64_t& budget)
 {
     const std::uint64_t at = entry.position;
     const std::uint32_t headerSize =
@@ -93,9 +144,10 @@ XcursorImage ReadImage(const XcursorBytes& bytes, const TocEntry& entry, std::ui
         Fail(Format("the images need more pixel bytes than the file holds (%llu)",
                     static_cast<unsigned long long>(bytes.Size())));
     budget -= pixelBytes;
-    const std::uint8_t* p = bytes.Span(at + headerSize, pixelBytes, "pixel data");
+    bytes.Need(at + headerSize, pixelBytes, "pixel data");
 
-    XcursorImage image;
+    StatedImage stated;
+    XcursorImage& image = stated.image;
     image.nominalSize = entry.subtype;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
@@ -103,12 +155,37 @@ XcursorImage ReadImage(const XcursorBytes& bytes, const TocEntry& entry, std::ui
     image.hotspotX = static_cast<int>(std::min(hotX, width - 1));
     image.hotspotY = static_cast<int>(std::min(hotY, height - 1));
     image.delay = delay;
-    image.pixels.resize(static_cast<std::size_t>(width) * height);
+    stated.chunk = entry.position;
+    stated.pixelsAt = at + headerSize;
+    return stated;
+}
+
+void DecodePixels(const XcursorBytes& bytes, XcursorImage& image, std::uint64_t at)
+{
+    const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
+    const std::uint8_t* p = bytes.Span(at, std::uint64_t{count} * 4, "pixel data");
+    image.pixels.resize(count);
     for (std::uint32_t& pixel : image.pixels) {
         pixel = GetU32(p);
         p += 4;
     }
-    return image;
+}
+
+// Decodes the pixels of the images `wanted` accepts; a chunk the table names many times is
+// decoded once and copied. The others keep no pixels.
+template <typename Wanted>
+void DecodeImages(const XcursorBytes& bytes, std::vector<StatedImage>& stated, Wanted wanted)
+{
+    std::unordered_map<std::uint32_t, std::size_t> decoded; // chunk -> first image decoded
+    for (std::size_t i = 0; i < stated.size(); ++i) {
+        if (!wanted(stated[i].image))
+            continue;
+        const auto [first, isNew] = decoded.try_emplace(stated[i].chunk, i);
+        if (isNew)
+            DecodePixels(bytes, stated[i].image, stated[i].pixelsAt);
+        else
+            stated[i].image.pixels = stated[first->second].image.pixels;
+    }
 }
 
 XcursorComment ReadComment(const XcursorBytes& bytes, const TocEntry& entry, std::uint64_t& budget)
@@ -132,7 +209,14 @@ XcursorComment ReadComment(const XcursorBytes& bytes, const TocEntry& entry, std
     return comment;
 }
 
-XcursorFile Parse(const XcursorBytes& bytes)
+struct StatedFile
+{
+    std::vector<XcursorComment> comments;
+    std::vector<StatedImage> images;
+};
+
+// Every header and the table checked, the budget kept, and no pixel decoded yet.
+StatedFile ParseHeaders(const XcursorBytes& bytes)
 {
     if (bytes.Size() < kXcursorFileHeaderSize || bytes.U32(0, "header") != kXcursorMagic)
         Fail("the file does not start with \"Xcur\"");
@@ -143,24 +227,49 @@ XcursorFile Parse(const XcursorBytes& bytes)
                     kXcursorFileHeaderSize));
     if (count > kXcursorMaxToc)
         Fail(Format("the table of contents has %u entries, more than %u", count, kXcursorMaxToc));
-    bytes.Span(headerSize, std::uint64_t{count} * 12, "table of contents"); // all of it inside
+    // Read once: the chunks it names are read in between.
+    const std::uint8_t* table =
+        bytes.Span(headerSize, std::uint64_t{count} * 12, "table of contents");
+    const XcursorBytes entries{std::vector<std::uint8_t>(table, table + std::size_t{count} * 12)};
 
-    XcursorFile file;
+    StatedFile file;
     std::uint64_t budget = bytes.Size();
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint64_t at = std::uint64_t{headerSize} + std::uint64_t{i} * 12;
-        const TocEntry entry{bytes.U32(at, "table of contents"),
-                             bytes.U32(at + 4, "table of contents"),
-                             bytes.U32(at + 8, "table of contents")};
+        const std::uint64_t at = std::uint64_t{i} * 12;
+        const TocEntry entry{entries.U32(at, "table of contents"),
+                             entries.U32(at + 4, "table of contents"),
+                             entries.U32(at + 8, "table of contents")};
         // Other chunk types are for other readers; the system library skips them too.
         if (entry.type == kXcursorImageType)
-            file.images.push_back(ReadImage(bytes, entry, budget));
+            file.images.push_back(ReadImageHeader(bytes, entry, budget));
         else if (entry.type == kXcursorCommentType)
             file.comments.push_back(ReadComment(bytes, entry, budget));
     }
     if (file.images.empty())
         Fail("the file holds no image");
     return file;
+}
+
+XcursorFile Assemble(StatedFile&& stated)
+{
+    XcursorFile file;
+    file.comments = std::move(stated.comments);
+    file.images.reserve(stated.images.size());
+    for (StatedImage& image : stated.images)
+        file.images.push_back(std::move(image.image));
+    return file;
+}
+
+XcursorFile Parse(const XcursorBytes& bytes)
+{
+    StatedFile stated = ParseHeaders(bytes);
+    DecodeImages(bytes, stated.images, [](const XcursorImage&) { return true; });
+    return Assemble(std::move(stated));
+}
+
+XcursorBytes ReadXcursorBytes(const std::string& path)
+{
+    return XcursorBytes(std::make_unique<ReadOnlyFile>(path));
 }
 
 } // namespace
@@ -187,7 +296,25 @@ XcursorFile ReadXcursor(Stream& in)
 
 XcursorFile ReadXcursorFile(const std::string& path)
 {
-    return Parse(XcursorBytes(ReadWholeFile(path)));
+    return Parse(ReadXcursorBytes(path));
+}
+
+std::unique_ptr<TKAniCur> ReadXcursorDocument(const std::string& path,
+                                              std::optional<std::uint32_t> size)
+{
+    const XcursorBytes bytes = ReadXcursorBytes(path);
+    StatedFile stated = ParseHeaders(bytes);
+    XcursorFile sizes;
+    for (const StatedImage& image : stated.images)
+        sizes.images.push_back(image.image); // no pixels yet: copies are cheap
+    const std::uint32_t nominal = ChooseXcursorSize(sizes, size);
+    // Only the images of the chosen size become frames; their sides, stated in their headers,
+    // are checked before any is decoded.
+    std::erase_if(stated.images,
+                  [&](const StatedImage& image) { return image.image.nominalSize != nominal; });
+    CheckFrameSides(stated.images.front().image, nominal);
+    DecodeImages(bytes, stated.images, [](const XcursorImage&) { return true; });
+    return XcursorToDocument(Assemble(std::move(stated)), nominal);
 }
 
 std::vector<std::uint32_t> XcursorSizes(const XcursorFile& file)
@@ -267,10 +394,7 @@ std::unique_ptr<TKAniCur> XcursorToDocument(const XcursorFile& file,
         if (image.nominalSize == nominal)
             steps.push_back(&image);
     const XcursorImage& first = *steps.front();
-    if (first.width > kMaxFrameSide || first.height > kMaxFrameSide)
-        Fail(Format("its %u-pixel images are %d x %d pixels; an animated cursor holds at most "
-                    "%d x %d",
-                    nominal, first.width, first.height, kMaxFrameSide, kMaxFrameSide));
+    CheckFrameSides(first, nominal);
     std::vector<std::uint32_t> delays;
     for (const XcursorImage* image : steps) {
         if (image->width != first.width || image->height != first.height)

@@ -10,6 +10,7 @@
 #include <random>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -23,6 +24,9 @@
 #endif
 
 namespace quillaby {
+
+namespace fs = std::filesystem;
+
 namespace {
 
 // The position a seek in bytes held in memory reaches: anywhere from 0 on, past the end too.
@@ -227,6 +231,12 @@ ByteBlock ByteBlockStream::ReadBlock(std::size_t count)
 FileStream::FileStream(const std::string& path, FileMode mode)
 {
     const char* how = mode == FileMode::Read ? "rb" : mode == FileMode::Create ? "wb" : "wbx";
+    // Opening a FIFO waits for a writer and a device never ends: neither is a file to read.
+    std::error_code statusError;
+    const fs::file_status status = fs::status(path, statusError);
+    if (mode == FileMode::Read && !statusError && !fs::is_regular_file(status) &&
+        !fs::is_directory(status))
+        throw FileError(Format(texts::kNotRegularFile, path.c_str()));
     m_file = std::fopen(path.c_str(), how);
     if (!m_file) {
         const char* pattern =
@@ -306,8 +316,6 @@ void FileStream::Close()
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // The file a path names once its symbolic links are followed; a dangling link gives the path
 // the link points to, so saving creates that file and the link comes to life.
 fs::path FollowLinks(const std::string& path)
@@ -325,15 +333,26 @@ fs::path FollowLinks(const std::string& path)
     throw FileError(Format(texts::kFileCreateError, path.c_str(), std::strerror(ELOOP)));
 }
 
-// Short, so that the temporary name fits wherever the target's name fits.
-std::string TemporaryName()
+// Short, so that the temporary name fits wherever the target's name fits, unless a tag makes
+// it longer.
+std::string TemporaryName(const std::string& tag)
 {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
-    std::string name = ".qb";
+    std::string name = kTemporaryPrefix;
     for (int i = 0; i < 6; ++i)
         name += kLetters[random() % (sizeof kLetters - 1)];
-    return name;
+    return name + tag;
+}
+
+bool NameFits([[maybe_unused]] const fs::path& folder, [[maybe_unused]] std::size_t length)
+{
+#if defined(_WIN32)
+    return length <= 255;
+#else
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit <= 0 || length <= static_cast<std::size_t>(limit);
+#endif
 }
 
 // True when the folder cannot hold a file of that name, which would otherwise show only when
@@ -377,7 +396,8 @@ void CopyOwnerAndPermissions(const fs::path& from, const fs::path& to)
 
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const std::string& path) : m_path(path)
+SafeFileWriter::SafeFileWriter(const std::string& path, const std::string& temporaryTag)
+    : m_path(path)
 {
     const fs::path target = FollowLinks(path);
     m_target = target.string();
@@ -392,17 +412,25 @@ SafeFileWriter::SafeFileWriter(const std::string& path) : m_path(path)
         throw FileError(Format(texts::kFileCreateError, path.c_str(), std::strerror(EACCES)));
     if (NameTooLong(target))
         throw FileError(Format(texts::kFileCreateError, path.c_str(), std::strerror(ENAMETOOLONG)));
+    const std::string tag = NameFits(target.parent_path(),
+                                     std::string(kTemporaryPrefix).size() + 6 + temporaryTag.size())
+                                ? temporaryTag
+                                : std::string();
     for (int attempt = 0; attempt < 16 && !m_stream; ++attempt) {
-        const fs::path candidate = target.parent_path() / TemporaryName();
+        const fs::path candidate = target.parent_path() / TemporaryName(tag);
         std::error_code ec;
         if (fs::exists(fs::symlink_status(candidate, ec)))
             continue;
+        // Listed before it exists: a signal is taken on the way back from the very call that
+        // creates it, before we could list it after.
+        m_listed = TemporaryFile(candidate.string());
         try {
             m_stream = std::make_unique<FileStream>(candidate.string(), FileMode::CreateNew);
             m_temporary = candidate.string();
         }
         catch (const FileError&) {
             const int reason = errno;
+            m_listed.Release();
             if (fs::exists(fs::symlink_status(candidate, ec)))
                 continue; // taken between the look and the creation
             // The folder itself refuses us: report the target, which is what the user named.
@@ -421,6 +449,7 @@ SafeFileWriter::~SafeFileWriter()
         std::error_code ec;
         fs::remove(m_temporary, ec);
     }
+    m_listed.Release();
 }
 
 void SafeFileWriter::FailWrite(int error) const
@@ -456,15 +485,123 @@ void SafeFileWriter::Commit()
     if (ec)
         throw FileError(Format(texts::kFileCreateError, m_path.c_str(), ec.message().c_str()));
     m_committed = true;
+    m_listed.Release();
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
+ReadOnlyFile::ReadOnlyFile(const std::string& path, std::uint64_t limit) : m_path(path)
 {
-    FileStream file(path, FileMode::Read);
-    const std::int64_t size = file.Size();
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
-    file.ReadBuffer(bytes.data(), bytes.size());
+#if defined(_WIN32)
+    std::error_code ec;
+    if (fs::exists(path, ec) && !fs::is_directory(path, ec) && !fs::is_regular_file(path, ec))
+        throw FileError(Format(texts::kNotRegularFile, path.c_str()));
+    m_stream = std::make_unique<FileStream>(path, FileMode::Read);
+    m_size = static_cast<std::uint64_t>(std::max<std::int64_t>(m_stream->Size(), 0));
+#else
+    // Opened without waiting, so a FIFO cannot hang us before it is refused.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0)
+        throw FileError(Format(texts::kFileOpenError, path.c_str(), std::strerror(errno)));
+    struct stat info
+    {
+    };
+    if (::fstat(m_fd, &info) != 0) {
+        const int error = errno;
+        ::close(m_fd);
+        throw FileError(Format(texts::kFileOpenError, path.c_str(), std::strerror(error)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(m_fd);
+        if (S_ISDIR(info.st_mode))
+            throw FileError(Format(texts::kFileOpenError, path.c_str(), std::strerror(EISDIR)));
+        throw FileError(Format(texts::kNotRegularFile, path.c_str()));
+    }
+    m_size = static_cast<std::uint64_t>(info.st_size);
+#endif
+    if (m_size > limit) {
+#if !defined(_WIN32)
+        ::close(m_fd);
+#endif
+        throw FileError(Format(texts::kFileTooLarge, path.c_str(),
+                               static_cast<unsigned long long>(m_size),
+                               static_cast<unsigned long long>(limit)));
+    }
+}
+
+ReadOnlyFile::~ReadOnlyFile()
+{
+#if !defined(_WIN32)
+    ::close(m_fd);
+#endif
+}
+
+std::size_t ReadOnlyFile::ReadAt(std::uint64_t position, void* buffer, std::size_t count)
+{
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+#if defined(_WIN32)
+    m_stream->SetPosition(static_cast<std::int64_t>(position));
+    done = m_stream->Read(bytes, count);
+#else
+    while (done < count) {
+        const ssize_t n =
+            ::pread(m_fd, bytes + done, count - done, static_cast<off_t>(position + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw FileError(Format(texts::kFileOpenError, m_path.c_str(), std::strerror(errno)));
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+#endif
+    return done;
+}
+
+void ReadOnlyFile::ReadFully(std::uint64_t position, void* buffer, std::size_t count)
+{
+    // A file cut short while we read it is as damaged as one that was short all along.
+    if (ReadAt(position, buffer, count) != count)
+        throw StreamReadError();
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t limit)
+{
+    ReadOnlyFile file(path, limit);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+    file.ReadFully(0, bytes.data(), bytes.size());
     return bytes;
+}
+
+std::vector<std::uint8_t> ReadFileHead(const std::string& path, std::size_t count,
+                                       std::uint64_t limit)
+{
+    ReadOnlyFile file(path, limit);
+    std::vector<std::uint8_t> bytes(
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, file.Size())));
+    file.ReadFully(0, bytes.data(), bytes.size());
+    return bytes;
+}
+
+std::optional<std::string> FileInFolder(const std::string& folder, const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
+        return std::nullopt;
+#if defined(_WIN32)
+    if (name.find_first_of("/\\:") != std::string::npos)
+        return std::nullopt;
+#else
+    if (name.find('/') != std::string::npos)
+        return std::nullopt;
+#endif
+    std::error_code ec;
+    const fs::path home = fs::canonical(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    if (ec)
+        return std::nullopt;
+    // A link is followed all the way; where it ends decides, not where it stands.
+    const fs::path resolved = fs::canonical(home / name, ec);
+    if (ec || resolved.parent_path() != home || !fs::is_regular_file(resolved, ec))
+        return std::nullopt;
+    return resolved.string();
 }
 
 } // namespace quillaby

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/byte_block.h"
+#include "platform/temporary_files.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,10 +154,13 @@ private:
 // A symbolic link is written through: the file it points to is replaced and the link stays.
 // The new file keeps the permission bits (and, where the system lets us, the owner and group)
 // of the file it replaces. Other hard links to the old file keep the old content.
+// The temporary file is listed for removal on a handled signal while it exists. A tag, when
+// given, ends the temporary name so that a later run can recognise the leftovers of one that
+// was killed (see TemporaryTag); a tag too long for the folder's names is left off.
 class SafeFileWriter
 {
 public:
-    explicit SafeFileWriter(const std::string& path);
+    explicit SafeFileWriter(const std::string& path, const std::string& temporaryTag = {});
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -180,11 +185,62 @@ private:
     std::string m_target; // links followed
     std::string m_temporary;
     std::unique_ptr<FileStream> m_stream;
+    TemporaryFile m_listed;
     bool m_closed = false;
     bool m_committed = false;
 };
 
-// The whole content of a file; raises the open error or the read error.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+namespace texts {
+inline constexpr const char* kFileTooLarge =
+    "Cannot open file \"%s\". It is %llu bytes long; files of more than %llu bytes are not read.";
+inline constexpr const char* kNotRegularFile = "Cannot open file \"%s\". It is not a regular file.";
+} // namespace texts
+
+// No file we read holds more than this: a cursor, a picture, an animation, a disassembly's
+// text. Anything larger is refused before a byte of it is held in memory.
+inline constexpr std::uint64_t kMaxInputFileBytes = std::uint64_t{256} << 20;
+
+// A regular file of at most `limit` bytes, read at any position without moving through it. A
+// folder, a FIFO, a device or a larger file is refused by name before anything is read.
+class ReadOnlyFile
+{
+public:
+    ReadOnlyFile(const std::string& path, std::uint64_t limit = kMaxInputFileBytes);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    std::uint64_t Size() const { return m_size; }
+    const std::string& Path() const { return m_path; }
+    // Reads what there is, up to `count` bytes; says how many.
+    std::size_t ReadAt(std::uint64_t position, void* buffer, std::size_t count);
+    // Reads all `count` bytes or raises the read error.
+    void ReadFully(std::uint64_t position, void* buffer, std::size_t count);
+
+private:
+    std::string m_path;
+    std::uint64_t m_size = 0;
+#if defined(_WIN32)
+    std::unique_ptr<FileStream> m_stream;
+#else
+    int m_fd = -1;
+#endif
+};
+
+// The whole content of a regular file of at most `limit` bytes. A folder, a FIFO, a device or
+// a larger file is refused by name before anything is read; the open and read errors as
+// FileStream raises them.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path,
+                                        std::uint64_t limit = kMaxInputFileBytes);
+
+// The first `count` bytes of a regular file (fewer when it is shorter), refused as ReadWholeFile
+// refuses, so a reader can check a file's kind and stated sizes before taking its bulk.
+std::vector<std::uint8_t> ReadFileHead(const std::string& path, std::size_t count,
+                                       std::uint64_t limit = kMaxInputFileBytes);
+
+// The path of `name` in `folder` when `name` is a plain file name (no folder separator, not
+// "." or "..") and the file it names, links followed, is a regular file in that folder itself;
+// nothing otherwise, so a name cannot reach out of the folder.
+std::optional<std::string> FileInFolder(const std::string& folder, const std::string& name);
 
 } // namespace quillaby

@@ -1,6 +1,7 @@
 // Quillaby 2, the desktop program.
 #include "app/preferences.h"
 #include "app/web_links.h"
+#include "platform/temporary_files.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
@@ -59,6 +60,8 @@ int main(int argc, char** argv)
 #endif
 
     QApplication application(argc, argv);
+    // Stopped by a signal, the editor leaves no half-written temporary files behind.
+    quillaby::RemoveTemporaryFilesOnSignals();
     QApplication::setApplicationName("Quillaby 2");
     QApplication::setApplicationVersion(quillaby::kVersionText);
     // Wayland compositors find the window's icon and launcher through the desktop file's name.

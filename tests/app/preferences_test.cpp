@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -125,6 +126,28 @@ TEST_F(PreferencesTest, ADamagedFileGivesTheDefaultsAndIsKeptBeside)
     EXPECT_EQ(Read(UserFile() + ".damaged"), damaged);
     ASSERT_TRUE(preferences.Save());
     EXPECT_EQ(Read(UserFile() + ".damaged"), damaged);
+}
+
+TEST_F(PreferencesTest, RepeatedDamageKeepsTheFirstBackupAndTheLatestOnes)
+{
+    fs::create_directories(fs::path(UserFile()).parent_path());
+    // Garbage, an unclosed root, a foreign root and an entity bomb's start: each one is damage.
+    const std::vector<std::string> damaged = {
+        "\x01\x02garbage", "<QuillabyPreferences><a>",
+        "<other/>",        "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><x>&a;&a;",
+        "fifth",           "sixth"};
+    for (const std::string& text : damaged) {
+        Write(UserFile(), text);
+        Preferences preferences(UserFile());
+        EXPECT_TRUE(preferences.WasDamaged()) << text;
+        ASSERT_TRUE(preferences.Save());
+    }
+    EXPECT_EQ(Read(UserFile() + ".damaged"), damaged[0]);
+    EXPECT_EQ(Read(UserFile() + ".damaged.2"), damaged[3]);
+    EXPECT_EQ(Read(UserFile() + ".damaged.3"), damaged[4]);
+    EXPECT_EQ(Read(UserFile() + ".damaged.4"), damaged[5]);
+    EXPECT_FALSE(fs::exists(UserFile() + ".damaged.5"));
+    EXPECT_FALSE(Preferences(UserFile()).WasDamaged()) << "the saved file is whole again";
 }
 
 TEST_F(PreferencesTest, OutOfRangeOrGarbledValuesReadAsDefaultsAndBooleansReadTheirWords)

@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 
 #if defined(QUILLABY_HAVE_LIBXCURSOR)
 #include <X11/Xcursor/Xcursor.h>
@@ -257,6 +259,55 @@ TEST(XcursorReader, RefusesWhatTheFileCannotJustify)
     for (std::size_t length = 0; length < valid.size(); ++length)
         EXPECT_THROW(Decoded({valid.begin(), valid.begin() + static_cast<long>(length)}), Error)
             << length;
+}
+
+// A table naming one chunk many times, or images larger than a frame can be: the work and
+// the refusal follow from what the headers state.
+TEST(XcursorReader, ReadsADocumentByWhatItsHeadersState)
+{
+    test::TemporaryFolder folder;
+    const auto save = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(folder.File(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return folder.File(name);
+    };
+
+    // 65,536 table entries, every one the same 1 x 1 image.
+    XcursorFile one;
+    one.images.push_back({24, 1, 1, 0, 0, 20, {0xFF112233}});
+    const std::vector<std::uint8_t> single = Encoded(one);
+    const std::uint32_t chunk = 16 + kXcursorMaxToc * 12;
+    std::vector<std::uint8_t> shared(16);
+    std::copy(single.begin(), single.begin() + 16, shared.begin());
+    PutU32(shared, 12, kXcursorMaxToc);
+    for (std::uint32_t i = 0; i < kXcursorMaxToc; ++i) {
+        shared.insert(shared.end(), single.begin() + 16, single.begin() + 28);
+        PutU32(shared, shared.size() - 4, chunk);
+    }
+    shared.insert(shared.end(), single.begin() + 28, single.end());
+    const auto doc = ReadXcursorDocument(save("shared", shared));
+    EXPECT_EQ(doc->StepCount(), static_cast<int>(kXcursorMaxToc));
+    EXPECT_EQ(doc->FrameCount(), 1);
+    EXPECT_EQ(test::Argb(doc->StepFrame(kXcursorMaxToc - 1)).Pixel(0, 0), 0xFF112233u);
+
+    // A size too large for a frame is refused by its header; another size still reads.
+    XcursorFile two;
+    two.images.push_back({32, 32, 32, 0, 0, 50, std::vector<std::uint32_t>(32 * 32, 0xFF0000FF)});
+    two.images.push_back({300, 300, 300, 0, 0, 50, std::vector<std::uint32_t>(300 * 300, 1)});
+    const std::string sizes = save("sizes", Encoded(two));
+    EXPECT_EQ(ReadXcursorDocument(sizes, 32)->StepFrame(0).GetWidth(), 32);
+    for (const std::optional<std::uint32_t> wanted :
+         {std::optional<std::uint32_t>(300), std::optional<std::uint32_t>()})
+        EXPECT_THAT([&] { ReadXcursorDocument(sizes, wanted); },
+                    ::testing::ThrowsMessage<XcursorReadError>(::testing::HasSubstr(
+                        "300 x 300 pixels; an animated cursor holds at most")));
+
+    // Not an X cursor at all: refused from its first bytes.
+    const std::string zeros = save("zeros", {});
+    std::filesystem::resize_file(zeros, 64 << 20);
+    EXPECT_THAT([&] { ReadXcursorDocument(zeros); },
+                ::testing::ThrowsMessage<XcursorReadError>(::testing::HasSubstr("Xcur")));
 }
 
 TEST(Thumbnail, FitsTheFirstStepCentredInTheSquare)

@@ -4,6 +4,7 @@
 #include "import/ini_file.h"
 #include "platform/errors.h"
 #include "platform/png_codec.h"
+#include "platform/temporary_files.h"
 #include "support/documents.h"
 #include "support/temporary_folder.h"
 
@@ -346,6 +347,125 @@ TEST(ImportDisassembly, RejectsBadInputWithItsError)
                 testing::ThrowsMessage<FileError>(HasSubstr("none.qbd")));
 }
 
+std::map<std::string, std::string> FolderContents(const std::filesystem::path& folder);
+
+// A .qbd names its PNGs; the names may lead only to files of its own folder. The files they
+// try to reach are valid PNGs, so reading one would have made the import succeed.
+TEST(ImportDisassembly, APngNameLeadingOutOfTheFolderIsRefusedWithItsStep)
+{
+    TemporaryFolder root;
+    const std::filesystem::path folder = root.Path() / "qbd";
+    const std::filesystem::path outside = root.Path() / "outside";
+    std::filesystem::create_directories(folder / "sub");
+    std::filesystem::create_directories(outside);
+    const Bitmap32 red = Solid(32, 32, Opaque(clRed));
+    WritePng((folder / "f0.png").string(), red);
+    WritePng((folder / "sub" / "s.png").string(), red);
+    WritePng((outside / "secret.png").string(), red);
+    std::filesystem::create_symlink(outside / "secret.png", folder / "link.png");
+    std::filesystem::create_symlink("../outside/secret.png", folder / "relative.png");
+    std::filesystem::create_symlink(outside, folder / "door");
+    std::filesystem::create_symlink("f0.png", folder / "near.png");
+    const auto watched = FolderContents(outside);
+
+    const struct
+    {
+        std::string name;
+        bool read;
+    } rows[] = {
+        {"../outside/secret.png", false},
+        {(outside / "secret.png").string(), false},
+        {"link.png", false},
+        {"relative.png", false},
+        {"door/secret.png", false},
+        {"sub/s.png", false},
+        {"..", false},
+        {"near.png", true}, // a link that stays in the folder
+    };
+    const std::string path = (folder / "a.qbd").string();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteText(path, "[MainInfo]\nGenerator=Quillaby\nFrameCount=2\n[Frame0]\nPNGFile=f0.png\n"
+                        "[Frame1]\nPNGFile=" +
+                            row.name + "\n");
+        if (row.read) {
+            EXPECT_EQ(ImportDisassembly(path)->StepCount(), 2);
+            continue;
+        }
+        const std::string expected = Format(texts::kDisassemblyPngOutside, 1u, row.name.c_str());
+        EXPECT_THAT([&] { ImportDisassembly(path); },
+                    testing::ThrowsMessage<Error>(testing::StrEq(expected)));
+    }
+    EXPECT_EQ(FolderContents(outside), watched);
+}
+
+// Texts a plain line cannot carry come back exactly, and the steps stay as they were: a line
+// break in a title once wrote a PNGFile line of its own into the first section.
+TEST(ExportDisassembly, EveryTitleAndAuthorReadsBackExactly)
+{
+    const struct
+    {
+        std::string title;
+        std::string author;
+    } rows[] = {
+        {"a\nPNGFile=../secret.png", "me"},
+        {"a\r\n[Frame0]\r\nPNGFile=../secret.png\r\n[MainInfo]\r\nFrameCount=1", "b\rc"},
+        {"x\n[MainInfo]\nFrameCount=0", "\n"},
+        {"  padded  ", "\ttab\t"},
+        {"back\\slash \\n \"quotes\" \\x41", "\x01\x1f\x7f bell"},
+        {"", "Built with Quillaby"}, // an empty author has always meant ours
+        {"plain", "Built with Quillaby"},
+        {"\"\"", "\\"},
+    };
+    TemporaryFolder folder;
+    const std::string outside = folder.File("secret.png");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title + " / " + row.author);
+        std::vector<std::unique_ptr<TKExIcon>> frames;
+        for (int s = 0; s < 16; ++s)
+            frames.push_back(SampleFrame(pf8bit, 32, 5, s));
+        const auto doc = test::Reopened(std::move(frames), 1, 2, row.title, row.author);
+        ASSERT_EQ(doc->Title, row.title);
+        ASSERT_EQ(doc->Author, row.author);
+        const std::string path = folder.File("sub/a.qbd");
+        std::filesystem::create_directories(folder.File("sub"));
+        ExportDisassembly(*doc, path, clFuchsia);
+        const auto back = ImportDisassembly(path);
+        EXPECT_EQ(back->Title, row.title);
+        EXPECT_EQ(back->Author, row.author);
+        ExpectSameSteps(*doc, *back);
+        EXPECT_FALSE(std::filesystem::exists(outside));
+    }
+}
+
+// Files written before the quoted keys existed mean what they always meant.
+TEST(ImportDisassembly, OlderTextsAndBrokenQuotedOnesReadAsThePlainKeySays)
+{
+    TemporaryFolder folder;
+    const struct
+    {
+        std::string lines;
+        std::string title;
+        std::string author;
+    } rows[] = {
+        {"Title=C:\\new\\x41 \"q\"\nAuthor=\\\\", "C:\\new\\x41 \"q\"", "\\\\"},
+        {"Title=  spaced  \n", "spaced", "Built with Quillaby"},
+        {"Title=t\nQuotedTitle=\"a\\nb\"\nQuotedAuthor=\"\"", "a\nb", ""},
+        {"Title=t\nQuotedTitle=\"unfinished\\\"\n", "t", "Built with Quillaby"},
+        {"Title=t\nQuotedTitle=\"bad \\q\"\n", "t", "Built with Quillaby"},
+        {"Title=t\nQuotedTitle=\"short \\x4\"\n", "t", "Built with Quillaby"},
+        {"Title=t\nQuotedTitle=unquoted\n", "t", "Built with Quillaby"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lines);
+        const std::string path =
+            WriteDisassembly(folder, "Generator=Quillaby\nFrameCount=1\n" + row.lines + "\n", 1);
+        const auto doc = ImportDisassembly(path);
+        EXPECT_EQ(doc->Title, row.title);
+        EXPECT_EQ(doc->Author, row.author);
+    }
+}
+
 // Every file of a folder with its bytes ("<folder>" for a folder), to see that nothing changed.
 std::map<std::string, std::string> FolderContents(const std::filesystem::path& folder)
 {
@@ -499,7 +619,91 @@ TEST_F(DisassemblyAsOneUnit, AKilledExportLeavesThePreviousDisassemblyLoadingAsB
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     ExpectPreviousIntact(path, true);
 }
+
+// A stop the process hears leaves nothing at all; one it cannot hear leaves temporaries that
+// the next export of that name clears, while other files that look alike stay.
+TEST_F(DisassemblyAsOneUnit, AStoppedExportLeavesNothingOnceTheNextOneRan)
+{
+    const auto next = NoiseDocument(6, 32, 3);
+    const struct
+    {
+        const char* what;
+        int signal;
+        bool leftovers;
+    } rows[] = {
+        {"terminated", SIGTERM, false}, {"interrupted", SIGINT, false}, {"killed", SIGKILL, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TemporaryFolder folder;
+        const std::string path = folder.File("a.qbd");
+        WritePrevious(path);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            RemoveTemporaryFilesOnSignals();
+            ExportDisassembly(*next, path, clWhite, [&](int step, int) {
+                if (step == 5)
+                    ::raise(row.signal);
+            });
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal);
+        const auto after = FolderContents(folder.Path());
+        EXPECT_EQ(after.size() > m_before.size(), row.leftovers);
+        ExpectPreviousIntact(path, row.leftovers);
+
+        // Another target's and an ordinary save's temporaries, which are none of ours.
+        WriteText(folder.File(".qbabcdef~1~b.qbd"), "b's");
+        WriteText(folder.File(".qbabcdef"), "a save's");
+        ExportDisassembly(*next, path, clWhite);
+        ExpectSameSteps(*next, *ImportDisassembly(path));
+        const auto last = FolderContents(folder.Path());
+        EXPECT_EQ(std::count_if(last.begin(), last.end(),
+                                [](const auto& file) { return file.first.rfind(".qb", 0) == 0; }),
+                  2);
+        EXPECT_EQ(last.at(".qbabcdef~1~b.qbd"), "b's");
+        EXPECT_EQ(last.at(".qbabcdef"), "a save's");
+    }
+}
 #endif
+
+// A disassembly of many steps is packed in one pass; the result must be the one the merging
+// walk defines: from the last frame down, a frame equal to an earlier one takes that one's
+// number and every later step showing a higher number moves one down.
+TEST(Pack, MergesAsTheWalkFromTheLastFrameDefines)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<int> pictures(1 + random() % 30);
+        for (int& picture : pictures)
+            picture = static_cast<int>(random() % 5);
+        std::vector<std::uint32_t> sequence(pictures.size());
+        std::iota(sequence.begin(), sequence.end(), 0u);
+        int frames = static_cast<int>(pictures.size());
+        for (int i = frames - 1; i >= 1; --i) {
+            const int j = static_cast<int>(
+                std::find(pictures.begin(), pictures.end(), pictures[static_cast<std::size_t>(i)]) -
+                pictures.begin());
+            if (j == i)
+                continue;
+            sequence[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(j);
+            for (std::size_t k = static_cast<std::size_t>(i) + 1; k < sequence.size(); ++k)
+                if (sequence[k] > static_cast<std::uint32_t>(i))
+                    --sequence[k];
+            --frames;
+        }
+        TKAniCur document;
+        for (const int picture : pictures)
+            document.AddFrame(SampleFrame(pf8bit, 16, 5, picture));
+        document.Pack(0, 0);
+        ASSERT_EQ(document.FrameCount(), frames);
+        for (std::size_t step = 0; step < pictures.size(); ++step)
+            ASSERT_EQ(document.StepFrameIndex(static_cast<std::int64_t>(step)), sequence[step])
+                << "round " << round << ", step " << step;
+    }
+}
 
 // Every real animated cursor that loads comes back from its disassembly step for step and
 // pixel for pixel, white pixels included.

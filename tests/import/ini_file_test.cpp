@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <random>
+
 namespace quillaby {
 namespace {
 
@@ -16,7 +20,7 @@ TIniFile32 IniOf(const std::string& text)
 TEST(TIniFile32, SplitsAtEveryLineEndAndWritesCrLf)
 {
     const TIniFile32 ini = IniOf("[a]\r\nx=1\ny=2\rz=3");
-    EXPECT_EQ(ini.Lines, (std::vector<std::string>{"[a]", "x=1", "y=2", "z=3"}));
+    EXPECT_EQ(ini.Lines(), (std::vector<std::string>{"[a]", "x=1", "y=2", "z=3"}));
     EXPECT_EQ(ini.Text(), "[a]\r\nx=1\r\ny=2\r\nz=3\r\n");
 }
 
@@ -84,8 +88,116 @@ TEST(TIniFile32, WritesReplaceInsertOrAppend)
     ini.WriteString("A", "One", "uno");  // replaced in place
     ini.WriteString("C", "", "ignored"); // header only
     ini.WriteString("C", "", "ignored");
-    EXPECT_EQ(ini.Lines, (std::vector<std::string>{"", "[A]", "One=uno", "", "Three=3", "[B]",
-                                                   "Two=2", "", "[C]"}));
+    EXPECT_EQ(ini.Lines(), (std::vector<std::string>{"", "[A]", "One=uno", "", "Three=3", "[B]",
+                                                     "Two=2", "", "[C]"}));
+}
+
+// The plain reading of the format: every lookup scans the lines. The indexed engine must
+// agree with it on every read and every write, in any file.
+struct ScanningIni
+{
+    std::vector<std::string> lines;
+
+    static std::string Trim(const std::string& t)
+    {
+        std::size_t a = 0, b = t.size();
+        while (a < b && static_cast<unsigned char>(t[a]) <= ' ')
+            ++a;
+        while (b > a && static_cast<unsigned char>(t[b - 1]) <= ' ')
+            --b;
+        return t.substr(a, b - a);
+    }
+    static bool Header(const std::string& line)
+    {
+        const std::string t = Trim(line);
+        return t.size() >= 2 && t.front() == '[' && t.back() == ']';
+    }
+    static std::string Key(const std::string& line)
+    {
+        const auto eq = line.find('=');
+        return eq == std::string::npos ? "" : Trim(line.substr(0, eq));
+    }
+    int Find(const std::string& name) const
+    {
+        const std::string header = "[" + name + "]";
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].size() == header.size() &&
+                std::equal(header.begin(), header.end(), lines[i].begin(),
+                           [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+                return static_cast<int>(i);
+        return -1;
+    }
+    std::string Read(const std::string& section, const std::string& key) const
+    {
+        const int h = Find(section);
+        if (h < 0)
+            return "-";
+        for (std::size_t i = h + 1; i < lines.size() && !Header(lines[i]); ++i)
+            if (Key(lines[i]) == key) {
+                const auto eq = lines[i].find('=');
+                const std::string v = eq == std::string::npos ? "" : Trim(lines[i].substr(eq + 1));
+                return v.empty() ? "-" : v;
+            }
+        return "-";
+    }
+    void Write(const std::string& section, const std::string& key, const std::string& value)
+    {
+        const int h = Find(section);
+        if (h < 0) {
+            lines.emplace_back();
+            lines.push_back("[" + section + "]");
+            if (!key.empty())
+                lines.push_back(key + "=" + value);
+            return;
+        }
+        if (key.empty())
+            return;
+        std::size_t i = h + 1;
+        for (; i < lines.size() && !Header(lines[i]); ++i)
+            if (Key(lines[i]) == key) {
+                lines[i] = key + "=" + value;
+                return;
+            }
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), key + "=" + value);
+    }
+};
+
+TEST(TIniFile32, AgreesWithAPlainScanOnEveryReadAndWrite)
+{
+    // Duplicate and padded headers, headers made by a key and value, keys without values.
+    const std::vector<std::string> pieces = {"[A]",   "[a]",  " [B] ", "[B]",  "k=1",   "K=2",
+                                             " k =3", "",     "=4",    "noeq", "[k=5]", "[]",
+                                             "j=",    "[C]x", "[C]",   "k=[6]"};
+    const std::vector<std::string> sections = {"A", "a", "B", "C", "", "D", "k=5", "E"};
+    const std::vector<std::string> keys = {"k", "K", "", "j", "[x", "noeq", "n"};
+    const std::vector<std::string> values = {"1", "y]", "", " z "};
+    std::mt19937 random(7);
+    const auto pick = [&](const std::vector<std::string>& from) {
+        return from[random() % from.size()];
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 12); n > 0; --n)
+            text += pick(pieces) + (random() % 2 ? "\r\n" : "\n");
+        TIniFile32 ini;
+        ini.SetText(text);
+        ScanningIni plain{ini.Lines()};
+        for (int op = 0; op < 12; ++op) {
+            const std::string section = pick(sections), key = pick(keys);
+            if (random() % 2) {
+                const std::string value = pick(values);
+                ini.WriteString(section, key, value);
+                plain.Write(section, key, value);
+            }
+            SCOPED_TRACE(text);
+            ASSERT_EQ(ini.Lines(), plain.lines);
+            for (const std::string& s : sections) {
+                ASSERT_EQ(ini.FindSection(s), plain.Find(s)) << s;
+                for (const std::string& k : keys)
+                    ASSERT_EQ(ini.ReadString(s, k, "-"), plain.Read(s, k)) << s << " " << k;
+            }
+        }
+    }
 }
 
 TEST(ColorNames, NamesWhereTheTableHasOneHexadecimalElsewhere)

@@ -1,10 +1,15 @@
+#define QUILLABY_PROBE_ELSEWHERE
+#include "../allocation_probe.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
+#include "platform/temporary_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <sys/mount.h>
@@ -260,6 +265,145 @@ TEST_F(SafeFileWriterTest, AFolderOrAReadOnlyFileIsRefusedBeforeAnythingIsWritte
     EXPECT_EQ(Slurp(readOnly), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), {}), 2);
 }
+
+#if !defined(_WIN32)
+// What a reader is handed instead of a file: each refused by name before anything is read, so
+// none hangs, grows without end or costs memory in proportion to its stated size.
+TEST_F(SafeFileWriterTest, ReadingRefusesWhatIsNotASmallRegularFile)
+{
+    const fs::path small = m_dir / "small.ani";
+    std::ofstream(small, std::ios::binary) << "RIFF";
+    const fs::path fifo = m_dir / "fifo.ani";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path sparse = m_dir / "sparse.gif";
+    std::ofstream(sparse, std::ios::binary) << "GIF89a";
+    fs::resize_file(sparse, kMaxInputFileBytes + 1); // as `truncate -s` makes it: no blocks
+    const fs::path zero = m_dir / "zero.ani";
+    fs::create_symlink("/dev/zero", zero);
+    const struct
+    {
+        fs::path path;
+        std::string message; // empty: read
+    } rows[] = {
+        {small, ""},
+        {fifo, "Cannot open file \"" + fifo.string() + "\". It is not a regular file."},
+        {zero, "Cannot open file \"" + zero.string() + "\". It is not a regular file."},
+        {sparse, "Cannot open file \"" + sparse.string() + "\". It is " +
+                     std::to_string(kMaxInputFileBytes + 1) + " bytes long; files of more than " +
+                     std::to_string(kMaxInputFileBytes) + " bytes are not read."},
+        {m_dir, "Cannot open file \"" + m_dir.string() + "\". Is a directory"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path.string());
+        for (const bool headOnly : {false, true}) {
+            test::AllocationProbe probe;
+            try {
+                const auto bytes = headOnly ? ReadFileHead(row.path.string(), 2)
+                                            : ReadWholeFile(row.path.string());
+                EXPECT_EQ(row.message, "");
+                EXPECT_EQ(bytes.size(), headOnly ? 2u : 4u);
+            }
+            catch (const FileError& e) {
+                EXPECT_EQ(e.what(), row.message);
+            }
+            EXPECT_LT(probe.PeakBytes(), 1 << 16);
+        }
+    }
+    // A caller's own limit is stated the same way.
+    EXPECT_THROW(ReadWholeFile(small.string(), 3), FileError);
+}
+
+// A name from a file may only name a file of its folder, wherever its links lead.
+TEST_F(SafeFileWriterTest, AFileInAFolderIsOnlyAPlainNameThatStaysThere)
+{
+    const fs::path folder = m_dir / "folder";
+    const fs::path outside = m_dir / "outside";
+    fs::create_directories(folder / "sub");
+    fs::create_directories(outside);
+    for (const fs::path& file : {folder / "a.png", folder / "sub" / "b.png", outside / "s.png"})
+        std::ofstream(file) << "x";
+    fs::create_symlink("a.png", folder / "near.png");
+    fs::create_symlink(outside / "s.png", folder / "far.png");
+    fs::create_symlink("../outside/s.png", folder / "farRelative.png");
+    fs::create_symlink(outside, folder / "door");
+    const struct
+    {
+        std::string name;
+        bool accepted;
+    } rows[] = {
+        {"a.png", true},
+        {"near.png", true},
+        {"sub/b.png", false},
+        {"../outside/s.png", false},
+        {(outside / "s.png").string(), false},
+        {"far.png", false},
+        {"farRelative.png", false},
+        {"door/s.png", false},
+        {"sub", false},
+        {"..", false},
+        {".", false},
+        {"", false},
+        {"missing.png", false},
+        {std::string("a.png\0x", 7), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto found = FileInFolder(folder.string(), row.name);
+        EXPECT_EQ(found.has_value(), row.accepted);
+        if (found) {
+            EXPECT_EQ(fs::path(*found).parent_path(), fs::canonical(folder));
+        }
+    }
+}
+
+// The temporary files of writers in progress are what a stopping signal removes; finished
+// and abandoned ones are not listed any more.
+TEST_F(SafeFileWriterTest, ASignalRemovesOnlyTheTemporariesInProgress)
+{
+    Save(m_dir / "done.txt", "done");
+    {
+        SafeFileWriter abandoned((m_dir / "abandoned.txt").string());
+    }
+    std::vector<std::unique_ptr<SafeFileWriter>> open;
+    for (int i = 0; i < 1500; ++i) // more than one block of the list
+        open.push_back(std::make_unique<SafeFileWriter>((m_dir / "busy.txt").string(), "~t"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), {}), 1501);
+    RemoveTemporaryFiles();
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), {}), 1);
+    EXPECT_EQ(Slurp(m_dir / "done.txt"), "done");
+    open.clear(); // their files are gone already; closing them must not fail
+}
+
+TEST_F(SafeFileWriterTest, OnlyStaleTemporariesOfTheTargetAreRemoved)
+{
+    const std::string running = std::to_string(::getpid());
+    // A process id no running process has: the largest one the system hands out, plus one.
+    const std::string gone = "4194305";
+    const struct
+    {
+        std::string name;
+        bool removed;
+    } rows[] = {
+        {".qbabc123~" + gone + "~walk.qbd", true},
+        {".qbzzzzzz~" + gone + "~walk.qbd", true},
+        {".qbabc123~" + running + "~walk.qbd", false}, // a running export's
+        {".qbabc123~" + gone + "~run.qbd", false},     // another target's
+        {".qbabc123~" + gone + "~xwalk.qbd", false},
+        {".qbabc123", false}, // an ordinary save's
+        {".qbabc12~" + gone + "~walk.qbd", false},
+        {".qbabc123~12a~walk.qbd", false},
+        {"walk.qbd", false},
+    };
+    for (const auto& row : rows)
+        std::ofstream(m_dir / row.name) << "x";
+    fs::create_directory(m_dir / "keep");
+    fs::create_symlink(m_dir / "keep", m_dir / (".qbabc124~" + gone + "~walk.qbd"));
+    EXPECT_EQ(RemoveStaleTemporaries(m_dir.string(), "walk.qbd"), 2);
+    for (const auto& row : rows)
+        EXPECT_EQ(fs::exists(m_dir / row.name), !row.removed) << row.name;
+    EXPECT_TRUE(fs::is_symlink(m_dir / (".qbabc124~" + gone + "~walk.qbd")));
+}
+#endif
 
 TEST(FileStream, OpeningAMissingFileNamesIt)
 {
