@@ -1,10 +1,12 @@
 #include "ui/main/main_window.h"
 
+#include "app/document_jobs.h"
 #include "app/web_links.h"
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/cursor_browser.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/main/cursor_test_runner.h"
+#include "ui/main/job_runner.h"
 #include "ui/pages/export_page.h"
 #include "ui/pages/frames_page.h"
 #include "ui/pages/options_page.h"
@@ -79,6 +81,16 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
     setMinimumSize(690, 495);
     resize(685, 501);
 
+    m_gauge = new QProgressBar;
+    m_gauge->setFixedWidth(162);
+    m_gauge->setRange(0, 100);
+    m_gauge->setValue(0);
+    m_gauge->setTextVisible(false);
+    m_gauge->setAccessibleName("Progress");
+    auto* cancelWork = new QPushButton("Cancel");
+    m_jobs = new JobRunner(*m_gauge, *cancelWork, *m_prompts, *this);
+    connect(m_jobs, &JobRunner::busyChanged, this, &MainWindow::ShowWorking);
+
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(BuildSideBar());
     splitter->addWidget(BuildPages());
@@ -88,14 +100,9 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
 
     m_statusLabel = new QLabel;
     m_statusLabel->setAccessibleName("Status");
-    m_gauge = new QProgressBar;
-    m_gauge->setFixedWidth(162);
-    m_gauge->setRange(0, 100);
-    m_gauge->setValue(0);
-    m_gauge->setTextVisible(false);
-    m_gauge->setAccessibleName("Progress");
     statusBar()->addWidget(m_statusLabel, 1);
     statusBar()->addPermanentWidget(m_gauge);
+    statusBar()->addPermanentWidget(cancelWork);
     m_statusTimer.setSingleShot(true);
     connect(&m_statusTimer, &QTimer::timeout, this, &MainWindow::ExpireStatus);
 
@@ -106,8 +113,6 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
     m_prompts->onProgress = [this](int done, int total) {
         m_gauge->setMaximum(total > 0 ? total : 100);
         m_gauge->setValue(total > 0 ? done : 0);
-        // Long work runs on this thread: let the window paint the gauge as it moves.
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     m_session->onRefresh = [this](bool full) { Refresh(full); };
     m_cursorTest = new CursorTestRunner(*m_session, *m_prompts, this);
@@ -128,6 +133,7 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
     auto* help = new QAction("&Help", this);
     help->setShortcut(QKeySequence(Qt::Key_F1));
     addActions({m_undo, m_redo, open, save, testCursor, help});
+    m_documentActions = {open, save, testCursor};
     connect(help, &QAction::triggered, this, &MainWindow::ShowContextHelp);
     connect(m_undo, &QAction::triggered, this, [this] {
         m_session->Undo();
@@ -248,11 +254,11 @@ QWidget* MainWindow::BuildPages()
     m_properties = new PropertiesPage(*m_session);
     m_properties->onEdited = [this] { UpdateTitleAndActions(); };
     m_properties->onChangeColors = [this] {
-        ModifyColorDepth(this, *m_session, *m_prompts, m_preferences);
+        ModifyColorDepth(this, *m_session, *m_jobs, m_preferences);
         UpdateTitleAndActions();
     };
     m_properties->onResize = [this] {
-        ModifyCursorSize(this, *m_session, *m_prompts, m_preferences);
+        ModifyCursorSize(this, *m_session, *m_jobs, m_preferences);
         UpdateTitleAndActions();
     };
     m_welcome = new WelcomePage;
@@ -261,7 +267,7 @@ QWidget* MainWindow::BuildPages()
                               m_preview->Player());
     m_pages->addWidget(m_frames);
     m_pages->addWidget(m_welcome);
-    m_export = new ExportPage(*m_session, *m_prompts);
+    m_export = new ExportPage(*m_session, *m_prompts, *m_jobs);
     m_pages->addWidget(m_export);
     m_optionsPage = new OptionsPage(m_programOptions);
     m_optionsPage->onReturn = [this] { ShowPage(m_pageBeforeOptions); };
@@ -353,8 +359,8 @@ void MainWindow::UpdateTitleAndActions()
         setWindowTitle(QString("%1[*] - %2").arg(name, kCaption));
         setWindowModified(m_session->Modified());
     }
-    m_undo->setEnabled(m_session->CanUndo());
-    m_redo->setEnabled(m_session->CanRedo());
+    m_undo->setEnabled(m_session->CanUndo() && !m_jobs->Busy());
+    m_redo->setEnabled(m_session->CanRedo() && !m_jobs->Busy());
     m_undo->setText(m_session->CanUndo()
                         ? QString("&Undo %1").arg(QString::fromStdString(m_session->UndoLabel()))
                         : QString("&Undo"));
@@ -388,8 +394,13 @@ bool MainWindow::MayDiscardChanges()
 
 bool MainWindow::OpenExistingFile(const QString& path)
 {
-    if (!QFileInfo::exists(path) || !MayDiscardChanges())
+    if (m_jobs->Busy() || !QFileInfo::exists(path) || !MayDiscardChanges())
         return false;
+    const FileKind kind = DetectFileKind(path.toStdString());
+    if (OpensByConversion(kind)) {
+        StartConversion(path.toStdString(), kind);
+        return true;
+    }
     const bool opened = m_session->OpenNamedFile(path.toStdString());
     if (opened)
         ShowPage(kPropertiesPage);
@@ -399,10 +410,50 @@ bool MainWindow::OpenExistingFile(const QString& path)
 
 void MainWindow::OpenWithDialog()
 {
-    if (!MayDiscardChanges())
+    if (m_jobs->Busy() || !MayDiscardChanges())
         return;
-    if (m_session->Open(OpenSender::Dialog))
+    const std::optional<std::string> chosen = m_prompts->ChooseFileToOpen(m_session->openFileName);
+    if (!chosen)
+        return;
+    const FileKind kind = DetectFileKind(*chosen);
+    if (OpensByConversion(kind)) {
+        StartConversion(*chosen, kind);
+        return;
+    }
+    if (m_session->OpenNamedFile(*chosen))
         ShowPage(kPropertiesPage);
+    UpdateTitleAndActions();
+}
+
+void MainWindow::StartConversion(const std::string& path, FileKind kind)
+{
+    NoteOpening(*m_session, path);
+    UpdateTitleAndActions();
+    m_jobs->Start<std::shared_ptr<PreparedConversion>>(
+        [path, kind](const ProgressFn&) {
+            return std::make_shared<PreparedConversion>(PrepareConversion(kind, path));
+        },
+        [this, path](std::shared_ptr<PreparedConversion> prepared) {
+            if (!m_prompts->RunImportDialog(prepared->Model()))
+                return;
+            m_jobs->Start<std::shared_ptr<TKAniCur>>(
+                [prepared](const ProgressFn& progress) {
+                    return std::shared_ptr<TKAniCur>(prepared->Cut(progress));
+                },
+                [this, path](std::shared_ptr<TKAniCur> converted) {
+                    AdoptConversion(*m_session, *converted, path);
+                    ShowPage(kPropertiesPage);
+                    UpdateTitleAndActions();
+                });
+        });
+}
+
+void MainWindow::ShowWorking(bool busy)
+{
+    m_pages->setEnabled(!busy);
+    m_sideBar->setItemEnabled(kToolsSection, m_wasLoaded && !busy);
+    for (QAction* action : m_documentActions)
+        action->setEnabled(!busy);
     UpdateTitleAndActions();
 }
 
@@ -419,7 +470,8 @@ void MainWindow::BrowseCursors()
     const std::string wait = quillaby::texts::kBrowserLoading;
     m_status.ShowWithoutTimer(wait);
     m_statusLabel->setText(QString::fromStdString(wait));
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Painted now, without running the event loop: the browser takes a while to build.
+    m_statusLabel->repaint();
     CursorBrowser browser(m_preferences, *m_prompts, this);
     browser.onShown = [this] {
         m_status.ShowWithoutTimer("");
@@ -476,6 +528,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Work left running would only be thrown away: it stops at once.
+    m_jobs->Cancel();
     SavePlacement();
     event->accept();
 }

@@ -27,6 +27,7 @@ namespace quillaby::ui {
 
 class CursorTestRunner;
 class CursorBrowser;
+class JobRunner;
 class ExportPage;
 class FramesPage;
 class OptionsPage;
@@ -61,9 +62,12 @@ public:
     ~MainWindow() override;
 
     DocumentSession& session() { return *m_session; }
+    // The long work: one job at a time, with the gauge and Cancel on the status bar.
+    JobRunner& jobs() { return *m_jobs; }
     QtPrompts& prompts() { return *m_prompts; }
 
-    // Opens the file when it exists, as the first argument, a drop or a recent entry do.
+    // Opens the file when it exists, as the first argument, a drop or a recent entry do. A
+    // file that is converted opens as a job: true then means the conversion started.
     bool OpenExistingFile(const QString& path);
     // Of the files dropped on the window only the first counts.
     void OpenDroppedFiles(const QList<QUrl>& urls);
@@ -124,6 +128,10 @@ private:
     void Refresh(bool full);
     void UpdateTitleAndActions();
     void OpenWithDialog();
+    // GIF, AVI and strips: read and cut on a job, the Import Picture tab between the two.
+    void StartConversion(const std::string& path, FileKind kind);
+    // While a job runs, nothing that changes the document can start.
+    void ShowWorking(bool busy);
     void NewCursor();
     void RestorePlacement();
     void SavePlacement();
@@ -149,9 +157,11 @@ private:
     int m_pageBeforeOptions = kWelcomePage;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* m_gauge = nullptr;
+    JobRunner* m_jobs = nullptr;
     CursorTestRunner* m_cursorTest = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
+    QList<QAction*> m_documentActions; // open, save and test: off while a job runs
     bool m_wasLoaded = false;
 };
 
