@@ -11,6 +11,7 @@
 #include "ui/widgets/frame_list_view.h"
 #include "ui/widgets/preview_widget.h"
 
+#include "../../tests/ui/test_window.h"
 #include "../bench_frames.h"
 #include "offscreen.h"
 
@@ -37,7 +38,8 @@ struct Fixture
 {
     std::string path =
         (std::filesystem::temp_directory_path() / "quillaby-frames-page-bench.ani").string();
-    MainWindow window{nullptr};
+    TestWindow parts;
+    MainWindow& window = parts.window;
     DefaultPrompts prompts;
     DocumentSession model{prompts}; // the same document without any window
 

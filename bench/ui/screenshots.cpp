@@ -1,5 +1,6 @@
 // Takes a picture of every page of the main window at its first size, offscreen, so the next
 // engineer sees what the program looks like without starting it: screenshots OUT_DIR [FILE.ani]
+#include "../../tests/ui/test_window.h"
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/cursor_browser.h"
 #include "ui/dialogs/help_viewer.h"
@@ -33,7 +34,8 @@ int main(int argc, char** argv)
 
     using namespace quillaby;
     using namespace quillaby::ui;
-    MainWindow window(nullptr);
+    TestWindow windowParts;
+    MainWindow& window = windowParts.window;
     window.show();
     const auto take = [&](const QString& name) {
         QApplication::processEvents();

@@ -8,6 +8,7 @@
 #include "ui/main/main_window.h"
 #include "ui/pages/export_page.h"
 
+#include "../../tests/ui/test_window.h"
 #include "../bench_frames.h"
 #include "offscreen.h"
 
@@ -59,8 +60,9 @@ BENCHMARK(BM_OpenInModel)->Unit(benchmark::kMillisecond);
 
 void BM_OpenInWindow(benchmark::State& state)
 {
-    ui::MainWindow window(nullptr);
-    window.scriptedDiscardAnswer = ui::DiscardAnswer::Discard;
+    ui::TestWindow windowParts;
+    ui::MainWindow& window = windowParts.window;
+    windowParts.prompts.saveChangesAnswer = SaveChangesAnswer::Discard;
     window.show();
     for (auto _ : state)
         benchmark::DoNotOptimize(window.OpenExistingFile(QString::fromStdString(DocumentPath())));
@@ -87,8 +89,9 @@ void PrintOpenRatio()
 {
     DefaultPrompts prompts;
     DocumentSession session(prompts);
-    ui::MainWindow window(nullptr);
-    window.scriptedDiscardAnswer = ui::DiscardAnswer::Discard;
+    ui::TestWindow windowParts;
+    ui::MainWindow& window = windowParts.window;
+    windowParts.prompts.saveChangesAnswer = SaveChangesAnswer::Discard;
     window.show();
     const double model = MedianMs([&] { session.OpenNamedFile(DocumentPath()); });
     const double shown =
@@ -100,7 +103,8 @@ void PrintOpenRatio()
 // The longest time between two runs of the event loop while the export page writes the document.
 void PrintExportGap(ExportFormat format, const char* name)
 {
-    ui::MainWindow window(nullptr);
+    ui::TestWindow windowParts;
+    ui::MainWindow& window = windowParts.window;
     window.show();
     window.OpenExistingFile(QString::fromStdString(DocumentPath()));
     window.exportPage()->SetFormat(format);

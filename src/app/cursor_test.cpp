@@ -15,27 +15,20 @@ void CursorTest::Toggle(DocumentSession& session, Prompts& prompts)
         Stop(prompts);
         return;
     }
-    m_running = Start(session, prompts);
-    if (m_running)
-        prompts.ShowStatus(texts::kCursorTestStarted);
+    Start(session, prompts);
+    m_running = true;
+    prompts.ShowStatus(texts::kCursorTestStarted);
 }
 
-bool CursorTest::Start(DocumentSession& session, Prompts& prompts)
+void CursorTest::Start(DocumentSession& session, Prompts& prompts)
 {
     std::error_code ec;
     m_temporaryFile =
         UnusedFileName(std::filesystem::temp_directory_path(ec).string(), "quillaby-test-", ".ani");
     // The file only carries the cursor to the reader.
     const RemoveOnExit removal{m_temporaryFile};
-    try {
-        session.WriteCopy(m_temporaryFile);
-        prompts.Progress(0, 0);
-    }
-    catch (const std::exception& e) {
-        prompts.Progress(0, 0);
-        prompts.ShowError(e.what());
-        return false;
-    }
+    session.WriteCopy(m_temporaryFile);
+    prompts.Progress(0, 0);
     m_player.Clear();
     m_hotspotX = m_hotspotY = 0;
     try {
@@ -49,7 +42,6 @@ bool CursorTest::Start(DocumentSession& session, Prompts& prompts)
         // Not readable as a cursor: the default pointer shows for the test's time.
         m_player.Clear();
     }
-    return true;
 }
 
 void CursorTest::Stop(Prompts& prompts)

@@ -22,7 +22,7 @@ public:
     static constexpr int kDurationMs = 30000;
 
     // The toggle: starts the test, or stops it when it runs. Does nothing before a document is
-    // loaded. A save error is shown and the test does not start; a file that cannot be read
+    // loaded. A save error is raised and the test does not start; a file that cannot be read
     // back leaves the player empty, so the default pointer shows, with no message.
     void Toggle(DocumentSession& session, Prompts& prompts);
     // The time-out, or the toggle while the test runs.
@@ -37,7 +37,7 @@ public:
     const std::string& TemporaryFile() const { return m_temporaryFile; }
 
 private:
-    bool Start(DocumentSession& session, Prompts& prompts);
+    void Start(DocumentSession& session, Prompts& prompts);
 
     PreviewPlayer m_player;
     int m_hotspotX = 0;

@@ -4,8 +4,6 @@
 #include "platform/file_names.h"
 #include "platform/stream.h"
 
-#include <filesystem>
-
 namespace quillaby {
 
 bool OpensByConversion(FileKind kind)
@@ -26,13 +24,6 @@ PreparedConversion PrepareConversion(FileKind kind, const std::string& path)
     default:
         throw RangeError();
     }
-}
-
-void NoteOpening(DocumentSession& session, const std::string& path)
-{
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec))
-        session.recent.Add(path);
 }
 
 void AdoptConversion(DocumentSession& session, const TKAniCur& converted, const std::string& path)

@@ -14,8 +14,6 @@ namespace quillaby {
 
 // Whether a file of this kind opens through a conversion (GIF, AVI, bitmap strip).
 bool OpensByConversion(FileKind kind);
-// What the open command notes before it reads: the file joins the recent files.
-void NoteOpening(DocumentSession& session, const std::string& path);
 // The first half of opening such a file: its source read and the Import Picture tab's defaults
 // set. Raises the reader's errors.
 PreparedConversion PrepareConversion(FileKind kind, const std::string& path);

@@ -95,10 +95,10 @@ ImportCallbacks DocumentSession::Callbacks()
     return callbacks;
 }
 
-void DocumentSession::Refresh(bool full)
+void DocumentSession::Notify(bool document)
 {
-    if (onRefresh)
-        onRefresh(full);
+    if (m_listener)
+        m_listener->DocumentChanged(ChangeNotice{document});
 }
 
 SharedBytes DocumentSession::Adopt(SharedBytes bytes, bool takeEditingCopy)
@@ -168,7 +168,7 @@ void DocumentSession::Restore(const Snapshot& snapshot)
 {
     Adopt(snapshot.bytes, false);
     editing = snapshot.editing;
-    Refresh(true);
+    Notify(true);
 }
 
 void DocumentSession::Undo()
@@ -205,6 +205,7 @@ void DocumentSession::EditProperties(const EditingCopy& next)
         Record(Current(field));
     editing = next;
     m_lastPropertyEdit = field;
+    Notify(false);
 }
 
 std::size_t DocumentSession::UndoBytes() const
@@ -232,18 +233,6 @@ bool DocumentSession::Modified() const
     return *m_streamPrint != *m_savedPrint;
 }
 
-bool DocumentSession::Open(OpenSender sender)
-{
-    try {
-        return RunOpen(sender);
-    }
-    catch (const std::exception& e) {
-        m_prompts.Progress(0, 0);
-        m_prompts.ShowError(e.what());
-        return false;
-    }
-}
-
 bool DocumentSession::OpenNamedFile(const std::string& path)
 {
     std::error_code ec;
@@ -259,20 +248,11 @@ bool DocumentSession::ReopenDocument()
     return Open(OpenSender::Self);
 }
 
-bool DocumentSession::RunOpen(OpenSender sender)
+bool DocumentSession::Open(OpenSender sender)
 {
-    if (sender == OpenSender::Dialog) {
-        const auto chosen = m_prompts.ChooseFileToOpen(openFileName);
-        if (!chosen)
-            return false;
-        openFileName = *chosen;
-    }
     if (openFileName == texts::kOpenPattern)
         openFileName = ".ani";
     const std::string path = openFileName;
-    std::error_code ec;
-    if (sender != OpenSender::Self && std::filesystem::exists(path, ec))
-        recent.Add(path);
 
     const FileKind kind =
         sender == OpenSender::Self ? FileKind::AnimatedCursor : DetectFileKind(path);
@@ -324,7 +304,7 @@ void DocumentSession::OpenAnimatedCursor(OpenSender sender, const std::string& p
         m_savedEditing = editing;
     }
     saveFileName = path;
-    Refresh(true);
+    Notify(true);
     for (const std::string& warning : m_openWarnings)
         m_prompts.ShowStatus(warning, true);
 }
@@ -335,13 +315,13 @@ void DocumentSession::ReplaceDocument(const TKAniCur& document, const std::strin
     m_openWarnings.clear();
     saveFileName = ".ani";
     openFileName = texts::kOpenPattern;
-    Refresh(true);
+    Notify(true);
 }
 
 void DocumentSession::ChangeDocument(const TKAniCur& document, const std::string& label)
 {
     Commit(Encode(document), label, true);
-    Refresh(true);
+    Notify(true);
 }
 
 void DocumentSession::CommitDocument(std::vector<std::unique_ptr<TKExIcon>> frames,
@@ -354,7 +334,7 @@ void DocumentSession::CommitDocument(std::vector<std::unique_ptr<TKExIcon>> fram
         document.AddFrame(std::move(frame));
     document.Pack(RoundHotspot(editing.hotspotX), RoundHotspot(editing.hotspotY));
     Commit(Encode(document), label, false);
-    Refresh(true);
+    Notify(true);
 }
 
 std::vector<std::unique_ptr<TKExIcon>> DocumentSession::StepFrames() const
@@ -364,26 +344,21 @@ std::vector<std::unique_ptr<TKExIcon>> DocumentSession::StepFrames() const
 
 void DocumentSession::NewCursor()
 {
-    try {
-        TKAniCur document;
-        document.Title = "New animated cursor";
-        document.Author = "Generated with Quillaby";
-        auto frame = std::make_unique<TKExIcon>();
-        frame->SetPixelFormat(pf24bit);
-        Bitmap magenta(32, 32, pf24bit);
-        magenta.Fill(clFuchsia);
-        magenta.SetTransparentColor(clFuchsia);
-        frame->TransparentColor = clFuchsia;
-        frame->FromGraphic(magenta);
-        frame->CursorMode = true;
-        frame->Rate = 10;
-        document.AddFrame(std::move(frame));
-        document.Pack(0, 0);
-        ReplaceDocument(document, "New cursor");
-    }
-    catch (const std::exception& e) {
-        m_prompts.ShowError(e.what());
-    }
+    TKAniCur document;
+    document.Title = "New animated cursor";
+    document.Author = "Generated with Quillaby";
+    auto frame = std::make_unique<TKExIcon>();
+    frame->SetPixelFormat(pf24bit);
+    Bitmap magenta(32, 32, pf24bit);
+    magenta.Fill(clFuchsia);
+    magenta.SetTransparentColor(clFuchsia);
+    frame->TransparentColor = clFuchsia;
+    frame->FromGraphic(magenta);
+    frame->CursorMode = true;
+    frame->Rate = 10;
+    document.AddFrame(std::move(frame));
+    document.Pack(0, 0);
+    ReplaceDocument(document, "New cursor");
 }
 
 void DocumentSession::WriteCopy(const std::string& path) const
@@ -395,25 +370,18 @@ void DocumentSession::WriteCopy(const std::string& path) const
     saved->SaveToFile(path);
 }
 
-bool DocumentSession::SaveAnimatedCursor(const std::string& path)
+void DocumentSession::SaveAnimatedCursor(const std::string& path)
 {
-    try {
-        WriteCopy(path);
-        m_prompts.Progress(0, 0);
-        MarkSaved();
-        m_savedEditing = editing;
-        // The next save proposes, and the window names, the file just written.
-        saveFileName = path;
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec))
-            m_prompts.ShowStatus(texts::kSavedAs + path);
-        return true;
-    }
-    catch (const std::exception& e) {
-        m_prompts.Progress(0, 0);
-        m_prompts.ShowError(e.what());
-        return false;
-    }
+    WriteCopy(path);
+    m_prompts.Progress(0, 0);
+    MarkSaved();
+    m_savedEditing = editing;
+    // The next save proposes, and the window names, the file just written.
+    saveFileName = path;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        m_prompts.ShowStatus(texts::kSavedAs + path);
+    Notify(false);
 }
 
 } // namespace quillaby

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/prompts.h"
-#include "app/recent_files.h"
 #include "document/ani_cursor.h"
 #include "imaging/document_rebuild.h"
 #include "import/import_callbacks.h"
@@ -50,9 +49,24 @@ FileKind DetectFileKind(const std::string& path);
 // Where an open command got its file name.
 enum class OpenSender
 {
-    Dialog, // the open button: the open dialog runs
-    Named,  // OpenNamedFile: the name is given
-    Self    // ReopenDocument: the bytes are already in DocumentBytes
+    Named, // a file chosen or given by name
+    Self   // ReopenDocument: the bytes are already in DocumentBytes
+};
+
+// What changed, sent once after every change of the document, its history or its saved state.
+struct ChangeNotice
+{
+    // The document was replaced (opened, converted, changed, undone): the pages rebuild and the
+    // Properties page takes the editing copy again. Otherwise only the editing copy as typed,
+    // the history or the saved state changed.
+    bool document = false;
+};
+
+class ChangeListener
+{
+public:
+    virtual ~ChangeListener() = default;
+    virtual void DocumentChanged(const ChangeNotice& notice) = 0;
 };
 
 // The one current document and its encoded stream. Nothing edits the document in place: every
@@ -74,7 +88,6 @@ public:
     const std::vector<std::string>& OpenWarnings() const { return m_openWarnings; }
 
     EditingCopy editing;
-    RecentFiles recent;
     ResizeSetting resize;
     // The open dialog's file name and the name the save dialog proposes.
     std::string openFileName = texts::kOpenPattern;
@@ -82,17 +95,19 @@ public:
     // The nominal size an X cursor file opens at (the nearest it holds); unset, the largest.
     std::optional<std::uint32_t> xcursorSize;
 
-    // Called after the document changed; `full` rebuilds every page.
-    std::function<void(bool full)> onRefresh;
+    // The one listener told of every change (the application object).
+    void SetListener(ChangeListener* listener) { m_listener = listener; }
 
-    // --- commands: each catches its errors and shows them through the prompts ---
-    // The open command; false when nothing was opened (cancelled, failed or not a known kind).
+    // --- commands: each raises its errors and leaves everything as it was when it fails ---
+    // Opens `openFileName` (or reopens DocumentBytes); false when nothing was opened: the
+    // import dialog was cancelled or the file is of no kind the program reads.
     bool Open(OpenSender sender);
+    // Opens the file when it exists; false when it does not.
     bool OpenNamedFile(const std::string& path);
     bool ReopenDocument();
     void NewCursor();
-    // Saves through a temporary file; false (and the error shown) when it failed.
-    bool SaveAnimatedCursor(const std::string& path);
+    // Saves through a temporary file; the file becomes the document's saved file.
+    void SaveAnimatedCursor(const std::string& path);
     // Writes what a save would write, with the editing copy, without making it the saved file
     // (the cursor test); raises the save's errors.
     void WriteCopy(const std::string& path) const;
@@ -136,7 +151,6 @@ private:
         EditingCopy editing;
     };
 
-    bool RunOpen(OpenSender sender);
     void OpenAnimatedCursor(OpenSender sender, const std::string& path);
     // Reads the bytes; only when they hold a document with frames do they become current.
     // Returns the bytes they replaced, so the history can keep them.
@@ -145,11 +159,12 @@ private:
     // state before recorded under the label, so a failed command keeps the history whole.
     void Commit(std::vector<std::uint8_t> bytes, const std::string& label, bool takeEditingCopy);
     void Record(Snapshot before);
-    void Refresh(bool full);
+    void Notify(bool document);
     Snapshot Current(const std::string& label) const;
     void Restore(const Snapshot& snapshot);
 
     Prompts& m_prompts;
+    ChangeListener* m_listener = nullptr;
     std::unique_ptr<TKAniCur> m_document;
     SharedBytes m_bytes = std::make_shared<const std::vector<std::uint8_t>>();
     bool m_loaded = false;

@@ -1,5 +1,6 @@
 #include "app/frame_commands.h"
 
+#include "app/command_boundary.h"
 #include "app/document_commands.h"
 
 #include "document/saved_document.h"
@@ -19,18 +20,6 @@ namespace quillaby {
 namespace {
 
 using Frames = std::vector<std::unique_ptr<TKExIcon>>;
-
-// Runs a command; its error is shown and leaves everything as it was.
-template <class Command> FrameCommandResult Guarded(Prompts& prompts, Command&& command)
-{
-    try {
-        return command();
-    }
-    catch (const std::exception& error) {
-        prompts.ShowError(error.what());
-        return {};
-    }
-}
 
 FrameCommandResult Committed(std::optional<StepSelection> selection = std::nullopt)
 {
@@ -131,49 +120,45 @@ StepSelection RestoredSelection(const StepSelection& before, int stepCount)
 
 FrameCommandResult AddFrames(DocumentSession& session, Prompts& prompts, FrameEditor& editor)
 {
-    return Guarded(prompts, [&]() -> FrameCommandResult {
-        Frames frames = session.StepFrames();
-        if (frames.empty())
+    Frames frames = session.StepFrames();
+    if (frames.empty())
+        return {};
+    const std::optional<AddFramesChoice> choice =
+        prompts.AskAddFrames(static_cast<int>(frames.size()));
+    if (!choice)
+        return {};
+    const int last = static_cast<int>(frames.size()) - 1;
+    switch (choice->kind) {
+    case AddFramesChoice::Kind::Blank:
+        for (int i = 0; i < std::clamp(choice->blankCount, 1, 100); ++i)
+            frames.push_back(BlankFrame(*frames[0]));
+        break;
+    case AddFramesChoice::Kind::Copy:
+        AppendCopies(frames, *frames[std::clamp(choice->copyStep, 0, last)],
+                     std::clamp(choice->copyCount, 1, 100));
+        break;
+    case AddFramesChoice::Kind::Clipboard: {
+        // The chosen step is the template: the picture takes its size, format and length.
+        const TKExIcon& model = *frames[std::clamp(choice->copyStep, 0, last)];
+        editor.SetFrame(model);
+        editor.settings.includeAlpha = choice->pasteAlpha;
+        if (!editor.Paste())
             return {};
-        const std::optional<AddFramesChoice> choice =
-            prompts.AskAddFrames(static_cast<int>(frames.size()));
-        if (!choice)
-            return {};
-        const int last = static_cast<int>(frames.size()) - 1;
-        switch (choice->kind) {
-        case AddFramesChoice::Kind::Blank:
-            for (int i = 0; i < std::clamp(choice->blankCount, 1, 100); ++i)
-                frames.push_back(BlankFrame(*frames[0]));
-            break;
-        case AddFramesChoice::Kind::Copy:
-            AppendCopies(frames, *frames[std::clamp(choice->copyStep, 0, last)],
-                         std::clamp(choice->copyCount, 1, 100));
-            break;
-        case AddFramesChoice::Kind::Clipboard: {
-            // The chosen step is the template: the picture takes its size, format and length.
-            const TKExIcon& model = *frames[std::clamp(choice->copyStep, 0, last)];
-            editor.SetFrame(model);
-            editor.settings.includeAlpha = choice->pasteAlpha;
-            if (!editor.Paste())
-                return {};
-            auto pasted = ThroughEncoding(editor.Frame());
-            pasted->Rate = model.Rate;
-            frames.push_back(std::move(pasted));
-            break;
-        }
-        }
-        session.CommitDocument(std::move(frames), "Add frames");
-        return Committed();
-    });
+        auto pasted = ThroughEncoding(editor.Frame());
+        pasted->Rate = model.Rate;
+        frames.push_back(std::move(pasted));
+        break;
+    }
+    }
+    session.CommitDocument(std::move(frames), "Add frames");
+    return Committed();
 }
 
 FrameCommandResult EditFrames(DocumentSession& session, Prompts& prompts, ProgramOptions& options,
                               const StepSelection& selection)
 {
-    if (selection.empty()) {
-        prompts.ShowStatus(texts::kSelectFrameToEdit, true);
-        return {};
-    }
+    if (selection.empty())
+        throw Refusal(texts::kSelectFrameToEdit);
     FrameCommandResult result;
     int index = FirstSelected(selection);
     for (;;) {
@@ -188,17 +173,12 @@ FrameCommandResult EditFrames(DocumentSession& session, Prompts& prompts, Progra
         const EditFrameResult closed = prompts.RunEditFrame(editor, view);
         if (closed == EditFrameResult::Cancel)
             break;
-        const FrameCommandResult step = Guarded(prompts, [&]() -> FrameCommandResult {
-            Frames frames = session.StepFrames();
-            auto edited = ThroughEncoding(editor.Frame());
-            edited->Rate = static_cast<std::uint32_t>(std::max(editor.timing, 0));
-            frames[static_cast<std::size_t>(index)] = std::move(edited);
-            session.CommitDocument(std::move(frames), "Edit frame");
-            return Committed(StepSelection{index});
-        });
-        if (!step.committed)
-            break;
-        result = step;
+        Frames frames = session.StepFrames();
+        auto edited = ThroughEncoding(editor.Frame());
+        edited->Rate = static_cast<std::uint32_t>(std::max(editor.timing, 0));
+        frames[static_cast<std::size_t>(index)] = std::move(edited);
+        session.CommitDocument(std::move(frames), "Edit frame");
+        result = Committed(StepSelection{index});
         if (closed == EditFrameResult::Next && index < steps - 1)
             ++index;
         else if (closed == EditFrameResult::Previous && index > 0)
@@ -213,29 +193,23 @@ FrameCommandResult EditFrames(DocumentSession& session, Prompts& prompts, Progra
 FrameCommandResult RemoveFrames(DocumentSession& session, Prompts& prompts,
                                 const StepSelection& selection)
 {
-    if (selection.empty()) {
-        prompts.ShowStatus(texts::kSelectFramesToRemove, true);
-        return {};
-    }
+    if (selection.empty())
+        throw Refusal(texts::kSelectFramesToRemove);
     const int steps = session.Document().StepCount();
     const auto selected = std::count_if(selection.begin(), selection.end(),
                                         [steps](int s) { return s >= 0 && s < steps; });
-    if (selected >= steps) {
-        prompts.ShowMessage(texts::kKeepOneFrame, MessageKind::Warning);
-        return {};
-    }
+    if (selected >= steps)
+        throw Refusal(texts::kKeepOneFrame, Refusal::Shown::MessageBox);
     if (!prompts.Confirm(Format(texts::kConfirmRemove, static_cast<unsigned>(selection.size())),
                          ConfirmButtons::YesNo))
         return {};
-    return Guarded(prompts, [&]() -> FrameCommandResult {
-        Frames all = session.StepFrames();
-        Frames kept;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (!selection.count(static_cast<int>(i)))
-                kept.push_back(std::move(all[i]));
-        session.CommitDocument(std::move(kept), "Remove frames");
-        return Committed();
-    });
+    Frames all = session.StepFrames();
+    Frames kept;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (!selection.count(static_cast<int>(i)))
+            kept.push_back(std::move(all[i]));
+    session.CommitDocument(std::move(kept), "Remove frames");
+    return Committed();
 }
 
 void MergeWithFile(DocumentSession& session, const std::string& path)
@@ -262,10 +236,8 @@ FrameCommandResult MergeWith(DocumentSession& session, Prompts& prompts)
         prompts.ChooseFiles({texts::kMergeDialogTitle, texts::kMergeFilter, false});
     if (chosen.empty())
         return {};
-    return Guarded(prompts, [&] {
-        MergeWithFile(session, chosen.front());
-        return Committed();
-    });
+    MergeWithFile(session, chosen.front());
+    return Committed();
 }
 
 void SwapFrames(DocumentSession& session, int a, int b)
@@ -277,25 +249,19 @@ void SwapFrames(DocumentSession& session, int a, int b)
     session.CommitDocument(std::move(frames), "Swap frames");
 }
 
-FrameCommandResult MoveFrame(DocumentSession& session, Prompts& prompts,
-                             const StepSelection& selection, bool up)
+FrameCommandResult MoveFrame(DocumentSession& session, const StepSelection& selection, bool up)
 {
-    if (selection.empty()) {
-        prompts.ShowStatus(texts::kSelectFrameToMove, true);
-        return {};
-    }
+    if (selection.empty())
+        throw Refusal(texts::kSelectFrameToMove);
     const int i = FirstSelected(selection);
     const int target = up ? i - 1 : i + 1;
     if (target < 0 || target >= session.Document().StepCount())
         return {false, StepSelection{i}};
-    return Guarded(prompts, [&] {
-        SwapFrames(session, i, target);
-        return Committed(StepSelection{target});
-    });
+    SwapFrames(session, i, target);
+    return Committed(StepSelection{target});
 }
 
-FrameCommandResult ReverseFrames(DocumentSession& session, Prompts& prompts,
-                                 const StepSelection& selection)
+FrameCommandResult ReverseFrames(DocumentSession& session, const StepSelection& selection)
 {
     if (selection.size() == 1)
         return {};
@@ -304,19 +270,15 @@ FrameCommandResult ReverseFrames(DocumentSession& session, Prompts& prompts,
     if (!selection.empty()) {
         first = *selection.begin();
         last = *selection.rbegin();
-        if (last - first + 1 != static_cast<int>(selection.size())) {
-            prompts.ShowStatus(texts::kSelectContinuously, true);
-            return {};
-        }
+        if (last - first + 1 != static_cast<int>(selection.size()))
+            throw Refusal(texts::kSelectContinuously);
     }
-    return Guarded(prompts, [&] {
-        Frames frames = session.StepFrames();
-        last = std::min(last, static_cast<int>(frames.size()) - 1);
-        if (first < last)
-            std::reverse(frames.begin() + first, frames.begin() + last + 1);
-        session.CommitDocument(std::move(frames), "Reverse frames");
-        return Committed();
-    });
+    Frames frames = session.StepFrames();
+    last = std::min(last, static_cast<int>(frames.size()) - 1);
+    if (first < last)
+        std::reverse(frames.begin() + first, frames.begin() + last + 1);
+    session.CommitDocument(std::move(frames), "Reverse frames");
+    return Committed();
 }
 
 void SetFrameLengthText(DocumentSession& session, const StepSelection& selection,
@@ -340,10 +302,8 @@ FrameCommandResult SetFrameLength(DocumentSession& session, Prompts& prompts,
                          std::to_string(session.Document().StepRate(proposed)));
     if (!text)
         return {};
-    return Guarded(prompts, [&] {
-        SetFrameLengthText(session, selection, *text);
-        return Committed();
-    });
+    SetFrameLengthText(session, selection, *text);
+    return Committed();
 }
 
 FrameCommandResult ImportImages(DocumentSession& session, Prompts& prompts)
@@ -352,65 +312,60 @@ FrameCommandResult ImportImages(DocumentSession& session, Prompts& prompts)
         prompts.ChooseFiles({texts::kImportDialogTitle, texts::kImportFilter, true});
     if (chosen.empty())
         return {};
-    return Guarded(prompts, [&]() -> FrameCommandResult {
-        Frames frames = session.StepFrames();
-        const std::size_t before = frames.size();
-        for (auto path = chosen.rbegin(); path != chosen.rend(); ++path) {
-            std::unique_ptr<TKExIcon> frame;
-            try {
-                frame =
-                    ImportImageFile(*path, session.Document(), session.resize, session.Callbacks());
-            }
-            catch (const std::exception& error) {
-                prompts.ShowError(error.what());
-            }
-            if (!frame)
-                break;
-            frames.push_back(std::move(frame));
+    Frames frames = session.StepFrames();
+    const std::size_t before = frames.size();
+    // A file that fails ends the run, but the frames already made are kept; its error is
+    // raised once they are committed.
+    std::exception_ptr failure;
+    for (auto path = chosen.rbegin(); path != chosen.rend(); ++path) {
+        std::unique_ptr<TKExIcon> frame;
+        try {
+            frame = ImportImageFile(*path, session.Document(), session.resize, session.Callbacks());
         }
-        if (frames.size() == before)
-            return {};
+        catch (const Cancelled&) {
+            throw;
+        }
+        catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+        if (!frame)
+            break;
+        frames.push_back(std::move(frame));
+    }
+    FrameCommandResult result;
+    if (frames.size() != before) {
         session.CommitDocument(std::move(frames), "Import images");
-        return Committed();
-    });
+        result = Committed();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return result;
 }
 
 bool ExportFrame(DocumentSession& session, Prompts& prompts, FrameEditor& editor,
                  const StepSelection& selection)
 {
-    if (selection.empty()) {
-        prompts.ShowStatus(texts::kSelectFrameToExport, true);
-        return false;
-    }
+    if (selection.empty())
+        throw Refusal(texts::kSelectFrameToExport);
     const int step = FirstSelected(selection);
     if (step >= session.Document().StepCount())
         return false;
-    try {
-        editor.SetFrame(*ThroughEncoding(session.Document().StepFrame(step)));
-        const std::optional<std::string> path =
-            prompts.ChooseFileToSave({texts::kExportDialogTitle, texts::kExportFilter, false});
-        if (!path)
-            return false;
-        return ExportFrameImage(editor.Frame(), editor.settings, *path);
-    }
-    catch (const std::exception& error) {
-        prompts.ShowError(error.what());
+    editor.SetFrame(*ThroughEncoding(session.Document().StepFrame(step)));
+    const std::optional<std::string> path =
+        prompts.ChooseFileToSave({texts::kExportDialogTitle, texts::kExportFilter, false});
+    if (!path)
         return false;
-    }
+    return ExportFrameImage(editor.Frame(), editor.settings, *path);
 }
 
-FrameCommandResult ApplyOperation(DocumentSession& session, Prompts& prompts,
-                                  const StepSelection& selection, FrameOperationKind operation,
+FrameCommandResult ApplyOperation(DocumentSession& session, const StepSelection& selection,
+                                  FrameOperationKind operation,
                                   const FrameOperationOptions& options)
 {
-    if (selection.empty()) {
-        prompts.ShowStatus(texts::kSelectFramesToModify, true);
-        return {};
-    }
-    return Guarded(prompts, [&] {
-        ApplyOperation(session, OperationOptions{operation, selection, options});
-        return Committed();
-    });
+    if (selection.empty())
+        throw Refusal(texts::kSelectFramesToModify);
+    ApplyOperation(session, OperationOptions{operation, selection, options});
+    return Committed();
 }
 
 } // namespace quillaby

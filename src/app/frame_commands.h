@@ -13,8 +13,9 @@ namespace quillaby {
 
 // The Frames page's commands on the session's document. Each takes the list's selection as
 // step indices, asks through the prompts, commits at most once (one undo step named after the
-// command) and says which steps the list should select afterwards. A command that fails or is
-// cancelled leaves document, history and selection as they were.
+// command) and says which steps the list should select afterwards. A command that is cancelled
+// returns without committing; one that fails or is refused raises its error (a Refusal for
+// "Please first select...") and leaves document, history and selection as they were.
 
 using StepSelection = std::set<int>;
 
@@ -77,10 +78,8 @@ FrameCommandResult RemoveFrames(DocumentSession& session, Prompts& prompts,
 FrameCommandResult MergeWith(DocumentSession& session, Prompts& prompts);
 // "Merge with..." for a file already chosen; raises the refusals as errors.
 void MergeWithFile(DocumentSession& session, const std::string& path);
-FrameCommandResult MoveFrame(DocumentSession& session, Prompts& prompts,
-                             const StepSelection& selection, bool up);
-FrameCommandResult ReverseFrames(DocumentSession& session, Prompts& prompts,
-                                 const StepSelection& selection);
+FrameCommandResult MoveFrame(DocumentSession& session, const StepSelection& selection, bool up);
+FrameCommandResult ReverseFrames(DocumentSession& session, const StepSelection& selection);
 FrameCommandResult SetFrameLength(DocumentSession& session, Prompts& prompts,
                                   const StepSelection& selection);
 // Sets the selected steps' length (all steps without a selection) from typed text; text that
@@ -96,8 +95,8 @@ FrameCommandResult ImportImages(DocumentSession& session, Prompts& prompts);
 bool ExportFrame(DocumentSession& session, Prompts& prompts, FrameEditor& editor,
                  const StepSelection& selection);
 // An item of the operations menu applied to the selected steps.
-FrameCommandResult ApplyOperation(DocumentSession& session, Prompts& prompts,
-                                  const StepSelection& selection, FrameOperationKind operation,
+FrameCommandResult ApplyOperation(DocumentSession& session, const StepSelection& selection,
+                                  FrameOperationKind operation,
                                   const FrameOperationOptions& options);
 
 } // namespace quillaby

@@ -106,10 +106,8 @@ bool FrameEditor::SetPicture(const Bitmap32& picture)
 bool FrameEditor::Paste()
 {
     const std::optional<Bitmap32> picture = m_prompts.ClipboardPicture();
-    if (!picture || picture->Empty()) {
-        m_prompts.ShowError(texts::kClipboardNotBitmap);
-        return false;
-    }
+    if (!picture || picture->Empty())
+        throw Error(texts::kClipboardNotBitmap);
     return SetPicture(*picture);
 }
 
@@ -146,31 +144,25 @@ void FrameEditor::ReadFromEditor(const std::string& path)
 
 bool FrameEditor::EditImage(const std::string& temporaryFolder)
 {
-    try {
-        const std::string path = UnusedFileName(temporaryFolder, "quillaby-frame-",
-                                                m_options.editAsPng ? ".png" : ".bmp");
-        RemoveOnExit cleanup{path};
-        WriteForEditor(path);
-        if (m_options.useDefaultEditor)
-            m_prompts.OpenWithDefaultApplication(path);
-        else
-            m_prompts.StartProgram(EditorArguments(m_options.editorCommand, path));
-        if (!m_prompts.Confirm(texts::kEditorConfirm))
-            return false;
-        const std::unique_ptr<TKExIcon> before = CopyFrame(*m_frame);
-        try {
-            ReadFromEditor(path);
-        }
-        catch (...) {
-            m_frame->Assign(*before);
-            throw;
-        }
-        return true;
-    }
-    catch (const std::exception& error) {
-        m_prompts.ShowError(error.what());
+    const std::string path =
+        UnusedFileName(temporaryFolder, "quillaby-frame-", m_options.editAsPng ? ".png" : ".bmp");
+    RemoveOnExit cleanup{path};
+    WriteForEditor(path);
+    if (m_options.useDefaultEditor)
+        m_prompts.OpenWithDefaultApplication(path);
+    else
+        m_prompts.StartProgram(EditorArguments(m_options.editorCommand, path));
+    if (!m_prompts.Confirm(texts::kEditorConfirm))
         return false;
+    const std::unique_ptr<TKExIcon> before = CopyFrame(*m_frame);
+    try {
+        ReadFromEditor(path);
     }
+    catch (...) {
+        m_frame->Assign(*before);
+        throw;
+    }
+    return true;
 }
 
 } // namespace quillaby

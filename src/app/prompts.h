@@ -25,6 +25,14 @@ enum class MessageKind
     Information
 };
 
+// The answer to the question before unsaved changes would be lost.
+enum class SaveChangesAnswer
+{
+    Save,
+    Discard,
+    Cancel
+};
+
 // What an open dialog shows: its title, its filter ("Text|*.ext|..."), and whether several files
 // may be chosen.
 struct FileDialogSpec
@@ -32,6 +40,8 @@ struct FileDialogSpec
     std::string title;
     std::string filter;
     bool multiple = false;
+    // The name a save dialog proposes.
+    std::string initialName;
 };
 
 // The Add Frames tab's choices.
@@ -94,6 +104,14 @@ public:
     {
         return true;
     }
+    // Save, Discard or Cancel before the changes to the document would be lost. Without anyone
+    // to ask: cancel, so nothing is lost.
+    virtual SaveChangesAnswer AskSaveChanges(const std::string& /*question*/)
+    {
+        return SaveChangesAnswer::Cancel;
+    }
+    // Hands a web address to the desktop's browser without waiting for it.
+    virtual void OpenAddress(const std::string& /*address*/) {}
     // A message box of the kind; errors also come through ShowError.
     virtual void ShowMessage(const std::string& text, MessageKind kind)
     {

@@ -64,15 +64,7 @@ void CheckSteps(const DocumentSession& session, const std::set<int>& steps)
 // warning or a message box in the window) fails the edit, and nothing is written.
 Edit PageCommand(std::function<FrameCommandResult(CliSession&)> command)
 {
-    return [command](CliSession& cli) {
-        cli.prompts.refusal.clear();
-        cli.prompts.lastError.clear();
-        const FrameCommandResult result = command(cli);
-        if (!result.committed && !cli.prompts.refusal.empty())
-            throw Error(cli.name + ": " + cli.prompts.refusal);
-        if (!result.committed && !cli.prompts.lastError.empty())
-            throw Error(cli.name + ": " + cli.prompts.lastError);
-    };
+    return [command](CliSession& cli) { Concerning(cli.name, [&] { command(cli); }); };
 }
 
 std::pair<int, int> ParsePair(const std::string& option, const std::string& text, char separator,
@@ -115,7 +107,7 @@ Edit PageEdit(const std::string& option, const std::string& value)
         }
         return PageCommand([steps](CliSession& cli) {
             CheckSteps(cli.session, steps);
-            return ReverseFrames(cli.session, cli.prompts, steps);
+            return ReverseFrames(cli.session, steps);
         });
     }
     if (option == "--remove") {

@@ -321,6 +321,25 @@ std::string CommandHelp(const CommandSpec& command)
     return out;
 }
 
+namespace {
+// The innermost file a failure was about, set as the failure leaves its Subject.
+std::string& FailedSubject()
+{
+    static std::string name;
+    return name;
+}
+} // namespace
+
+Subject::Subject(std::string name) : m_name(std::move(name)), m_uncaught(std::uncaught_exceptions())
+{
+}
+
+Subject::~Subject()
+{
+    if (std::uncaught_exceptions() > m_uncaught && FailedSubject().empty())
+        FailedSubject() = m_name;
+}
+
 std::string Describe(const std::exception& e)
 {
     if (dynamic_cast<const std::bad_alloc*>(&e))
@@ -331,6 +350,7 @@ std::string Describe(const std::exception& e)
 int Run(const Args& args)
 {
     const CommandSpec* command = nullptr;
+    FailedSubject().clear();
     try {
         if (args.empty())
             throw UsageError("no command given");
@@ -373,7 +393,9 @@ int Run(const Args& args)
         return 2;
     }
     catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", Describe(e).c_str());
+        const std::string& subject = FailedSubject();
+        std::fprintf(stderr, "%s%s%s\n", subject.c_str(), subject.empty() ? "" : ": ",
+                     Describe(e).c_str());
         return 1;
     }
 }
@@ -496,8 +518,6 @@ void CliSession::Open(const InputFile& input)
     name = input.Name();
     Concerning(input.Name(), [&] {
         if (!session.OpenNamedFile(input.Path())) {
-            if (!prompts.lastError.empty())
-                throw Error(prompts.lastError);
             throw UsageError("cannot open " + input.Name() +
                              ": the input must be an .ani, .gif, .avi, .bmp strip, .qbd or X "
                              "cursor file");
@@ -509,9 +529,7 @@ void CliSession::Open(const InputFile& input)
 void CliSession::SaveAnimatedCursor(OutputFile& output)
 {
     const std::string path = output.PathFor(".ani");
-    prompts.lastError.clear();
-    if (!session.SaveAnimatedCursor(path))
-        throw Error(output.Name() + ": " + prompts.lastError);
+    Concerning(output.Name(), [&] { session.SaveAnimatedCursor(path); });
     output.Finish(texts::kSavedCursor);
 }
 

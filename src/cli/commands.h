@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/application.h"
 #include "app/document_commands.h"
 #include "app/document_session.h"
 #include "app/prompts.h"
@@ -84,7 +85,7 @@ int RunThumbnail(const Invocation& invocation);
 // enough to be worth one.
 ProgressFn TerminalProgress(const std::string& label);
 
-// The dialogs' defaults, errors kept for the command, progress on the terminal.
+// The dialogs' defaults and progress on the terminal; errors reach Run as exceptions.
 class CliPrompts : public DefaultPrompts
 {
 public:
@@ -94,18 +95,9 @@ public:
         if (m_progress)
             m_progress(done, total);
     }
-    // What a command refused (a warning or a message box in the window).
-    std::string refusal;
     // The Add Frames tab's answer, set by the edit that adds frames.
     AddFramesChoice addChoice;
 
-    void ShowStatus(const std::string& text, bool warning) override
-    {
-        if (warning)
-            refusal = text;
-        DefaultPrompts::ShowStatus(text, warning);
-    }
-    void ShowMessage(const std::string& text, MessageKind) override { refusal = text; }
     std::optional<AddFramesChoice> AskAddFrames(int) override { return addChoice; }
 
 private:
@@ -159,7 +151,10 @@ private:
 class CliSession
 {
 public:
-    explicit CliSession(const std::string& label) : prompts(label), session(prompts) {}
+    explicit CliSession(const std::string& label)
+        : prompts(label), app(prompts), session(app.session())
+    {
+    }
     // Opens any file the open command accepts, with the dialogs' defaults; what reading left
     // out is printed on stderr as "NAME: warning".
     void Open(const InputFile& input);
@@ -167,7 +162,8 @@ public:
     void SaveAnimatedCursor(OutputFile& output);
 
     CliPrompts prompts;
-    DocumentSession session;
+    Application app;
+    DocumentSession& session;
     // How the opened file is named in messages.
     std::string name;
 };
@@ -194,21 +190,27 @@ inline constexpr const char* kExportedFrame = "Successfully exported frame pictu
 
 std::string Describe(const std::exception& e);
 
-// Runs `work`; any failure but a wrong argument comes out as "NAME: message".
+// While one lives, a failure is about the named file: Run, the one place that catches, prints
+// the innermost such name before the error ("out.gif: Cannot create file ..."). Wrong
+// arguments name no file.
+class Subject
+{
+public:
+    explicit Subject(std::string name);
+    ~Subject();
+    Subject(const Subject&) = delete;
+    Subject& operator=(const Subject&) = delete;
+
+private:
+    std::string m_name;
+    int m_uncaught;
+};
+
+// Runs `work` as being about the file `name`.
 template <typename Work> auto Concerning(const std::string& name, Work&& work)
 {
-    try {
-        return work();
-    }
-    catch (const UsageError&) {
-        throw;
-    }
-    catch (const InvalidChoice&) {
-        throw;
-    }
-    catch (const std::exception& e) {
-        throw Error(name + ": " + Describe(e));
-    }
+    const Subject subject(name);
+    return work();
 }
 
 } // namespace quillaby::cli

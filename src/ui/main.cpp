@@ -21,7 +21,9 @@ int main(int argc, char** argv)
 
     quillaby::Preferences preferences(quillaby::Preferences::ChooseFile(
         QApplication::applicationDirPath().toStdString(), quillaby::Preferences::UserDataFolder()));
-    quillaby::ui::MainWindow window(&preferences);
+    quillaby::ui::QtPrompts prompts;
+    quillaby::Application app(prompts, &preferences);
+    quillaby::ui::MainWindow window(app, prompts);
     window.show();
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1) {

@@ -218,11 +218,27 @@ std::vector<std::string> QtPrompts::ChooseFiles(const FileDialogSpec& spec)
 std::optional<std::string> QtPrompts::ChooseFileToSave(const FileDialogSpec& spec)
 {
     // Qt's save dialog asks before overwriting.
-    const QString path =
-        QFileDialog::getSaveFileName(m_parent, Q(spec.title), {}, QtFilter(spec.filter));
+    const QString path = QFileDialog::getSaveFileName(m_parent, Q(spec.title), Q(spec.initialName),
+                                                      QtFilter(spec.filter));
     if (path.isEmpty())
         return std::nullopt;
     return path.toStdString();
+}
+
+SaveChangesAnswer QtPrompts::AskSaveChanges(const std::string& question)
+{
+    const auto button = QMessageBox::question(
+        m_parent, "Quillaby 2", Q(question),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    return button == QMessageBox::Save      ? SaveChangesAnswer::Save
+           : button == QMessageBox::Discard ? SaveChangesAnswer::Discard
+                                            : SaveChangesAnswer::Cancel;
+}
+
+void QtPrompts::OpenAddress(const std::string& address)
+{
+    // The browser starts on its own; a failure is not the program's to report.
+    QDesktopServices::openUrl(QUrl(Q(address), QUrl::StrictMode));
 }
 
 std::optional<std::string> QtPrompts::InputBox(const std::string& title, const std::string& prompt,

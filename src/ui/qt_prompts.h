@@ -26,8 +26,11 @@ QString QtFilter(const std::string& filter);
 class QtPrompts : public Prompts
 {
 public:
-    explicit QtPrompts(QWidget* parent) : m_parent(parent) {}
+    explicit QtPrompts(QWidget* parent = nullptr) : m_parent(parent) {}
     ~QtPrompts() override;
+
+    // The window the dialogs belong to; the main window sets itself.
+    void SetParent(QWidget* parent) { m_parent = parent; }
 
     // The window's settings the dialogs read and change: the Program Options (the resize
     // question), the preferences (the frame tool dialog's placement; may be null) and the
@@ -49,6 +52,8 @@ public:
     void Progress(int done, int total) override;
 
     bool Confirm(const std::string& text, ConfirmButtons buttons) override;
+    SaveChangesAnswer AskSaveChanges(const std::string& question) override;
+    void OpenAddress(const std::string& address) override;
     void ShowMessage(const std::string& text, MessageKind kind) override;
     std::optional<Bitmap32> ClipboardPicture() override;
     void SetClipboardPicture(const Bitmap32& picture) override;
@@ -75,8 +80,6 @@ inline constexpr const char* kOpenFilter =
     "cursors (*.ani)|*.ani|Video for Windows (*.avi)|*.avi|Animated GIF (*.gif)|*.gif|Quillaby "
     "Disassembly (*.qbd)|*.qbd|Bitmap Strip (*.bmp)|*.bmp|X cursors, which have no extension "
     "(*)|*|All files (*.*)|*.*";
-inline constexpr const char* kSaveDialogTitle = "Save animated cursor as";
-inline constexpr const char* kSaveFilter = "Animated cursors (*.ani)|*.ani|All files (*.*)|*.*";
 } // namespace texts
 
 } // namespace quillaby::ui

@@ -55,10 +55,12 @@ TEST_F(CommandsTest, AFailedCommandKeepsTheRedoList)
     const struct
     {
         const char* name;
-        std::function<void()> command; // fails, through the prompts or by raising
+        std::function<void()> command; // fails by raising
     } cases[] = {
-        {"open a broken .ani", [&] { EXPECT_FALSE(session.OpenNamedFile(Path("broken.ani"))); }},
-        {"open a bitmap that is no strip", [&] { EXPECT_FALSE(session.OpenNamedFile(square)); }},
+        {"open a broken .ani",
+         [&] { EXPECT_THROW(session.OpenNamedFile(Path("broken.ani")), Error); }},
+        {"open a bitmap that is no strip",
+         [&] { EXPECT_THROW(session.OpenNamedFile(square), Error); }},
         {"operate on a missing step",
          [&] {
              EXPECT_THROW(ApplyOperation(session, {FrameOperationKind::VerticalFlip, {7}, {}}),

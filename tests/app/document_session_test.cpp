@@ -1,4 +1,4 @@
-#include "app/document_session.h"
+#include "app/application.h"
 
 #include "app/cursor_test.h"
 
@@ -57,9 +57,18 @@ protected:
         return Path(name);
     }
 
+    // Through the command boundary, as the window opens a file: an error is shown.
+    bool Open(const std::string& path)
+    {
+        bool opened = false;
+        app.Run([&] { opened = app.Open(path); });
+        return opened;
+    }
+
     fs::path m_dir;
     ScriptedPrompts prompts;
-    DocumentSession session{prompts};
+    Application app{prompts};
+    DocumentSession& session = app.session();
 };
 
 TEST_F(SessionTest, NewCursorIsOneMagentaFrameAndCanBeSaved)
@@ -77,7 +86,7 @@ TEST_F(SessionTest, NewCursorIsOneMagentaFrameAndCanBeSaved)
 
     session.editing.title = "Mine";
     session.editing.hotspotX = 4.6;
-    ASSERT_TRUE(session.SaveAnimatedCursor(Path("new.ani")));
+    ASSERT_TRUE(app.Run([&] { session.SaveAnimatedCursor(Path("new.ani")); }));
     EXPECT_EQ(prompts.lastStatus, "Successfully saved animated cursor as " + Path("new.ani"));
     TKAniCur saved;
     saved.LoadFromFile(Path("new.ani"));
@@ -118,7 +127,7 @@ TEST_F(SessionTest, AFailedOpenLeavesEverythingAsItWas)
     const EditingCopy editingBefore = session.editing;
 
     std::ofstream(Path("broken.ani"), std::ios::binary) << "RIFX....ACON";
-    EXPECT_FALSE(session.OpenNamedFile(Path("broken.ani")));
+    EXPECT_FALSE(Open(Path("broken.ani")));
     EXPECT_EQ(prompts.lastError, "Error while reading .ANI file: \"Invalid animated cursor file\"");
 
     // A valid header without frames is refused with the open command's own message.
@@ -135,7 +144,7 @@ TEST_F(SessionTest, AFailedOpenLeavesEverythingAsItWas)
     std::ofstream(Path("empty.ani"), std::ios::binary) << empty;
     // The reader refuses it for announcing a step it does not hold.
     prompts.lastError.clear();
-    EXPECT_FALSE(session.OpenNamedFile(Path("empty.ani")));
+    EXPECT_FALSE(Open(Path("empty.ani")));
     EXPECT_NE(prompts.lastError.find("Error while reading .ANI file"), std::string::npos)
         << prompts.lastError;
 
@@ -143,17 +152,17 @@ TEST_F(SessionTest, AFailedOpenLeavesEverythingAsItWas)
     EXPECT_EQ(session.editing, editingBefore);
     EXPECT_EQ(session.Document().Title, "New animated cursor");
     // Both files exist, so both joined the recent list, newest first.
-    ASSERT_EQ(session.recent.Entries().size(), 2u);
-    EXPECT_EQ(session.recent.Entries()[0], Path("empty.ani"));
+    ASSERT_EQ(app.recent().Entries().size(), 2u);
+    EXPECT_EQ(app.recent().Entries()[0], Path("empty.ani"));
 }
 
 TEST_F(SessionTest, AnUnknownKindOnlyJoinsTheRecentList)
 {
     std::ofstream(Path("notes.txt")) << "hello";
-    EXPECT_FALSE(session.OpenNamedFile(Path("notes.txt")));
+    EXPECT_FALSE(Open(Path("notes.txt")));
     EXPECT_FALSE(session.Loaded());
     EXPECT_EQ(prompts.errors, 0);
-    EXPECT_EQ(session.recent.Entries(), std::vector<std::string>{Path("notes.txt")});
+    EXPECT_EQ(app.recent().Entries(), std::vector<std::string>{Path("notes.txt")});
     EXPECT_EQ(session.openFileName, "*.ani;*.avi;*.gif;*.qbd;*.bmp");
 }
 
@@ -180,7 +189,7 @@ TEST_F(SessionTest, TheStripRule)
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         prompts.lastError.clear();
         const std::string path = WriteStrip("strip.bmp", c.width, c.height);
-        const bool opened = session.OpenNamedFile(path);
+        const bool opened = Open(path);
         if (c.steps == 0) {
             EXPECT_FALSE(opened);
             EXPECT_EQ(prompts.lastError,
@@ -223,7 +232,7 @@ TEST_F(SessionTest, CommitUndoRedoAndModified)
     EXPECT_EQ(session.Document().StepCount(), 2);
     EXPECT_EQ(session.Document().StepRate(1), 20u);
 
-    ASSERT_TRUE(session.SaveAnimatedCursor(Path("two.ani")));
+    ASSERT_TRUE(app.Run([&] { session.SaveAnimatedCursor(Path("two.ani")); }));
     EXPECT_FALSE(session.Modified());
     session.Undo();
     EXPECT_TRUE(session.Modified());
@@ -259,7 +268,7 @@ TEST_F(SessionTest, ACancelledConversionChangesNothing)
     session.NewCursor();
     const auto before = session.DocumentBytes();
     prompts.acceptImport = false;
-    EXPECT_FALSE(session.OpenNamedFile(WriteStrip("strip.bmp", 64, 32)));
+    EXPECT_FALSE(Open(WriteStrip("strip.bmp", 64, 32)));
     EXPECT_EQ(session.DocumentBytes(), before);
     EXPECT_EQ(prompts.errors, 0);
 }

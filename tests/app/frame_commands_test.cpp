@@ -2,6 +2,8 @@
 // or cancelled command leaves document and history alone.
 #include "app/frame_commands.h"
 
+#include "app/command_boundary.h"
+
 #include "../imaging/test_frames.h"
 #include "import/import_model.h"
 #include "platform/bmp_codec.h"
@@ -136,7 +138,7 @@ using Steps = std::vector<int>;
 
 TEST_F(FrameCommandsTest, RemoveRefusesToEmptyTheCursorAndAsksBeforeRemoving)
 {
-    RemoveFrames(session, prompts, {0, 1, 2, 3, 4});
+    RunCommand(prompts, [&] { RemoveFrames(session, prompts, {0, 1, 2, 3, 4}); });
     EXPECT_EQ(prompts.lastMessage, texts::kKeepOneFrame);
     EXPECT_EQ(Order(), (Steps{0, 1, 2, 3, 4}));
 
@@ -150,7 +152,7 @@ TEST_F(FrameCommandsTest, RemoveRefusesToEmptyTheCursorAndAsksBeforeRemoving)
     EXPECT_EQ(Order(), (Steps{0, 2, 4}));
     EXPECT_EQ(session.UndoLabel(), "Remove frames");
 
-    RemoveFrames(session, prompts, {});
+    RunCommand(prompts, [&] { RemoveFrames(session, prompts, {}); });
     EXPECT_EQ(prompts.lastWarning, texts::kSelectFramesToRemove);
 }
 
@@ -163,25 +165,25 @@ TEST_F(FrameCommandsTest, ReverseSwapAndMove)
         Steps expected;
     };
     const Case cases[] = {
-        {"reverse one", [&] { ReverseFrames(session, prompts, {2}); }, {0, 1, 2, 3, 4}},
+        {"reverse one", [&] { ReverseFrames(session, {2}); }, {0, 1, 2, 3, 4}},
         {"reverse broken run",
-         [&] {
-             ReverseFrames(session, prompts, {1, 2, 4});
-         },
+         [&] { RunCommand(prompts, [&] {
+                   ReverseFrames(session, {1, 2, 4});
+               }); },
          {0, 1, 2, 3, 4}},
         {"reverse run",
          [&] {
-             ReverseFrames(session, prompts, {1, 2, 3});
+             ReverseFrames(session, {1, 2, 3});
          },
          {0, 3, 2, 1, 4}},
-        {"reverse all", [&] { ReverseFrames(session, prompts, {}); }, {4, 3, 2, 1, 0}},
+        {"reverse all", [&] { ReverseFrames(session, {}); }, {4, 3, 2, 1, 0}},
         {"swap 1 and 4", [&] { SwapFrames(session, 0, 3); }, {3, 1, 2, 0, 4}},
         {"swap outside", [&] { SwapFrames(session, 0, 9); }, {0, 1, 2, 3, 4}},
-        {"move first up", [&] { MoveFrame(session, prompts, {0}, true); }, {0, 1, 2, 3, 4}},
-        {"move last down", [&] { MoveFrame(session, prompts, {4}, false); }, {0, 1, 2, 3, 4}},
+        {"move first up", [&] { MoveFrame(session, {0}, true); }, {0, 1, 2, 3, 4}},
+        {"move last down", [&] { MoveFrame(session, {4}, false); }, {0, 1, 2, 3, 4}},
         {"move down",
          [&] {
-             MoveFrame(session, prompts, {1, 3}, false);
+             MoveFrame(session, {1, 3}, false);
          },
          {0, 2, 1, 3, 4}},
     };
@@ -192,9 +194,9 @@ TEST_F(FrameCommandsTest, ReverseSwapAndMove)
     }
     EXPECT_EQ(Lengths(), (std::vector<std::uint32_t>{10, 12, 11, 13, 14})) << "lengths travel";
 
-    ReverseFrames(session, prompts, {1, 2, 4});
+    RunCommand(prompts, [&] { ReverseFrames(session, {1, 2, 4}); });
     EXPECT_EQ(prompts.lastWarning, texts::kSelectContinuously);
-    EXPECT_EQ(MoveFrame(session, prompts, {2}, true).selection, StepSelection{1});
+    EXPECT_EQ(MoveFrame(session, {2}, true).selection, StepSelection{1});
 }
 
 TEST_F(FrameCommandsTest, SetLengthReadsAWholeNumberOrKeepsEveryLength)
@@ -243,7 +245,7 @@ TEST_F(FrameCommandsTest, EditLoopsOverNextAndPreviousWithOneCommitPerClosing)
     prompts.editResults = {EditFrameResult::Cancel};
     EXPECT_FALSE(EditFrames(session, prompts, options, {1}).committed);
     EXPECT_EQ(session.UndoLabel(), undo);
-    EditFrames(session, prompts, options, {});
+    RunCommand(prompts, [&] { EditFrames(session, prompts, options, {}); });
     EXPECT_EQ(prompts.lastWarning, texts::kSelectFrameToEdit);
 }
 
@@ -321,10 +323,11 @@ TEST_F(FrameCommandsTest, ImportStopsAtTheFirstCancelAndKeepsWhatWasMade)
 
 TEST_F(FrameCommandsTest, AnOperationChangesOnlyTheSelectedSteps)
 {
-    ApplyOperation(session, prompts, {1, 3}, FrameOperationKind::HorizontalFlip, {});
+    ApplyOperation(session, {1, 3}, FrameOperationKind::HorizontalFlip, {});
     EXPECT_EQ(Order(), (Steps{0, -1, 2, -1, 4}));
     EXPECT_EQ(VisibleArgb(session.Document().StepFrame(1)).Pixel(3, 0), Opaque(Marker(1)));
-    ApplyOperation(session, prompts, {}, FrameOperationKind::HorizontalFlip, {});
+    RunCommand(prompts,
+               [&] { ApplyOperation(session, {}, FrameOperationKind::HorizontalFlip, {}); });
     EXPECT_EQ(prompts.lastWarning, texts::kSelectFramesToModify);
 }
 

@@ -1,6 +1,8 @@
 // The Edit Frame tab's commands without a window: the editor command line, paste with its resize
 // question, and the round trip through a real external program.
 #include "app/frame_editor.h"
+
+#include "app/command_boundary.h"
 #include "app/image_editor.h"
 
 #include "../imaging/test_frames.h"
@@ -113,7 +115,7 @@ protected:
 TEST_F(FrameEditorTest, PasteWithoutAPictureSaysSoAndKeepsTheFrame)
 {
     editor.SetFrame(*Solid(pf24bit, 8, clRed));
-    EXPECT_FALSE(editor.Paste());
+    EXPECT_FALSE(RunCommand(prompts, [&] { editor.Paste(); }));
     EXPECT_EQ(prompts.lastError, texts::kClipboardNotBitmap);
     EXPECT_EQ(editor.Preview().Pixel(3, 3), Opaque(clRed));
 }
@@ -234,13 +236,13 @@ TEST_F(EditorRoundTrip, CancelOrABadCommandLineKeepsTheFrameAndDeletesTheFile)
 
     options.editorCommand = "%s %s";
     prompts.confirmAnswer = true;
-    EXPECT_FALSE(editor.EditImage(folder.string()));
+    EXPECT_FALSE(RunCommand(prompts, [&] { editor.EditImage(folder.string()); }));
     EXPECT_NE(prompts.lastError.find("is not valid"), std::string::npos) << prompts.lastError;
     EXPECT_EQ(editor.Preview().Pixel(4, 4), Opaque(clRed));
     EXPECT_TRUE(NoTemporaryLeft());
 
     options.editorCommand = "/nonexistent/editor";
-    EXPECT_FALSE(editor.EditImage(folder.string()));
+    EXPECT_FALSE(RunCommand(prompts, [&] { editor.EditImage(folder.string()); }));
     EXPECT_NE(prompts.lastError.find("/nonexistent/editor"), std::string::npos);
     EXPECT_TRUE(NoTemporaryLeft());
 }

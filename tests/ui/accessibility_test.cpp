@@ -1,5 +1,6 @@
 // Screen readers and tools read the program through Qt's accessibility: every control a user can
 // reach with the keyboard must say what it is.
+#include "test_window.h"
 #include "ui/main/main_window.h"
 
 #include <QAccessible>
@@ -34,7 +35,8 @@ QStringList Unnamed(QWidget* root)
 
 TEST(Accessibility, EveryReachableControlOfEveryPageHasAName)
 {
-    MainWindow window(nullptr);
+    TestWindow windowParts;
+    MainWindow& window = windowParts.window;
     window.show();
     const std::filesystem::path cursor =
         std::filesystem::path(QUILLABY_CORPUS_DIR) / "ani" / "aero32-aero_working.ani";

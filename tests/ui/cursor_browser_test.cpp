@@ -4,6 +4,7 @@
 
 #include "app/preferences.h"
 #include "cursor_files.h"
+#include "test_window.h"
 #include "ui/main/main_window.h"
 #include "ui/pages/welcome_page.h"
 
@@ -189,19 +190,21 @@ TEST_F(CursorBrowserTest, TheStoredFolderCountsOnlyWhenItExistsAndIsAnotherOne)
 
 TEST(CursorBrowserInWindow, TheBrowseButtonSaysPleaseWaitUntilTheBrowserShows)
 {
-    MainWindow window(nullptr);
-    QString statusBefore;
-    QString statusShown;
-    window.browserHook = [&](CursorBrowser& browser) {
-        statusBefore = window.StatusText();
-        browser.show();
-        statusShown = window.StatusText();
-        browser.reject();
-    };
+    TestWindow windowParts;
+    MainWindow& window = windowParts.window;
     window.welcomePage()->browseButton()->click();
-    EXPECT_EQ(statusBefore, "Loading animated cursors in the last saved folder... Please wait...");
-    EXPECT_EQ(statusShown, "");
+    // The browser comes once the window has painted the text.
+    EXPECT_EQ(window.StatusText(),
+              "Loading animated cursors in the last saved folder... Please wait...");
+    EXPECT_EQ(window.findChild<CursorBrowser*>(), nullptr);
+    CursorBrowser* browser = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        browser = window.findChild<CursorBrowser*>();
+        return browser && browser->isVisible();
+    }));
+    EXPECT_EQ(window.StatusText(), "");
     EXPECT_FALSE(window.statusTimer().isActive());
+    browser->reject();
 }
 
 } // namespace

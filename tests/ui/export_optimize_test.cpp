@@ -3,6 +3,7 @@
 #include "ui/main/main_window.h"
 
 #include "export/export_driver.h"
+#include "test_window.h"
 #include "ui/main/job_runner.h"
 #include "ui/pages/export_page.h"
 
@@ -32,7 +33,8 @@ TEST(ExportPageOptimize, TheBoxStartsOffAndWhenOnWritesTheOptimisedGif)
     const fs::path cursor = fs::path(QUILLABY_CORPUS_DIR) / "ani" / "woodpig-busy.ani";
     if (!fs::exists(cursor))
         GTEST_SKIP() << "the shared corpus is not beside this checkout";
-    MainWindow window(nullptr);
+    TestWindow windowParts;
+    MainWindow& window = windowParts.window;
     ASSERT_TRUE(window.OpenExistingFile(QString::fromStdString(cursor.string())));
     window.ShowPage(kExportPage);
     ExportPage* page = window.exportPage();

@@ -21,6 +21,7 @@
 #include "ui/tool/resize_tab.h"
 
 #include "../imaging/test_frames.h"
+#include "test_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,7 +100,8 @@ protected:
         fs::remove(path);
     }
 
-    MainWindow window{nullptr};
+    TestWindow parts;
+    MainWindow& window = parts.window;
 };
 
 TEST_F(FrameToolDialogTest, TheColorsPageShowsTheChangeLiveAndOkConvertsInOneUndoStep)

@@ -4,6 +4,7 @@
 
 #include "app/preview_player.h"
 #include "cursor_files.h"
+#include "test_window.h"
 #include "ui/main/main_window.h"
 #include "ui/widgets/frame_list_model.h"
 #include "ui/widgets/frame_list_view.h"
@@ -65,22 +66,28 @@ public:
 
 // Five steps over three pictures (0 1 2 0 1); step i lasts 10 + i jiffies, which is how the
 // tests tell the steps apart after they moved.
-class FramesPageTest : public ::testing::Test
+class FramesPageTest : public ::testing::Test, private ChangeListener
 {
 protected:
     void SetUp() override
     {
         test::WriteCursor(folder / "five.ani", {0, 1, 2, 0, 1});
-        session.onRefresh = [this](bool) {
-            player.Build(session.Document());
-            page.Rebuild();
-        };
+        session.SetListener(this);
         ASSERT_TRUE(session.OpenNamedFile(folder / "five.ani")) << prompts.lastError;
         page.resize(600, 400);
         page.show();
         page.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
         list()->setFocus();
+    }
+
+    // What the main window does on every change of the document.
+    void DocumentChanged(const ChangeNotice& notice) override
+    {
+        if (!notice.document)
+            return;
+        player.Build(session.Document());
+        page.Rebuild();
     }
 
     FrameListView* list() { return page.list(); }
@@ -270,7 +277,8 @@ TEST(FramesPageInWindow, IsPageOneAndFollowsTheWindowsRefresh)
 {
     test::TemporaryFolder folder;
     test::WriteCursor(folder / "three.ani", {0, 1, 2});
-    MainWindow window(nullptr);
+    TestWindow windowParts;
+    MainWindow& window = windowParts.window;
     ASSERT_TRUE(window.OpenExistingFile(QString::fromStdString(folder / "three.ani")));
     QPushButton* item = nullptr;
     for (QPushButton* button : window.findChildren<QPushButton*>())
@@ -290,7 +298,7 @@ TEST(FramesPageInWindow, IsPageOneAndFollowsTheWindowsRefresh)
 
     // A file dropped on the list goes on to the window, which opens it.
     test::WriteCursor(folder / "two.ani", {5, 6});
-    window.scriptedDiscardAnswer = DiscardAnswer::Discard;
+    windowParts.prompts.saveChangesAnswer = SaveChangesAnswer::Discard;
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder / "two.ani"))});
     QWidget* viewport = page->list()->viewport();

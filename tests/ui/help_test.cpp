@@ -1,4 +1,5 @@
 // The help window, F1, the web links of the side bar and the about box.
+#include "test_window.h"
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/main/main_window.h"
@@ -117,7 +118,8 @@ TEST_F(Help, HelpAskedFromAModalDialogStaysUsableAndOutlivesIt)
 
 TEST_F(Help, F1ShowsTheTopicOfTheFocusedControlOrElseOfThePage)
 {
-    MainWindow window(nullptr);
+    TestWindow windowParts;
+    MainWindow& window = windowParts.window;
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -163,9 +165,8 @@ TEST_F(Help, F1ShowsTheTopicOfTheFocusedControlOrElseOfThePage)
 
 TEST_F(Help, TheSideBarOpensHelpAndTheThreeWebPages)
 {
-    MainWindow window(nullptr);
-    QStringList opened;
-    window.openUrl = [&opened](const QUrl& url) { opened << url.toString(); };
+    TestWindow windowParts;
+    MainWindow& window = windowParts.window;
     for (const char* item :
          {"Show the Animated Tutorial", "Visit Quillaby Homepage", "Check For Updates"}) {
         QPushButton* button = SideItem(window, item);
@@ -173,6 +174,9 @@ TEST_F(Help, TheSideBarOpensHelpAndTheThreeWebPages)
         EXPECT_TRUE(button->isEnabled()) << item;
         button->click();
     }
+    QStringList opened;
+    for (const std::string& address : windowParts.prompts.openedAddresses)
+        opened << QString::fromStdString(address);
     ASSERT_EQ(opened.size(), 3);
     EXPECT_TRUE(opened[2].endsWith("/check.aspx?prod=Quillaby&ver=20000"))
         << opened[2].toStdString();

@@ -3,6 +3,8 @@
 // as they were. The click latency is printed, not judged: timing belongs to the benchmarks.
 #include "ui/main/main_window.h"
 
+#include "test_window.h"
+
 #include "export/export_driver.h"
 #include "ui/main/job_runner.h"
 #include "ui/pages/export_page.h"
@@ -162,7 +164,8 @@ protected:
     }
 
     fs::path folder;
-    MainWindow window{nullptr};
+    TestWindow parts;
+    MainWindow& window = parts.window;
     QTimer answerer;
     std::vector<std::string> messages;
 };
@@ -173,7 +176,7 @@ TEST_F(LongWorkTest, ACancelledConversionKeepsTheDocumentAndItsHistory)
     EditingCopy edited = window.session().editing;
     edited.title = "kept";
     window.session().EditProperties(edited);
-    window.scriptedDiscardAnswer = DiscardAnswer::Discard;
+    parts.prompts.saveChangesAnswer = SaveChangesAnswer::Discard;
     const std::vector<std::uint8_t> bytes = window.session().DocumentBytes();
     const std::size_t undo = window.session().UndoCount();
 

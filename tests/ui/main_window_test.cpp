@@ -10,6 +10,7 @@
 #include "app/properties_view.h"
 #include "document/saved_document.h"
 #include "export/xcursor_writer.h"
+#include "test_window.h"
 #include "ui/pages/export_page.h"
 #include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
@@ -62,12 +63,14 @@ protected:
             GTEST_SKIP() << "the shared corpus is not beside this checkout";
     }
     QString cursor;
-    MainWindow window{nullptr};
+    TestWindow parts;
+    MainWindow& window = parts.window;
 };
 
 TEST(MainWindowStart, StartsOnTheWelcomePageWithToolsDisabledAndNoPreview)
 {
-    MainWindow window(nullptr);
+    TestWindow windowParts;
+    MainWindow& window = windowParts.window;
     EXPECT_EQ(window.CurrentPage(), kWelcomePage);
     EXPECT_FALSE(window.ToolsEnabled());
     EXPECT_FALSE(window.PreviewShown());
@@ -98,15 +101,16 @@ TEST_F(MainWindowTest, DroppingSeveralFilesOpensOnlyTheFirst)
 {
     window.OpenDroppedFiles({QUrl::fromLocalFile(cursor), QUrl::fromLocalFile(cursor + ".b"),
                              QUrl::fromLocalFile("/nonexistent/c.ani")});
-    EXPECT_EQ(window.session().recent.Entries().size(), 1u);
+    EXPECT_EQ(window.application().recent().Entries().size(), 1u);
     EXPECT_TRUE(window.ToolsEnabled());
 }
 
 TEST(MainWindowStatus, TheTextGoesWithTheFirstTimerEvenAfterASecondMessage)
 {
-    MainWindow window(nullptr);
+    TestWindow windowParts;
+    MainWindow& window = windowParts.window;
     qint64 now = 0;
-    window.clock = [&now] { return now; };
+    windowParts.app.SetClock([&now] { return now; });
     window.ShowStatus("first");
     EXPECT_TRUE(window.statusTimer().isActive());
     EXPECT_EQ(window.statusTimer().interval(), 4000);
@@ -153,11 +157,11 @@ TEST_F(MainWindowTest, TheUnsavedChangesQuestionsAnswers)
 {
     ASSERT_TRUE(window.OpenExistingFile(cursor));
     SetFrameLengthText(window.session(), {}, "997");
-    window.scriptedDiscardAnswer = DiscardAnswer::Cancel;
+    parts.prompts.saveChangesAnswer = SaveChangesAnswer::Cancel;
     EXPECT_FALSE(window.MayDiscardChanges());
     EXPECT_FALSE(window.OpenExistingFile(cursor)) << "Cancel keeps the changed document";
     EXPECT_EQ(window.session().Document().StepRate(0), 997u);
-    window.scriptedDiscardAnswer = DiscardAnswer::Discard;
+    parts.prompts.saveChangesAnswer = SaveChangesAnswer::Discard;
     EXPECT_TRUE(window.OpenExistingFile(cursor));
     EXPECT_NE(window.session().Document().StepRate(0), 997u);
 }
@@ -176,7 +180,7 @@ TEST_F(MainWindowTest, TypingATitleKeepsAHotspotBeyondTheSpinEditsAndTheNextSave
     EXPECT_EQ(window.session().editing.title.back(), 'T');
 
     const std::string copy = (folder / "copy.ani").string();
-    ASSERT_TRUE(window.session().SaveAnimatedCursor(copy));
+    ASSERT_TRUE(window.application().Run([&] { window.session().SaveAnimatedCursor(copy); }));
     EXPECT_EQ(window.session().saveFileName, copy);
     fs::remove_all(folder);
 }
@@ -244,7 +248,8 @@ TEST_F(MainWindowTest, TheExportPageWritesTheXcursorSizesTypedAndRefusesAnything
 
 TEST(MainWindowOptions, TheOptionsStartWithTheirDefaultsAndReturnToThePreviousPage)
 {
-    MainWindow window(nullptr);
+    TestWindow windowParts;
+    MainWindow& window = windowParts.window;
     OptionsPage* page = window.optionsPage();
     window.ShowGlobalOptions();
     EXPECT_EQ(window.CurrentPage(), kOptionsPage);
@@ -264,7 +269,8 @@ TEST(MainWindowOptions, TheOptionsStartWithTheirDefaultsAndReturnToThePreviousPa
 
     page->onReturn();
     EXPECT_EQ(window.CurrentPage(), kWelcomePage);
-    MainWindow next(nullptr);
+    TestWindow nextParts;
+    MainWindow& next = nextParts.window;
     EXPECT_TRUE(next.programOptions().askResizeMethod) << "a new start has the defaults again";
 }
 
@@ -274,15 +280,17 @@ TEST(MainWindowPlacement, SizeAndRecentFilesComeBackInTheNextWindow)
     fs::remove(file);
     {
         Preferences preferences(file.string());
-        MainWindow window(&preferences);
+        TestWindow windowParts(&preferences);
+        MainWindow& window = windowParts.window;
         window.resize(800, 600);
-        window.session().recent.Add("/a/b.ani");
+        window.application().recent().Add("/a/b.ani");
         window.close();
     }
     Preferences preferences(file.string());
-    MainWindow again(&preferences);
+    TestWindow againParts(&preferences);
+    MainWindow& again = againParts.window;
     EXPECT_EQ(again.size(), QSize(800, 600));
-    EXPECT_EQ(again.session().recent.Entries(), std::vector<std::string>{"/a/b.ani"});
+    EXPECT_EQ(again.application().recent().Entries(), std::vector<std::string>{"/a/b.ani"});
     fs::remove(file);
 }
 

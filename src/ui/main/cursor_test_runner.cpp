@@ -1,5 +1,7 @@
 #include "ui/main/cursor_test_runner.h"
 
+#include "app/command_boundary.h"
+
 #include "ui/image_conversion.h"
 
 #include <QApplication>
@@ -35,7 +37,7 @@ void CursorTestRunner::Toggle()
         m_test.Stop(m_prompts);
         return;
     }
-    m_test.Toggle(m_session, m_prompts);
+    RunCommand(m_prompts, [this] { m_test.Toggle(m_session, m_prompts); });
     if (!m_test.Running())
         return;
     ShowPicture(false);

@@ -1,6 +1,6 @@
 #include "ui/main/job_runner.h"
 
-#include "platform/errors.h"
+#include "app/command_boundary.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -79,15 +79,8 @@ void JobRunner::Poll()
     m_cancel.hide();
     m_escape->setEnabled(false);
     emit busyChanged(false);
-    try {
-        finish();
-    }
-    catch (const Cancelled&) {
-        // What the person asked for: nothing happened, and nothing is said.
-    }
-    catch (const std::exception& error) {
-        m_prompts.ShowError(error.what());
-    }
+    // A cancel passes without a word: nothing happened.
+    RunCommand(m_prompts, finish);
 }
 
 } // namespace quillaby::ui

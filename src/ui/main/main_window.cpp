@@ -67,14 +67,10 @@ QPushButton* SideItem(QVBoxLayout* layout, const char* text)
 
 } // namespace
 
-MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
-    : QMainWindow(parent), m_preferences(preferences), m_prompts(std::make_unique<QtPrompts>(this)),
-      m_session(std::make_unique<DocumentSession>(*m_prompts)),
-      m_frameEditor(std::make_unique<FrameEditor>(*m_prompts, m_programOptions))
+MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* parent)
+    : QMainWindow(parent), m_app(application), m_prompts(prompts)
 {
-    clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    // The browser starts on its own; a failure is not the program's to report.
-    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    m_prompts.SetParent(this);
     setWindowTitle(kCaption);
     setAccessibleName("Quillaby 2");
     setAcceptDrops(true);
@@ -88,7 +84,7 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
     m_gauge->setTextVisible(false);
     m_gauge->setAccessibleName("Progress");
     auto* cancelWork = new QPushButton("Cancel");
-    m_jobs = new JobRunner(*m_gauge, *cancelWork, *m_prompts, *this);
+    m_jobs = new JobRunner(*m_gauge, *cancelWork, m_prompts, *this);
     connect(m_jobs, &JobRunner::busyChanged, this, &MainWindow::ShowWorking);
 
     auto* splitter = new QSplitter(Qt::Horizontal);
@@ -106,16 +102,16 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
     m_statusTimer.setSingleShot(true);
     connect(&m_statusTimer, &QTimer::timeout, this, &MainWindow::ExpireStatus);
 
-    m_prompts->Attach(&m_programOptions, m_preferences, &m_session->resize);
-    m_prompts->onStatus = [this](const std::string& text, bool warning) {
+    m_prompts.Attach(&m_app.options(), m_app.preferences(), &session().resize);
+    m_prompts.onStatus = [this](const std::string& text, bool warning) {
         ShowStatus(text, warning);
     };
-    m_prompts->onProgress = [this](int done, int total) {
+    m_prompts.onProgress = [this](int done, int total) {
         m_gauge->setMaximum(total > 0 ? total : 100);
         m_gauge->setValue(total > 0 ? done : 0);
     };
-    m_session->onRefresh = [this](bool full) { Refresh(full); };
-    m_cursorTest = new CursorTestRunner(*m_session, *m_prompts, this);
+    m_app.AddListener(this);
+    m_cursorTest = new CursorTestRunner(session(), m_prompts, this);
     m_properties->onTestCursor = [this] { m_cursorTest->Toggle(); };
 
     m_undo = new QAction("&Undo", this);
@@ -135,17 +131,11 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
     addActions({m_undo, m_redo, open, save, testCursor, help});
     m_documentActions = {open, save, testCursor};
     connect(help, &QAction::triggered, this, &MainWindow::ShowContextHelp);
-    connect(m_undo, &QAction::triggered, this, [this] {
-        m_session->Undo();
-        UpdateTitleAndActions();
-    });
-    connect(m_redo, &QAction::triggered, this, [this] {
-        m_session->Redo();
-        UpdateTitleAndActions();
-    });
+    connect(m_undo, &QAction::triggered, this, [this] { m_app.Run([this] { session().Undo(); }); });
+    connect(m_redo, &QAction::triggered, this, [this] { m_app.Run([this] { session().Redo(); }); });
     connect(open, &QAction::triggered, this, &MainWindow::OpenWithDialog);
     connect(save, &QAction::triggered, this, [this] {
-        if (m_session->Loaded())
+        if (session().Loaded())
             SaveAs();
     });
 
@@ -154,7 +144,17 @@ MainWindow::MainWindow(Preferences* preferences, QWidget* parent)
     UpdateTitleAndActions();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    m_app.RemoveListener(this);
+}
+
+void MainWindow::DocumentChanged(const ChangeNotice& notice)
+{
+    if (notice.document)
+        Refresh();
+    UpdateTitleAndActions();
+}
 
 QWidget* MainWindow::BuildSideBar()
 {
@@ -251,25 +251,22 @@ QWidget* MainWindow::BuildPages()
     layout->addWidget(m_titleStrip);
 
     m_pages = new QStackedWidget;
-    m_properties = new PropertiesPage(*m_session);
-    m_properties->onEdited = [this] { UpdateTitleAndActions(); };
+    m_properties = new PropertiesPage(session());
     m_properties->onChangeColors = [this] {
-        ModifyColorDepth(this, *m_session, *m_jobs, m_preferences);
-        UpdateTitleAndActions();
+        ModifyColorDepth(this, session(), *m_jobs, m_app.preferences());
     };
     m_properties->onResize = [this] {
-        ModifyCursorSize(this, *m_session, *m_jobs, m_preferences);
-        UpdateTitleAndActions();
+        ModifyCursorSize(this, session(), *m_jobs, m_app.preferences());
     };
     m_welcome = new WelcomePage;
     m_pages->addWidget(m_properties);
-    m_frames = new FramesPage(*m_session, *m_prompts, m_programOptions, *m_frameEditor,
+    m_frames = new FramesPage(session(), m_prompts, m_app.options(), m_app.frameEditor(),
                               m_preview->Player());
     m_pages->addWidget(m_frames);
     m_pages->addWidget(m_welcome);
-    m_export = new ExportPage(*m_session, *m_prompts, *m_jobs);
+    m_export = new ExportPage(session(), m_prompts, *m_jobs);
     m_pages->addWidget(m_export);
-    m_optionsPage = new OptionsPage(m_programOptions);
+    m_optionsPage = new OptionsPage(m_app.options());
     m_optionsPage->onReturn = [this] { ShowPage(m_pageBeforeOptions); };
     m_pages->addWidget(m_optionsPage);
     layout->addWidget(m_pages, 1);
@@ -307,12 +304,12 @@ void MainWindow::ShowContextHelp()
 
 void MainWindow::OpenWebLink(WebLink link)
 {
-    openUrl(QUrl(QString::fromStdString(WebAddress(link, m_preferences)), QUrl::StrictMode));
+    m_prompts.OpenAddress(WebAddress(link, m_app.preferences()));
 }
 
 void MainWindow::ShowAbout()
 {
-    AboutBox box(QString::fromStdString(WebAddress(WebLink::HomePage, m_preferences)), this);
+    AboutBox box(QString::fromStdString(WebAddress(WebLink::HomePage, m_app.preferences())), this);
     box.exec();
 }
 
@@ -329,67 +326,48 @@ bool MainWindow::PreviewShown() const
     return !m_previewPanel->isHidden();
 }
 
-void MainWindow::Refresh(bool full)
+void MainWindow::Refresh()
 {
-    const TKAniCur& document = m_session->Document();
+    const TKAniCur& document = session().Document();
     if (document.FrameCount() == 0)
         return;
     m_previewPanel->show();
-    if (full)
-        m_properties->Fill();
+    m_properties->Fill();
     m_preview->SetDocument(document);
     m_frames->Rebuild();
-    if (!m_wasLoaded && m_session->Loaded()) {
+    if (!m_wasLoaded && session().Loaded()) {
         // The first document: the tools open and the properties show.
         m_wasLoaded = true;
         m_sideBar->setItemEnabled(kToolsSection, true);
         m_sideBar->setCurrentIndex(kToolsSection);
         ShowPage(kPropertiesPage);
     }
-    UpdateTitleAndActions();
 }
 
 void MainWindow::UpdateTitleAndActions()
 {
-    if (m_session->Loaded()) {
-        const QString name =
-            m_session->saveFileName.empty() || m_session->saveFileName == ".ani"
-                ? QString("Untitled")
-                : QFileInfo(QString::fromStdString(m_session->saveFileName)).fileName();
-        setWindowTitle(QString("%1[*] - %2").arg(name, kCaption));
-        setWindowModified(m_session->Modified());
+    const DocumentSession& document = session();
+    if (document.Loaded()) {
+        setWindowTitle(
+            QString("%1[*] - %2").arg(QString::fromStdString(m_app.DocumentName()), kCaption));
+        setWindowModified(document.Modified());
     }
-    m_undo->setEnabled(m_session->CanUndo() && !m_jobs->Busy());
-    m_redo->setEnabled(m_session->CanRedo() && !m_jobs->Busy());
-    m_undo->setText(m_session->CanUndo()
-                        ? QString("&Undo %1").arg(QString::fromStdString(m_session->UndoLabel()))
+    m_undo->setEnabled(document.CanUndo() && !m_jobs->Busy());
+    m_redo->setEnabled(document.CanRedo() && !m_jobs->Busy());
+    m_undo->setText(document.CanUndo()
+                        ? QString("&Undo %1").arg(QString::fromStdString(document.UndoLabel()))
                         : QString("&Undo"));
-    m_redo->setText(m_session->CanRedo()
-                        ? QString("&Redo %1").arg(QString::fromStdString(m_session->RedoLabel()))
+    m_redo->setText(document.CanRedo()
+                        ? QString("&Redo %1").arg(QString::fromStdString(document.RedoLabel()))
                         : QString("&Redo"));
-    m_welcome->SetRecentFiles(m_session->recent.Entries());
+    m_welcome->SetRecentFiles(m_app.recent().Entries());
 }
 
 bool MainWindow::MayDiscardChanges()
 {
-    if (!m_session->Loaded() || !m_session->Modified())
-        return true;
-    DiscardAnswer answer = DiscardAnswer::Cancel;
-    if (scriptedDiscardAnswer) {
-        answer = *scriptedDiscardAnswer;
-    } else {
-        const auto button = QMessageBox::question(
-            this, "Quillaby 2", "The animated cursor has changed. Save the changes?",
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-        answer = button == QMessageBox::Save      ? DiscardAnswer::Save
-                 : button == QMessageBox::Discard ? DiscardAnswer::Discard
-                                                  : DiscardAnswer::Cancel;
-    }
-    if (answer == DiscardAnswer::Save) {
-        SaveAs();
-        return !m_session->Modified();
-    }
-    return answer == DiscardAnswer::Discard;
+    bool mayGoOn = false;
+    m_app.Run([this, &mayGoOn] { mayGoOn = m_app.MayDiscardChanges(); });
+    return mayGoOn;
 }
 
 bool MainWindow::OpenExistingFile(const QString& path)
@@ -401,10 +379,10 @@ bool MainWindow::OpenExistingFile(const QString& path)
         StartConversion(path.toStdString(), kind);
         return true;
     }
-    const bool opened = m_session->OpenNamedFile(path.toStdString());
+    bool opened = false;
+    m_app.Run([&] { opened = m_app.Open(path.toStdString()); });
     if (opened)
         ShowPage(kPropertiesPage);
-    UpdateTitleAndActions();
     return opened;
 }
 
@@ -412,7 +390,7 @@ void MainWindow::OpenWithDialog()
 {
     if (m_jobs->Busy() || !MayDiscardChanges())
         return;
-    const std::optional<std::string> chosen = m_prompts->ChooseFileToOpen(m_session->openFileName);
+    const std::optional<std::string> chosen = m_prompts.ChooseFileToOpen(session().openFileName);
     if (!chosen)
         return;
     const FileKind kind = DetectFileKind(*chosen);
@@ -420,30 +398,29 @@ void MainWindow::OpenWithDialog()
         StartConversion(*chosen, kind);
         return;
     }
-    if (m_session->OpenNamedFile(*chosen))
+    bool opened = false;
+    m_app.Run([&] { opened = m_app.Open(*chosen); });
+    if (opened)
         ShowPage(kPropertiesPage);
-    UpdateTitleAndActions();
 }
 
 void MainWindow::StartConversion(const std::string& path, FileKind kind)
 {
-    NoteOpening(*m_session, path);
-    UpdateTitleAndActions();
+    m_app.AddRecent(path);
     m_jobs->Start<std::shared_ptr<PreparedConversion>>(
         [path, kind](const ProgressFn&) {
             return std::make_shared<PreparedConversion>(PrepareConversion(kind, path));
         },
         [this, path](std::shared_ptr<PreparedConversion> prepared) {
-            if (!m_prompts->RunImportDialog(prepared->Model()))
+            if (!m_prompts.RunImportDialog(prepared->Model()))
                 return;
             m_jobs->Start<std::shared_ptr<TKAniCur>>(
                 [prepared](const ProgressFn& progress) {
                     return std::shared_ptr<TKAniCur>(prepared->Cut(progress));
                 },
                 [this, path](std::shared_ptr<TKAniCur> converted) {
-                    AdoptConversion(*m_session, *converted, path);
+                    AdoptConversion(session(), *converted, path);
                     ShowPage(kPropertiesPage);
-                    UpdateTitleAndActions();
                 });
         });
 }
@@ -459,62 +436,51 @@ void MainWindow::ShowWorking(bool busy)
 
 void MainWindow::NewCursor()
 {
-    if (!MayDiscardChanges())
-        return;
-    m_session->NewCursor();
-    UpdateTitleAndActions();
+    if (MayDiscardChanges())
+        m_app.Run([this] { m_app.NewCursor(); });
 }
 
 void MainWindow::BrowseCursors()
 {
     const std::string wait = quillaby::texts::kBrowserLoading;
-    m_status.ShowWithoutTimer(wait);
+    m_app.status().ShowWithoutTimer(wait);
     m_statusLabel->setText(QString::fromStdString(wait));
-    // Painted now, without running the event loop: the browser takes a while to build.
-    m_statusLabel->repaint();
-    CursorBrowser browser(m_preferences, *m_prompts, this);
-    browser.onShown = [this] {
-        m_status.ShowWithoutTimer("");
-        m_statusLabel->clear();
-    };
-    browser.onOpen = [this](const QString& path) { return OpenExistingFile(path); };
-    if (browserHook)
-        browserHook(browser);
-    else
-        browser.exec();
+    // The browser lists the folder as it is built: the window paints the text first.
+    QTimer::singleShot(0, this, [this] {
+        auto* browser = new CursorBrowser(m_app.preferences(), m_prompts, this);
+        browser->setAttribute(Qt::WA_DeleteOnClose);
+        browser->onShown = [this] {
+            m_app.status().ShowWithoutTimer("");
+            m_statusLabel->clear();
+        };
+        browser->onOpen = [this](const QString& path) { return OpenExistingFile(path); };
+        browser->open();
+    });
 }
 
 void MainWindow::SaveAs()
 {
-    QFileDialog dialog(this, texts::kSaveDialogTitle,
-                       QString::fromStdString(m_session->saveFileName == ".ani"
-                                                  ? std::string()
-                                                  : m_session->saveFileName));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QtFilter(texts::kSaveFilter));
-    dialog.setDefaultSuffix("ani");
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    m_session->SaveAnimatedCursor(dialog.selectedFiles().front().toStdString());
-    UpdateTitleAndActions();
+    m_app.Run([this] { m_app.SaveAs(); });
 }
 
 void MainWindow::ShowStatus(const std::string& text, bool)
 {
-    const qint64 now = clock();
-    m_status.Show(text, now);
+    StatusMessage& status = m_app.status();
+    const std::int64_t now = m_app.Now();
+    status.Show(text, now);
     m_statusLabel->setText(QString::fromStdString(text));
     if (!m_statusTimer.isActive())
-        m_statusTimer.start(static_cast<int>(std::max<qint64>(0, m_status.Deadline() - now)));
+        m_statusTimer.start(static_cast<int>(std::max<std::int64_t>(0, status.Deadline() - now)));
 }
 
 void MainWindow::ExpireStatus()
 {
-    const qint64 now = clock();
-    if (m_status.Expire(now))
+    StatusMessage& status = m_app.status();
+    const std::int64_t now = m_app.Now();
+    if (status.Expire(now))
         m_statusLabel->clear();
-    else if (m_status.TimerRunning())
-        m_statusTimer.start(static_cast<int>(std::max<qint64>(0, m_status.Deadline() - now)));
+    else if (status.TimerRunning())
+        m_statusTimer.start(static_cast<int>(std::max<std::int64_t>(0, status.Deadline() - now)));
 }
 
 QString MainWindow::StatusText() const
@@ -553,39 +519,41 @@ void MainWindow::OpenDroppedFiles(const QList<QUrl>& urls)
 
 void MainWindow::RestorePlacement()
 {
-    if (!m_preferences)
+    Preferences* preferences = m_app.preferences();
+    if (!preferences)
         return;
-    m_session->recent.Assign(m_preferences->RecentFiles());
-    if (const std::optional<WindowPlacement> p = m_preferences->Placement(prefs::kMainWindow)) {
+    m_app.RestoreSettings();
+    if (const std::optional<WindowPlacement> p = preferences->Placement(prefs::kMainWindow)) {
         resize(std::max(p->width, 690), std::max(p->height, 495));
         move(p->x, p->y);
     }
-    const int format = m_preferences->ExportFormat();
+    const int format = preferences->ExportFormat();
     m_export->SetFormat(static_cast<ExportFormat>(format >= 0 && format <= 5 ? format : 0));
-    const int background = m_preferences->IntValueOr(prefs::kMainWindow, prefs::kExportBackground,
-                                                     static_cast<int>(clWhite));
+    const int background = preferences->IntValueOr(prefs::kMainWindow, prefs::kExportBackground,
+                                                   static_cast<int>(clWhite));
     m_export->SetBackground(static_cast<TColor>(background));
-    if (m_preferences->ValueOr(prefs::kMainWindow, prefs::kMaximizeWindow, "") == "1")
+    if (preferences->ValueOr(prefs::kMainWindow, prefs::kMaximizeWindow, "") == "1")
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::SavePlacement()
 {
-    if (!m_preferences)
+    Preferences* preferences = m_app.preferences();
+    if (!preferences)
         return;
     const bool maximized = isMaximized();
     // A maximized window comes back at its smallest size, then maximized.
     const QRect normal =
         maximized ? QRect(normalGeometry().topLeft(), QSize(690, 495)) : geometry();
-    m_preferences->SetPlacement(prefs::kMainWindow, {normal.x(), normal.y(), normal.width(),
-                                                     normal.height(), maximized, 0});
-    m_preferences->SetValue(prefs::kMainWindow, prefs::kMaximizeWindow, maximized ? "1" : "0");
-    m_preferences->SetRecentFiles(m_session->recent.Entries());
-    m_preferences->SetValue(prefs::kMainWindow, prefs::kExportFormat,
-                            std::to_string(static_cast<int>(m_export->options().format)));
-    m_preferences->SetValue(prefs::kMainWindow, prefs::kExportBackground,
-                            std::to_string(m_export->options().background));
-    m_preferences->Save();
+    preferences->SetPlacement(prefs::kMainWindow, {normal.x(), normal.y(), normal.width(),
+                                                   normal.height(), maximized, 0});
+    preferences->SetValue(prefs::kMainWindow, prefs::kMaximizeWindow, maximized ? "1" : "0");
+    m_app.StoreSettings();
+    preferences->SetValue(prefs::kMainWindow, prefs::kExportFormat,
+                          std::to_string(static_cast<int>(m_export->options().format)));
+    preferences->SetValue(prefs::kMainWindow, prefs::kExportBackground,
+                          std::to_string(m_export->options().background));
+    preferences->Save();
 }
 
 } // namespace quillaby::ui

@@ -1,19 +1,12 @@
 #pragma once
 
-#include "app/document_session.h"
-#include "app/frame_editor.h"
-#include "app/image_editor.h"
+#include "app/application.h"
 #include "app/preferences.h"
-#include "app/status_message.h"
 #include "app/web_links.h"
 #include "ui/qt_prompts.h"
 
 #include <QMainWindow>
 #include <QTimer>
-
-#include <functional>
-#include <memory>
-#include <optional>
 
 class QAction;
 class QUrl;
@@ -35,13 +28,6 @@ class PreviewWidget;
 class PropertiesPage;
 class WelcomePage;
 
-enum class DiscardAnswer
-{
-    Save,
-    Discard,
-    Cancel
-};
-
 enum Page
 {
     kPropertiesPage = 0,
@@ -52,19 +38,21 @@ enum Page
 };
 
 // The main window: the side bar with its two sections and the preview, the title strip, the
-// pages and the status bar, over one document session.
-class MainWindow : public QMainWindow
+// pages and the status bar, over the application it is given. It asks its questions through
+// `prompts`, which the application asks through too, and follows the application's one change
+// notification.
+class MainWindow : public QMainWindow, private ChangeListener
 {
     Q_OBJECT
 public:
-    // `preferences` may be null (tests that keep nothing).
-    explicit MainWindow(Preferences* preferences, QWidget* parent = nullptr);
+    MainWindow(Application& application, QtPrompts& prompts, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    DocumentSession& session() { return *m_session; }
+    Application& application() { return m_app; }
+    DocumentSession& session() { return m_app.session(); }
+    QtPrompts& prompts() { return m_prompts; }
     // The long work: one job at a time, with the gauge and Cancel on the status bar.
     JobRunner& jobs() { return *m_jobs; }
-    QtPrompts& prompts() { return *m_prompts; }
 
     // Opens the file when it exists, as the first argument, a drop or a recent entry do. A
     // file that is converted opens as a job: true then means the conversion started.
@@ -78,9 +66,7 @@ public:
 
     void ShowStatus(const std::string& text, bool warning = false);
     QString StatusText() const;
-    // The clock the status rule counts in; tests put their own.
-    std::function<qint64()> clock;
-    // What the clear timer does when it fires.
+    // What the clear timer does when it fires (on the application's clock).
     void ExpireStatus();
     QTimer& statusTimer() { return m_statusTimer; }
 
@@ -91,31 +77,26 @@ public:
     ExportPage* exportPage() const { return m_export; }
     OptionsPage* optionsPage() const { return m_optionsPage; }
     // The Program Options page's settings: this run only, defaults at every start.
-    ProgramOptions& programOptions() { return m_programOptions; }
+    ProgramOptions& programOptions() { return m_app.options(); }
     // The working frame the add-frames and export-frame commands share for the whole run.
-    FrameEditor& frameEditor() { return *m_frameEditor; }
+    FrameEditor& frameEditor() { return m_app.frameEditor(); }
     // "Global Options": remembers the page on show and shows the options.
     void ShowGlobalOptions();
     CursorTestRunner& cursorTest() { return *m_cursorTest; }
     // F1: the topic of the focused control or its nearest parent, else that of the page shown.
     void ShowContextHelp();
     void OpenWebLink(WebLink link);
-    // Hands an address to the desktop's browser without waiting; tests put their own.
-    std::function<void(const QUrl&)> openUrl;
     void ShowAbout();
     QAction* undoAction() const { return m_undo; }
     QAction* redoAction() const { return m_redo; }
 
     // Asks Save / Discard / Cancel over unsaved changes; true when the work may go on.
     bool MayDiscardChanges();
-    // The answer the question gets without a dialog (tests); nothing: ask.
-    std::optional<DiscardAnswer> scriptedDiscardAnswer;
 
     void SaveAs();
-    // The Welcome page's browse button: the "Please wait" text, then the modal cursor browser.
+    // The Welcome page's browse button: the "Please wait" text, then, once the window has
+    // painted it, the cursor browser, modal to the window.
     void BrowseCursors();
-    // Runs the browser instead of showing it modally (tests); nothing: exec.
-    std::function<void(CursorBrowser&)> browserHook;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -123,9 +104,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void DocumentChanged(const ChangeNotice& notice) override;
     QWidget* BuildSideBar();
     QWidget* BuildPages();
-    void Refresh(bool full);
+    void Refresh();
     void UpdateTitleAndActions();
     void OpenWithDialog();
     // GIF, AVI and strips: read and cut on a job, the Import Picture tab between the two.
@@ -136,10 +118,8 @@ private:
     void RestorePlacement();
     void SavePlacement();
 
-    Preferences* m_preferences;
-    std::unique_ptr<QtPrompts> m_prompts;
-    std::unique_ptr<DocumentSession> m_session;
-    StatusMessage m_status;
+    Application& m_app;
+    QtPrompts& m_prompts;
     QTimer m_statusTimer;
 
     QToolBox* m_sideBar = nullptr;
@@ -152,8 +132,6 @@ private:
     WelcomePage* m_welcome = nullptr;
     ExportPage* m_export = nullptr;
     OptionsPage* m_optionsPage = nullptr;
-    ProgramOptions m_programOptions;
-    std::unique_ptr<FrameEditor> m_frameEditor;
     int m_pageBeforeOptions = kWelcomePage;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* m_gauge = nullptr;

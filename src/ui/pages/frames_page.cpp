@@ -1,5 +1,7 @@
 #include "ui/pages/frames_page.h"
 
+#include "app/command_boundary.h"
+
 #include "app/preview_player.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/tool/operations_menu.h"
@@ -194,12 +196,7 @@ void FramesPage::Apply(const FrameCommandResult& result)
 
 void FramesPage::Swap(int from, int to)
 {
-    try {
-        SwapFrames(m_session, from, to);
-    }
-    catch (const std::exception& error) {
-        m_prompts.ShowError(error.what());
-    }
+    RunCommand(m_prompts, [&] { SwapFrames(m_session, from, to); });
 }
 
 void FramesPage::RunLink(const QString& anchor)
@@ -207,6 +204,11 @@ void FramesPage::RunLink(const QString& anchor)
     if (!m_session.Loaded())
         return;
     const StepSelection selection = Selection();
+    RunCommand(m_prompts, [&] { Run(anchor, selection); });
+}
+
+void FramesPage::Run(const QString& anchor, const StepSelection& selection)
+{
     if (anchor == "add")
         Apply(AddFrames(m_session, m_prompts, m_editor));
     else if (anchor == "edit")
@@ -220,13 +222,13 @@ void FramesPage::RunLink(const QString& anchor)
     else if (anchor == "merge")
         Apply(MergeWith(m_session, m_prompts));
     else if (anchor == "moveup" || anchor == "movedown")
-        Apply(MoveFrame(m_session, m_prompts, selection, anchor == "moveup"));
+        Apply(MoveFrame(m_session, selection, anchor == "moveup"));
     else if (anchor == "reve")
-        Apply(ReverseFrames(m_session, m_prompts, selection));
+        Apply(ReverseFrames(m_session, selection));
     else if (anchor == "len")
         Apply(SetFrameLength(m_session, m_prompts, selection));
     else if (anchor == "op" && selection.empty())
-        m_prompts.ShowStatus(texts::kSelectFramesToModify, true);
+        throw Refusal(texts::kSelectFramesToModify);
     else if (anchor == "op")
         Apply(RunOperationsMenu(this, QCursor::pos(), m_session, m_prompts, selection));
 }

@@ -39,6 +39,7 @@ public:
     // A link's anchor ("add", "edit", "del", "import", "export", "merge", "moveup", "movedown",
     // "reve", "len", "op"); unknown anchors do nothing.
     void RunLink(const QString& anchor);
+    void Run(const QString& anchor, const StepSelection& selection);
 
     FrameListView* list() const { return m_list; }
     FrameListModel* listModel() const { return m_model; }

@@ -174,8 +174,6 @@ void PropertiesPage::TakeEdits(Field field)
         typed.hotspotY = m_y->value();
     }
     m_session.EditProperties(typed);
-    if (onEdited)
-        onEdited();
 }
 
 void PropertiesPage::Fill()

@@ -27,7 +27,6 @@ public:
     void Fill();
     void RedrawHotspot();
     // After the user changed a text or the hotspot (the history and the title bar follow).
-    std::function<void()> onEdited;
     // "C&hange..." and "Resi&ze..." (or a click on their texts).
     std::function<void()> onChangeColors;
     std::function<void()> onResize;

@@ -1,5 +1,7 @@
 #include "ui/tool/edit_frame_tab.h"
 
+#include "app/command_boundary.h"
+
 #include "app/frame_commands.h"
 #include "export/frame_export.h"
 #include "ui/dialogs/help_viewer.h"
@@ -118,19 +120,21 @@ EditFrameTab::EditFrameTab(QWidget* parent) : QWidget(parent)
         Refresh();
     });
     connect(find, &QToolButton::clicked, this, [this] {
-        Guarded([this] { m_background->SetColor(m_editor->FindTransparentColor()); });
+        RunOnFrame([this] { m_background->SetColor(m_editor->FindTransparentColor()); });
     });
     connect(menu, &QMenu::triggered, this, [this](QAction* action) {
-        if (m_editor &&
+        RunOnFrame([this, action] {
             OperateOnWorkingFrame(*m_prompts, *m_editor,
-                                  static_cast<FrameOperationKind>(action->data().toInt())))
-            Refresh();
+                                  static_cast<FrameOperationKind>(action->data().toInt()));
+        });
     });
-    connect(edit, &QPushButton::clicked, this,
-            [this] { Guarded([this] { m_editor->EditImage(QDir::tempPath().toStdString()); }); });
-    connect(copy, &QPushButton::clicked, this, [this] { Guarded([this] { m_editor->Copy(); }); });
+    connect(edit, &QPushButton::clicked, this, [this] {
+        RunOnFrame([this] { m_editor->EditImage(QDir::tempPath().toStdString()); });
+    });
+    connect(copy, &QPushButton::clicked, this,
+            [this] { RunOnFrame([this] { m_editor->Copy(); }); });
     connect(m_paste, &QPushButton::clicked, this,
-            [this] { Guarded([this] { m_editor->Paste(); }); });
+            [this] { RunOnFrame([this] { m_editor->Paste(); }); });
     connect(refresh, &QPushButton::clicked, this, &EditFrameTab::Refresh);
     connect(import, &QPushButton::clicked, this, &EditFrameTab::Import);
     connect(exportButton, &QPushButton::clicked, this, &EditFrameTab::Export);
@@ -187,22 +191,17 @@ void EditFrameTab::Refresh()
     m_preview->SetPicture(ToQImage(m_editor->Preview()));
 }
 
-void EditFrameTab::Guarded(const std::function<void()>& action)
+void EditFrameTab::RunOnFrame(const std::function<void()>& action)
 {
     if (!m_editor || !m_editor->HasFrame())
         return;
-    try {
-        action();
-    }
-    catch (const std::exception& error) {
-        m_prompts->ShowError(error.what());
-    }
+    RunCommand(*m_prompts, action);
     Refresh();
 }
 
 void EditFrameTab::Import()
 {
-    Guarded([this] {
+    RunOnFrame([this] {
         const std::optional<std::string> path = ChooseImportPicture(*m_prompts);
         if (!path)
             return;
@@ -214,7 +213,7 @@ void EditFrameTab::Import()
 
 void EditFrameTab::Export()
 {
-    Guarded([this] {
+    RunOnFrame([this] {
         const std::optional<std::string> path = m_prompts->ChooseFileToSave(
             {quillaby::texts::kExportDialogTitle, quillaby::texts::kExportFilter, false});
         if (path)

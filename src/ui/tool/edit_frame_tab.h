@@ -46,7 +46,8 @@ private:
     void Import();
     void Export();
     // Runs one of the editor's actions, showing what it raises.
-    void Guarded(const std::function<void()>& action);
+    // Runs an action on the working frame through the command boundary, then shows the frame.
+    void RunOnFrame(const std::function<void()>& action);
 
     FrameEditor* m_editor = nullptr;
     Prompts* m_prompts = nullptr;

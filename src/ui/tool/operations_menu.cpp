@@ -1,5 +1,7 @@
 #include "ui/tool/operations_menu.h"
 
+#include "app/command_boundary.h"
+
 #include "app/document_commands.h"
 #include "imaging/document_rebuild.h"
 #include "imaging/frame_access.h"
@@ -56,13 +58,7 @@ bool AskOperationInputs(Prompts& prompts, FrameOperationKind kind, const TKExIco
         const std::optional<std::string> path = ChooseImportPicture(prompts);
         if (!path)
             return false;
-        try {
-            mergePicture = ImportPictureLike(prompts, *path, like);
-        }
-        catch (const std::exception& error) {
-            prompts.ShowError(error.what());
-            return false;
-        }
+        mergePicture = ImportPictureLike(prompts, *path, like);
         if (!mergePicture)
             return false;
         options.mergePicture = mergePicture.get();
@@ -78,29 +74,21 @@ bool OperateOnWorkingFrame(Prompts& prompts, FrameEditor& editor, FrameOperation
     std::unique_ptr<TKExIcon> mergePicture;
     if (!AskOperationInputs(prompts, kind, editor.Frame(), options, mergePicture))
         return false;
-    try {
-        // On a copy: a failed operation leaves the working frame as it was.
-        std::unique_ptr<TKExIcon> frame = CopyFrame(editor.Frame());
-        frame->TransparentColor = RgbOnly(editor.settings.background);
-        if (!FrameOperation(kind, *frame, options))
-            return false;
-        editor.SetFrame(*frame);
-        return true;
-    }
-    catch (const std::exception& error) {
-        prompts.ShowError(error.what());
+    // On a copy: a failed operation leaves the working frame as it was.
+    std::unique_ptr<TKExIcon> frame = CopyFrame(editor.Frame());
+    frame->TransparentColor = RgbOnly(editor.settings.background);
+    if (!FrameOperation(kind, *frame, options))
         return false;
-    }
+    editor.SetFrame(*frame);
+    return true;
 }
 
 FrameCommandResult RunOperationsMenu(QWidget* parent, const QPoint& globalPos,
                                      DocumentSession& session, Prompts& prompts,
                                      const StepSelection& selection)
 {
-    if (selection.empty()) {
-        prompts.ShowStatus(quillaby::texts::kSelectFramesToModify, true);
-        return {};
-    }
+    if (selection.empty())
+        throw Refusal(quillaby::texts::kSelectFramesToModify);
     QMenu menu(parent);
     menu.setAccessibleName("Operation");
     AddOperationItems(menu);
@@ -114,10 +102,8 @@ FrameCommandResult RunOperationsMenu(QWidget* parent, const QPoint& globalPos,
 FrameCommandResult RunOperation(QWidget* parent, DocumentSession& session, Prompts& prompts,
                                 const StepSelection& selection, FrameOperationKind kind)
 {
-    if (selection.empty()) {
-        prompts.ShowStatus(quillaby::texts::kSelectFramesToModify, true);
-        return {};
-    }
+    if (selection.empty())
+        throw Refusal(quillaby::texts::kSelectFramesToModify);
     const int first = *selection.begin();
     if (first < 0 || first >= session.Document().StepCount())
         return {};
@@ -131,7 +117,7 @@ FrameCommandResult RunOperation(QWidget* parent, DocumentSession& session, Promp
     FrameToolDialog dialog(qtPrompts ? qtPrompts->preferences() : nullptr, parent);
     dialog.setWindowTitle(QString::fromStdString(OperationLabel(kind)));
     dialog.ShowTab(kOperationTab);
-    try {
+    {
         // Keyed as the command keys every frame, so the picture after is what OK gives.
         std::unique_ptr<TKExIcon> after = CopyFrame(step);
         after->TransparentColor = FindUnusedDocumentColor(session.Document());
@@ -139,13 +125,9 @@ FrameCommandResult RunOperation(QWidget* parent, DocumentSession& session, Promp
             return {};
         dialog.operationTab()->SetPictures(Rendered(step), Rendered(*after));
     }
-    catch (const std::exception& error) {
-        prompts.ShowError(error.what());
-        return {};
-    }
     if (dialog.Run() != kToolOk)
         return {};
-    return ApplyOperation(session, prompts, selection, kind, options);
+    return ApplyOperation(session, selection, kind, options);
 }
 
 } // namespace quillaby::ui

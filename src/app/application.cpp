@@ -1,0 +1,128 @@
+#include "app/application.h"
+
+#include "app/preferences.h"
+#include "platform/file_names.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+namespace quillaby {
+
+Application::Application(Prompts& prompts, Preferences* preferences)
+    : m_prompts(prompts), m_preferences(preferences), m_session(prompts),
+      m_frameEditor(prompts, m_options), m_clock([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      })
+{
+    m_session.SetListener(this);
+}
+
+Application::~Application()
+{
+    m_session.SetListener(nullptr);
+}
+
+void Application::AddListener(ChangeListener* listener)
+{
+    m_listeners.push_back(listener);
+}
+
+void Application::RemoveListener(ChangeListener* listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener),
+                      m_listeners.end());
+}
+
+void Application::DocumentChanged(const ChangeNotice& notice)
+{
+    // A listener may remove itself while it is told.
+    const std::vector<ChangeListener*> listeners = m_listeners;
+    for (ChangeListener* listener : listeners)
+        listener->DocumentChanged(notice);
+}
+
+bool Application::Open(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return false;
+    AddRecent(path);
+    return m_session.OpenNamedFile(path);
+}
+
+bool Application::OpenWithDialog()
+{
+    const std::optional<std::string> chosen = m_prompts.ChooseFileToOpen(m_session.openFileName);
+    if (!chosen)
+        return false;
+    std::error_code ec;
+    if (std::filesystem::exists(*chosen, ec))
+        AddRecent(*chosen);
+    m_session.openFileName = *chosen;
+    return m_session.Open(OpenSender::Named);
+}
+
+void Application::AddRecent(const std::string& path)
+{
+    m_recent.Add(path);
+    DocumentChanged(ChangeNotice{});
+}
+
+void Application::NewCursor()
+{
+    m_session.NewCursor();
+}
+
+bool Application::SaveAs()
+{
+    const std::string& proposed = m_session.saveFileName;
+    std::optional<std::string> path = m_prompts.ChooseFileToSave(
+        {texts::kSaveDialogTitle, texts::kSaveFilter, false, proposed == ".ani" ? "" : proposed});
+    if (!path || path->empty())
+        return false;
+    // A name typed without an extension is saved as a cursor file, as the dialog's filter says.
+    if (LowerExtension(*path).empty())
+        *path += ".ani";
+    m_session.SaveAnimatedCursor(*path);
+    return true;
+}
+
+bool Application::MayDiscardChanges()
+{
+    if (!m_session.Loaded() || !m_session.Modified())
+        return true;
+    switch (m_prompts.AskSaveChanges(texts::kSaveChangesQuestion)) {
+    case SaveChangesAnswer::Save:
+        return SaveAs() && !m_session.Modified();
+    case SaveChangesAnswer::Discard:
+        return true;
+    case SaveChangesAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+std::string Application::DocumentName() const
+{
+    const std::string& name = m_session.saveFileName;
+    if (name.empty() || name == ".ani")
+        return texts::kUntitled;
+    return FileNameOf(name);
+}
+
+void Application::RestoreSettings()
+{
+    if (m_preferences)
+        m_recent.Assign(m_preferences->RecentFiles());
+}
+
+void Application::StoreSettings()
+{
+    if (m_preferences)
+        m_preferences->SetRecentFiles(m_recent.Entries());
+}
+
+} // namespace quillaby
