@@ -26,8 +26,9 @@ int Build(const Invocation& invocation)
         options.xcursor.sizes = XcursorSizesOption(*sizes);
     options.copies = invocation.Has("--copies");
     const std::string& source = invocation.files[1];
-    const ThemeBuildReport report = Concerning(
-        InputName(source), [&] { return BuildCursorTheme(source, invocation.files[2], options); });
+    const ThemeBuildReport report = Concerning(InputName(source), [&] {
+        return BuildCursorTheme(source, invocation.files[2], options, TerminalProgress("Building"));
+    });
     int roles = 0;
     for (std::size_t role = 0; role < report.sources.size(); ++role)
         if (!report.sources[role].empty())

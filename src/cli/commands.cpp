@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "cli/interrupt.h"
+
 #include "export/xcursor_writer.h"
 
 #include "app/load_warnings.h"
@@ -392,6 +394,11 @@ int Run(const Args& args)
                      e.what(), kProgram, command ? command->name : "");
         return 2;
     }
+    catch (const Cancelled&) {
+        // Ctrl+C or a kill: the work stopped at a step and removed what it was writing.
+        std::fprintf(stderr, "%s: interrupted; nothing was written\n", kProgram);
+        return InterruptExitCode();
+    }
     catch (const std::exception& e) {
         const std::string& subject = FailedSubject();
         std::fprintf(stderr, "%s%s%s\n", subject.c_str(), subject.empty() ? "" : ": ",
@@ -401,6 +408,12 @@ int Run(const Args& args)
 }
 
 ProgressFn TerminalProgress(const std::string& label)
+{
+    // Every step is where an interrupt is honoured, whether or not a bar is drawn.
+    return CancellableProgress(InterruptFlag(), TerminalBar(label));
+}
+
+ProgressFn TerminalBar(const std::string& label)
 {
     if (!QUILLABY_ISATTY(QUILLABY_FILENO(stderr)))
         return nullptr;

@@ -83,7 +83,9 @@ int RunThumbnail(const Invocation& invocation);
 
 // A progress bar on stderr, drawn only when stderr is a terminal and the work has lasted long
 // enough to be worth one.
+// It also stops the work, raising Cancelled, once Ctrl+C or SIGTERM came.
 ProgressFn TerminalProgress(const std::string& label);
+ProgressFn TerminalBar(const std::string& label);
 
 // The dialogs' defaults and progress on the terminal; errors reach Run as exceptions.
 class CliPrompts : public DefaultPrompts
