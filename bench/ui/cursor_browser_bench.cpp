@@ -110,7 +110,7 @@ void BM_ListFolder(benchmark::State& state)
     DefaultPrompts prompts;
     double setFolderMs = 0, longestMs = 0, longestCpuMs = 0;
     for (auto _ : state) {
-        CursorBrowser browser(nullptr, prompts);
+        CursorBrowser browser(nullptr, prompts, {});
         browser.show();
         const auto start = Clock::now();
         browser.SetFolder(folder);
@@ -146,7 +146,7 @@ BENCHMARK(BM_ListFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 void BM_PreviewStart(benchmark::State& state)
 {
     DefaultPrompts prompts;
-    CursorBrowser browser(nullptr, prompts);
+    CursorBrowser browser(nullptr, prompts, {});
     const QString large = QString::fromStdString(Shared().large.string());
     for (auto _ : state) {
         browser.SelectItem(large);

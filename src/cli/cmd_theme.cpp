@@ -2,8 +2,10 @@
 
 #include "export/cursor_theme.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace quillaby::cli {
 namespace {
@@ -29,12 +31,21 @@ int Build(const Invocation& invocation)
     const ThemeBuildReport report = Concerning(InputName(source), [&] {
         return BuildCursorTheme(source, invocation.files[2], options, TerminalProgress("Building"));
     });
+    // An install file found under another name is named, so the user knows which one spoke.
+    std::string installName = std::filesystem::path(report.installFile).filename().string();
+    for (char& c : installName)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!report.installFile.empty() && report.installFile != source && installName != "install.inf")
+        Say(invocation, "Roles named by \"" +
+                            std::filesystem::path(report.installFile).filename().string() + "\".");
     int roles = 0;
     for (std::size_t role = 0; role < report.sources.size(); ++role)
         if (!report.sources[role].empty())
             ++roles;
         else
-            Say(invocation, std::string("no cursor for ") + CursorRoles()[role].registryName);
+            Say(invocation,
+                std::string("no cursor for ") + CursorRoles()[role].registryName +
+                    (report.problems[role].empty() ? "" : ": " + report.problems[role]));
     Say(invocation, "Built cursor theme \"" + report.name + "\" with " + std::to_string(roles) +
                         " of " + std::to_string(report.sources.size()) + " roles.");
     return 0;

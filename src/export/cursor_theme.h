@@ -3,6 +3,7 @@
 #include "export/xcursor_writer.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,11 +29,22 @@ struct ThemeBuildOptions
     bool copies = false;    // copies instead of symbolic links for the other names
 };
 
+// Which file plays each role, by role index (empty where none was found), and why a file that
+// the install file names for a role was not taken ("Install.inf names "x.cur", which is a FIFO").
+struct RoleFiles
+{
+    std::vector<std::string> files;
+    std::vector<std::string> problems;
+    std::string installFile; // the install file read, empty when none was
+};
+
 // What a build found: each role's source file, by role index; empty where none was found.
 struct ThemeBuildReport
 {
     std::string name;
     std::vector<std::string> sources;
+    std::vector<std::string> problems; // as RoleFiles::problems
+    std::string installFile;
 };
 
 namespace texts {
@@ -44,17 +56,24 @@ inline constexpr const char* kThemeNotATheme =
 inline constexpr const char* kThemeNotOurs =
     "\"%s\" holds a theme this program did not build: it is left as it is. Give the theme "
     "another name.";
+inline constexpr const char* kThemeSeveralInstallFiles =
+    "\"%s\" holds several install files (%s): give the one to use instead of the folder.";
+inline constexpr const char* kThemeKeptAside =
+    "The installed theme could not be put back in \"%s\": it is kept in \"%s\".";
 inline constexpr const char* kThemeInsideItself =
     "\"%s\" cannot be installed over a folder that holds it or that it holds.";
 } // namespace texts
 
-// Which file of the folder plays each role: named by an install.inf (its registry lines, its
-// scheme line, or its strings), else guessed from the file names. `source` is the folder or
-// the .inf file itself.
-std::vector<std::string> FindRoleFiles(const std::string& source);
+// Which file plays each role: named by an install file (its registry lines, its scheme line, or
+// its strings; a file may be in another folder, as setup copies it), else guessed from the
+// file names of the folder. `source` is the folder or the .inf file itself; a folder's install
+// file is its install.inf, else the one .inf it holds. Only regular .cur and .ani files are
+// taken.
+RoleFiles FindRoleFiles(const std::string& source);
 
 // Builds an X cursor theme in outDir: index.theme, cursor.theme and cursors/ with one file per
 // role found under the role's first X name, and its other names as relative links (or copies).
+// A link already in outDir where a file goes is replaced by the file, never written through.
 // Progress is reported per role while the cursors are read, before anything is written.
 ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& outDir,
                                   const ThemeBuildOptions& options,
@@ -63,12 +82,18 @@ ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& 
 // The theme's name: index.theme's Name, else the folder's name.
 std::string ThemeName(const std::string& themeDir);
 
+// How a folder is moved to another name in the same folder; tests pass one that fails.
+using RenameFolder = std::function<void(const std::string& from, const std::string& to)>;
+
 // Copies the theme to ~/.icons/<name> (links kept as links) and returns where it went. Only a
-// theme this program built is replaced, and only once the new copy is complete.
-std::string InstallCursorTheme(const std::string& themeDir, const std::string& home);
+// theme this program built is replaced, and only once the new copy is complete; if the new copy
+// cannot take its place, the installed theme is put back.
+std::string InstallCursorTheme(const std::string& themeDir, const std::string& home,
+                               const RenameFolder& rename = {});
 
 // Writes each role the X theme has as a Windows cursor (.cur for one step, .ani for more) with
-// an install.inf in scheme order; returns how many roles were written.
+// an install.inf in scheme order; returns how many roles were written. As with a build, links
+// already in outDir are replaced, never written through.
 int ExportThemeToWindows(const std::string& themeDir, const std::string& outDir,
                          std::optional<std::uint32_t> size);
 

@@ -1,9 +1,12 @@
 #include "export/cursor_theme.h"
 #include "import/test_documents.h"
+#include "theme_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 
 namespace quillaby {
@@ -62,7 +65,7 @@ TEST(CursorTheme, FindsRolesByInstallInfOrByFileNames)
             test::WriteText(folder.File(file), "x");
         if (c.inf)
             test::WriteText(folder.File("Install.inf"), c.inf);
-        const std::vector<std::string> files = FindRoleFiles(folder.Path().string());
+        const std::vector<std::string> files = FindRoleFiles(folder.Path().string()).files;
         for (const auto& [role, file] : c.expected) {
             const std::string& found = files[Role(role)];
             EXPECT_EQ(found.empty() ? "" : fs::path(found).filename().string(), file) << role;
@@ -110,6 +113,227 @@ TEST(CursorTheme, InstallReplacesOnlyAThemeItBuilt)
     EXPECT_THROW(InstallCursorTheme(folder.File("home/.icons/default/cursors/.."),
                                     folder.File("home/.icons/default")),
                  Error);
+}
+
+// A scheme's cursors may live beside its install file or in a folder it names, as setup copies
+// them; whatever the install file names is taken only when it is a regular cursor file.
+TEST(CursorTheme, BuildsFromTheFilesTheInstallFileNames)
+{
+    // The variant's install file names the shared static cursors in "..\base" in its copy
+    // section and reaches them in its registry lines through the folder they are copied to.
+    const std::string variantInf =
+        "[DefaultInstall]\r\nCopyFiles = Scheme.Cur, Scheme.Txt\r\nAddReg = Scheme.Reg\r\n"
+        "[Scheme.Cur]\r\n\"..\\base\\pointer.cur\"\r\n\"..\\BASE\\Beam.cur\"\r\n"
+        "link.cur,..\\base\\hand.cur\r\nbusy.ani\r\n"
+        "[Scheme.Reg]\r\n"
+        "HKCU,\"Control Panel\\Cursors\",Arrow,0x00020000,\"%10%\\%CUR_DIR%\\%pointer%\"\r\n"
+        "HKCU,\"Control Panel\\Cursors\",IBeam,0x00020000,\"%10%\\%CUR_DIR%\\%text%\"\r\n"
+        "HKCU,\"Control Panel\\Cursors\",Hand,0x00020000,\"%10%\\%CUR_DIR%\\%link%\"\r\n"
+        "HKCU,\"Control Panel\\Cursors\",Wait,0x00020000,\"%10%\\%CUR_DIR%\\%busy%\"\r\n"
+        "HKCU,\"Control Panel\\Cursors\",No,0x00020000,\"%10%\\%CUR_DIR%\\gone.cur\"\r\n"
+        "[Strings]\r\nCUR_DIR = \"Cursors\\Dark\"\r\npointer = \"pointer.cur\"\r\n"
+        "text = \"beam.cur\"\r\nlink = \"link.cur\"\r\nbusy = \"busy.ani\"\r\n";
+    const auto schemeOf = [](const char* pointer) {
+        return std::string("[Strings]\npointer = \"") + pointer + "\"\ntext = \"beam.cur\"\n";
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(const test::TempFolder&)> make;
+        const char* source;                                        // below the test's folder
+        std::vector<std::pair<const char*, const char*>> found;    // role, X name to load
+        std::vector<std::pair<const char*, const char*>> problems; // role, part of the reason
+        const char* installFile; // the file read, nullptr for none
+        const char* error;       // part of the refusal, nullptr when it builds
+    };
+    const std::vector<Case> cases = {
+        {"sibling folder through the copy section",
+         [&](const test::TempFolder& f) {
+             for (const char* name : {"base/pointer.cur", "base/Beam.CUR", "base/hand.cur"})
+                 test::WriteCursor(f.File(name));
+             test::WriteAnimatedCursor(f.File("dark/busy.ani"));
+             test::WriteText(f.File("dark/Install.inf"), variantInf);
+         },
+         "dark",
+         {{"Arrow", "left_ptr"}, {"IBeam", "xterm"}, {"Hand", "hand2"}, {"Wait", "watch"}},
+         {{"No", "names \"gone.cur\", which is not there"}},
+         "Install.inf",
+         nullptr},
+        {"the install file itself, a strings value with a folder",
+         [&](const test::TempFolder& f) {
+             test::WriteCursor(f.File("base/pointer.cur"));
+             test::WriteCursor(f.File("dark/beam.cur"));
+             test::WriteText(f.File("dark/scheme.inf"), schemeOf("..\\base\\pointer.cur"));
+         },
+         "dark/scheme.inf",
+         {{"Arrow", "default"}, {"IBeam", "text"}},
+         {},
+         "scheme.inf",
+         nullptr},
+        {"only a hidden install file",
+         [&](const test::TempFolder& f) {
+             // Named neither after its role nor as a file-name guess would find it.
+             test::WriteCursor(f.File("theme/p.cur"));
+             test::WriteCursor(f.File("theme/beam.cur"));
+             test::WriteText(f.File("theme/.Install.inf"), schemeOf("p.cur"));
+         },
+         "theme",
+         {{"Arrow", "left_ptr"}, {"IBeam", "xterm"}},
+         {},
+         ".Install.inf",
+         nullptr},
+        {"two other install files",
+         [&](const test::TempFolder& f) {
+             test::WriteCursor(f.File("theme/arrow.cur"));
+             test::WriteText(f.File("theme/.install.inf"), schemeOf("arrow.cur"));
+             test::WriteText(f.File("theme/large.inf"), schemeOf("arrow.cur"));
+         },
+         "theme",
+         {},
+         {},
+         nullptr,
+         "several install files (.install.inf, large.inf)"},
+        {"a FIFO named for a role",
+         [&](const test::TempFolder& f) {
+             test::WriteCursor(f.File("theme/beam.cur"));
+             test::MakeFifo(f.File("theme/fifo.cur"));
+             test::WriteText(f.File("theme/install.inf"), schemeOf("fifo.cur"));
+         },
+         "theme",
+         {{"IBeam", "xterm"}},
+         {{"Arrow", "names \"fifo.cur\", which is a FIFO"}},
+         "install.inf",
+         nullptr},
+        {"a link to a device named for a role",
+         [&](const test::TempFolder& f) {
+             test::WriteCursor(f.File("theme/beam.cur"));
+             fs::create_symlink("/dev/zero", f.File("theme/zero.cur"));
+             test::WriteText(f.File("theme/install.inf"), schemeOf("zero.cur"));
+         },
+         "theme",
+         {{"IBeam", "xterm"}},
+         {{"Arrow", "names \"zero.cur\", which is a device"}},
+         "install.inf",
+         nullptr},
+        {"every named file unusable",
+         [&](const test::TempFolder& f) {
+             test::MakeFifo(f.File("theme/fifo.cur"));
+             test::WriteText(f.File("theme/install.inf"), "[Strings]\npointer = \"fifo.cur\"\n");
+         },
+         "theme",
+         {},
+         {},
+         nullptr,
+         "Arrow: install.inf names \"fifo.cur\", which is a FIFO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        fs::create_directories(folder.File("theme"));
+        c.make(folder);
+        const auto sourceFiles = test::Snapshot(folder.Path());
+        const std::string out = folder.File("icons/Built");
+        std::optional<ThemeBuildReport> report;
+        std::string error;
+        test::FinishesQuickly(
+            [&] {
+                try {
+                    report = BuildCursorTheme(folder.File(c.source), out, {});
+                }
+                catch (const Error& e) {
+                    error = e.what();
+                }
+            },
+            {folder.File("theme/fifo.cur")});
+        // The scheme's folders are read, never written.
+        auto after = test::Snapshot(folder.Path());
+        for (auto it = after.begin(); it != after.end();)
+            it = it->first.rfind("icons", 0) == 0 ? after.erase(it) : std::next(it);
+        EXPECT_EQ(after, sourceFiles);
+        if (c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_FALSE(fs::exists(out));
+            continue;
+        }
+        ASSERT_TRUE(report) << error;
+        EXPECT_EQ(fs::path(report->installFile).filename().string(), c.installFile);
+        std::set<std::size_t> expected;
+        for (const auto& [role, xName] : c.found) {
+            SCOPED_TRACE(role);
+            expected.insert(Role(role));
+            EXPECT_FALSE(report->sources[Role(role)].empty());
+            test::ExpectXcursorLoads(out + "/cursors/" + xName);
+            // Another name of the role reaches the same file through its link.
+            test::ExpectXcursorLoads(out + "/cursors/" + CursorRoles()[Role(role)].xNames[1]);
+        }
+        for (std::size_t role = 0; role < CursorRoles().size(); ++role) {
+            if (!expected.count(role)) {
+                EXPECT_TRUE(report->sources[role].empty()) << CursorRoles()[role].registryName;
+            }
+        }
+        for (const auto& [role, reason] : c.problems)
+            EXPECT_NE(report->problems[Role(role)].find(reason), std::string::npos)
+                << role << ": " << report->problems[Role(role)];
+    }
+}
+
+// A failed move of the new copy into place puts the installed theme back; when even that
+// fails, the message says where the installed theme is kept.
+TEST(CursorTheme, AFailedInstallKeepsTheInstalledTheme)
+{
+    struct Case
+    {
+        const char* name;
+        std::set<int> failing; // which renames fail, counted from 1
+        const char* error;
+        bool themeInPlace;
+    };
+    const Case cases[] = {
+        {"the old theme cannot go aside", {1}, "cannot move", true},
+        {"the new copy cannot take its place", {2}, "cannot move", true},
+        {"nor can the old theme come back", {2, 3}, "it is kept in", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string index =
+            "[Icon Theme]\nName=Mine\nComment=Cursor theme built by Quillaby 2 from Windows "
+            "cursors\n";
+        fs::create_directories(folder.File("theme/cursors"));
+        test::WriteText(folder.File("theme/index.theme"), index);
+        test::WriteText(folder.File("theme/cursors/left_ptr"), "new");
+        fs::create_directories(folder.File("home/.icons/Mine/cursors"));
+        test::WriteText(folder.File("home/.icons/Mine/index.theme"), index);
+        test::WriteText(folder.File("home/.icons/Mine/cursors/left_ptr"), "installed");
+
+        int calls = 0;
+        std::string error;
+        try {
+            InstallCursorTheme(folder.File("theme"), folder.File("home"),
+                               [&](const std::string& from, const std::string& to) {
+                                   if (c.failing.count(++calls))
+                                       throw Error("cannot move " + from);
+                                   fs::rename(from, to);
+                               });
+        }
+        catch (const Error& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        const auto installed = test::Slurp(folder.File("home/.icons/Mine/cursors/left_ptr"));
+        EXPECT_EQ(std::string(installed.begin(), installed.end()),
+                  c.themeInPlace ? "installed" : "");
+        // No half-made copy stays; the set-aside theme only when it could not go back.
+        std::vector<std::string> hidden;
+        for (const auto& entry : fs::directory_iterator(folder.File("home/.icons")))
+            if (entry.path().filename().string().front() == '.')
+                hidden.push_back(entry.path().filename().string());
+        ASSERT_EQ(hidden.size(), c.themeInPlace ? 0u : 1u);
+        if (!c.themeInPlace) {
+            EXPECT_EQ(hidden[0].rfind(".Mine.old-", 0), 0u);
+            EXPECT_NE(error.find(hidden[0]), std::string::npos);
+        }
+    }
 }
 
 } // namespace

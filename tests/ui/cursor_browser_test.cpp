@@ -60,7 +60,7 @@ protected:
 
 TEST_F(CursorBrowserTest, ListsFoldersAndAniFilesOnly)
 {
-    CursorBrowser browser(nullptr, prompts);
+    CursorBrowser browser(nullptr, prompts, {});
     EXPECT_EQ(browser.windowTitle(), "Browsing for animated cursors");
     browser.SetFolder(Q(folder.Path()));
     QStringList names = Listed(browser);
@@ -103,7 +103,7 @@ TEST_F(CursorBrowserTest, ListsFoldersAndAniFilesOnly)
 
 TEST_F(CursorBrowserTest, PreviewsTitleAndAuthorAndKeepsPlayingOverADamagedFile)
 {
-    CursorBrowser browser(nullptr, prompts);
+    CursorBrowser browser(nullptr, prompts, {});
     EXPECT_EQ(browser.infoText()->text(),
               "First select an animated cursor file (.ani) in the list on the left side.");
     browser.SelectItem(Q(folder / "walk.ani"));
@@ -134,11 +134,10 @@ TEST_F(CursorBrowserTest, OpeningACursorMakesTheNextBrowserStartInItsFolder)
     Preferences preferences(folder / "QuillabyPref.xml");
     QString opened;
     {
-        CursorBrowser browser(&preferences, prompts);
-        browser.onOpen = [&opened](const QString& path) {
+        CursorBrowser browser(&preferences, prompts, [&opened](const QString& path) {
             opened = path;
             return true;
-        };
+        });
         browser.OpenPreviewed(); // nothing previewed: nothing happens
         EXPECT_TRUE(opened.isEmpty());
         browser.SetFolder(Q(folder.Path()));
@@ -154,7 +153,7 @@ TEST_F(CursorBrowserTest, OpeningACursorMakesTheNextBrowserStartInItsFolder)
     }
     Preferences restarted(folder / "QuillabyPref.xml");
     EXPECT_EQ(restarted.ValueOr(prefs::kBrowserWindow, prefs::kLastVisitedPath, ""), folder.Path());
-    CursorBrowser again(&restarted, prompts);
+    CursorBrowser again(&restarted, prompts, {});
     again.show();
     EXPECT_EQ(again.Folder(), Q(folder.Path()));
 

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -288,10 +289,13 @@ TEST_F(FrameToolDialogTest, TheImportPageKeepsTheDialogOpenUntilTheSelectionIsVa
     WhenModal<FrameToolDialog>([&error](FrameToolDialog* dialog) {
         EXPECT_EQ(dialog->TitleText(), "  Importing Image or Animation File");
         ImportPictureTab* tab = dialog->importTab();
-        tab->showError = [&error](const QString& message) { error = message; };
         tab->leftEdit()->setValue(100); // beyond the 40 pixels
         dialog->accept();
         EXPECT_TRUE(dialog->isVisible());
+        auto* box = tab->findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        error = box->text();
+        box->close();
         EXPECT_FALSE(error.isEmpty());
         tab->leftEdit()->setValue(10);
         dialog->accept();

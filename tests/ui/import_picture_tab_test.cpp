@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -53,7 +54,6 @@ protected:
         tab.resize(640, 520);
         tab.show();
         tab.SetModel(&model);
-        tab.showError = [this](const QString& message) { shownError = message.toStdString(); };
         QCoreApplication::processEvents();
     }
 
@@ -73,7 +73,6 @@ protected:
 
     ImportModel model;
     ImportPictureTab tab;
-    std::string shownError;
 };
 
 TEST_F(ImportPictureTabTest, MarqueeAndEditsFollowEachOther)
@@ -154,9 +153,11 @@ TEST_F(ImportPictureTabTest, SelectAllTakesThePictureAndOkChecksTheSelection)
     for (const auto& c : invalid) {
         QTest::mouseClick(tab.selectAllButton(), Qt::LeftButton);
         c.edit->setValue(c.value);
-        shownError.clear();
         EXPECT_FALSE(tab.Accept());
-        EXPECT_EQ(shownError, c.message);
+        auto* box = tab.findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text().toStdString(), c.message);
+        delete box;
         EXPECT_EQ(model.selection.right, 100) << "a refused selection is not stored";
     }
 }

@@ -267,7 +267,7 @@ TEST(MainWindowOptions, TheOptionsStartWithTheirDefaultsAndReturnToThePreviousPa
     EXPECT_EQ(window.programOptions().editorCommand, "paint %s");
     EXPECT_FALSE(window.programOptions().askResizeMethod);
 
-    page->onReturn();
+    emit page->returnRequested();
     EXPECT_EQ(window.CurrentPage(), kWelcomePage);
     TestWindow nextParts;
     MainWindow& next = nextParts.window;

@@ -77,8 +77,9 @@ private:
     QImage m_picture;
 };
 
-CursorBrowser::CursorBrowser(Preferences* preferences, Prompts& prompts, QWidget* parent)
-    : QDialog(parent), m_preferences(preferences), m_prompts(prompts)
+CursorBrowser::CursorBrowser(Preferences* preferences, Prompts& prompts, OpenFn open,
+                             QWidget* parent)
+    : QDialog(parent), m_openFile(std::move(open)), m_preferences(preferences), m_prompts(prompts)
 {
     setWindowTitle(texts::kBrowserCaption);
     setAccessibleName(texts::kBrowserCaption);
@@ -259,7 +260,7 @@ void CursorBrowser::SelectItem(const QString& path)
 void CursorBrowser::OpenPreviewed()
 {
     const std::optional<std::string> path = m_model.FileToOpen();
-    if (!path || !onOpen || !onOpen(QString::fromStdString(*path)))
+    if (!path || !m_openFile || !m_openFile(QString::fromStdString(*path)))
         return;
     if (m_preferences)
         m_preferences->SetValue(prefs::kBrowserWindow, prefs::kLastVisitedPath,
@@ -280,8 +281,7 @@ void CursorBrowser::showEvent(QShowEvent* event)
         RestorePlacement();
     }
     QDialog::showEvent(event);
-    if (onShown)
-        onShown();
+    emit shown();
 }
 
 void CursorBrowser::done(int result)

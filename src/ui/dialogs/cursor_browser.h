@@ -31,15 +31,14 @@ class CursorBrowser : public QDialog
 {
     Q_OBJECT
 public:
-    // `preferences` may be null (nothing is kept); errors go to `prompts`.
-    CursorBrowser(Preferences* preferences, Prompts& prompts, QWidget* parent = nullptr);
-    ~CursorBrowser() override;
+    // Opens a file in the main window; false when it was not opened (the question about unsaved
+    // changes was cancelled, or the file could not be read).
+    using OpenFn = std::function<bool(const QString& path)>;
 
-    // Opens the file in the main window; false when it was not opened (the question about
-    // unsaved changes was cancelled, or the file could not be read).
-    std::function<bool(const QString& path)> onOpen;
-    // Runs when the window is shown: the main window clears its "Please wait" text.
-    std::function<void()> onShown;
+    // `preferences` may be null (nothing is kept); errors go to `prompts`.
+    CursorBrowser(Preferences* preferences, Prompts& prompts, OpenFn open,
+                  QWidget* parent = nullptr);
+    ~CursorBrowser() override;
 
     void SetFolder(const QString& folder);
     QString Folder() const;
@@ -66,10 +65,14 @@ public:
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+signals:
+    void shown();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    OpenFn m_openFile;
     QWidget* BuildPreviewColumn();
     void RestorePlacement();
     void SavePlacement();

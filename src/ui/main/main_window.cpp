@@ -112,7 +112,8 @@ MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* pa
     };
     m_app.AddListener(this);
     m_cursorTest = new CursorTestRunner(session(), m_prompts, this);
-    m_properties->onTestCursor = [this] { m_cursorTest->Toggle(); };
+    connect(m_properties, &PropertiesPage::testCursorRequested, this,
+            [this] { m_cursorTest->Toggle(); });
 
     m_undo = new QAction("&Undo", this);
     m_undo->setShortcut(QKeySequence::Undo);
@@ -252,12 +253,10 @@ QWidget* MainWindow::BuildPages()
 
     m_pages = new QStackedWidget;
     m_properties = new PropertiesPage(session());
-    m_properties->onChangeColors = [this] {
-        ModifyColorDepth(this, session(), *m_jobs, m_app.preferences());
-    };
-    m_properties->onResize = [this] {
-        ModifyCursorSize(this, session(), *m_jobs, m_app.preferences());
-    };
+    connect(m_properties, &PropertiesPage::changeColorsRequested, this,
+            [this] { ModifyColorDepth(this, session(), *m_jobs, m_app.preferences()); });
+    connect(m_properties, &PropertiesPage::resizeRequested, this,
+            [this] { ModifyCursorSize(this, session(), *m_jobs, m_app.preferences()); });
     m_welcome = new WelcomePage;
     m_pages->addWidget(m_properties);
     m_frames = new FramesPage(session(), m_prompts, m_app.options(), m_app.frameEditor(),
@@ -267,7 +266,8 @@ QWidget* MainWindow::BuildPages()
     m_export = new ExportPage(session(), m_prompts, *m_jobs);
     m_pages->addWidget(m_export);
     m_optionsPage = new OptionsPage(m_app.options());
-    m_optionsPage->onReturn = [this] { ShowPage(m_pageBeforeOptions); };
+    connect(m_optionsPage, &OptionsPage::returnRequested, this,
+            [this] { ShowPage(m_pageBeforeOptions); });
     m_pages->addWidget(m_optionsPage);
     layout->addWidget(m_pages, 1);
 
@@ -447,13 +447,14 @@ void MainWindow::BrowseCursors()
     m_statusLabel->setText(QString::fromStdString(wait));
     // The browser lists the folder as it is built: the window paints the text first.
     QTimer::singleShot(0, this, [this] {
-        auto* browser = new CursorBrowser(m_app.preferences(), m_prompts, this);
+        auto* browser = new CursorBrowser(
+            m_app.preferences(), m_prompts,
+            [this](const QString& path) { return OpenExistingFile(path); }, this);
         browser->setAttribute(Qt::WA_DeleteOnClose);
-        browser->onShown = [this] {
+        connect(browser, &CursorBrowser::shown, this, [this] {
             m_app.status().ShowWithoutTimer("");
             m_statusLabel->clear();
-        };
-        browser->onOpen = [this](const QString& path) { return OpenExistingFile(path); };
+        });
         browser->open();
     });
 }

@@ -218,11 +218,7 @@ bool ExportPage::Export(const QString& chosenPath)
         [bytes, options](const ProgressFn& progress) {
             return ExportAnimation(*ReadDocumentForWork(bytes), options, progress);
         },
-        [this](std::string done) {
-            m_prompts.ShowStatus(done);
-            if (onExported)
-                onExported(done);
-        });
+        [this](std::string done) { m_prompts.ShowStatus(done); });
 }
 
 } // namespace quillaby::ui

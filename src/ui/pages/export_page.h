@@ -49,8 +49,6 @@ public:
     QLabel* descriptionText() const { return m_description; }
     QLineEdit* sizesEdit() const { return m_sizes; }
 
-    std::function<void(const std::string&)> onExported;
-
 private:
     void Show();
     std::uint32_t FirstStepLength() const;

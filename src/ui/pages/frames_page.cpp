@@ -71,7 +71,7 @@ FramesPage::FramesPage(DocumentSession& session, Prompts& prompts, ProgramOption
     m_list->setAccessibleDescription("One item per animation step, with its length in jiffies");
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     SetHelpTopic(m_list, kFramesTopic);
-    m_list->onSwap = [this](int from, int to) { Swap(from, to); };
+    connect(m_list, &FrameListView::swapRequested, this, &FramesPage::Swap);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);

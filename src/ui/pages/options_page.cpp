@@ -65,10 +65,7 @@ OptionsPage::OptionsPage(ProgramOptions& options, QWidget* parent)
     connect(m_editor, &QLineEdit::textEdited, this, [this] { Take(); });
     connect(m_png, &QCheckBox::toggled, this, [this] { Take(); });
     connect(m_ask, &QCheckBox::toggled, this, [this] { Take(); });
-    connect(back, &QLabel::linkActivated, this, [this] {
-        if (onReturn)
-            onReturn();
-    });
+    connect(back, &QLabel::linkActivated, this, [this] { emit returnRequested(); });
     connect(m_browse, &QPushButton::clicked, this, [this] {
         const QString current = m_editor->text();
         const QString path = QFileDialog::getOpenFileName(

@@ -28,8 +28,9 @@ public:
     QCheckBox* pngBox() const { return m_png; }
     QCheckBox* askBox() const { return m_ask; }
 
-    // "Return to the previous page".
-    std::function<void()> onReturn;
+signals:
+    // The return link: back to the page shown before.
+    void returnRequested();
 
 protected:
     // The settings may have changed elsewhere ("Don't ask me again" in the resize dialog).

@@ -84,14 +84,8 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
         text->setCursor(Qt::PointingHandCursor);
         text->installEventFilter(this);
     }
-    connect(m_change, &QPushButton::clicked, this, [this] {
-        if (onChangeColors)
-            onChangeColors();
-    });
-    connect(m_resize, &QPushButton::clicked, this, [this] {
-        if (onResize)
-            onResize();
-    });
+    connect(m_change, &QPushButton::clicked, this, [this] { emit changeColorsRequested(); });
+    connect(m_resize, &QPushButton::clicked, this, [this] { emit resizeRequested(); });
 
     m_x = new QSpinBox;
     m_y = new QSpinBox;
@@ -128,10 +122,7 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
         "Changes the default mouse cursor to the animated cursor during 30 seconds or less.");
     m_test->setAccessibleName("Test Cursor");
     layout->addWidget(m_test, 0, Qt::AlignLeft);
-    connect(m_test, &QPushButton::clicked, this, [this] {
-        if (onTestCursor)
-            onTestCursor();
-    });
+    connect(m_test, &QPushButton::clicked, this, [this] { emit testCursorRequested(); });
     layout->addStretch();
 
     connect(m_title, &QLineEdit::textEdited, this, [this] { TakeEdits(Field::Title); });
@@ -141,10 +132,10 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
             TakeEdits(Field::Hotspot);
             RedrawHotspot();
         });
-    m_picture->onClicked = [this](int x, int y) {
+    connect(m_picture, &HotspotPicture::clicked, this, [this](int x, int y) {
         m_x->setValue(x);
         m_y->setValue(y);
-    };
+    });
 }
 
 bool PropertiesPage::eventFilter(QObject* watched, QEvent* event)

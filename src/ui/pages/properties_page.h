@@ -26,12 +26,6 @@ public:
     // Fills every control from the document and the editing copy.
     void Fill();
     void RedrawHotspot();
-    // After the user changed a text or the hotspot (the history and the title bar follow).
-    // "C&hange..." and "Resi&ze..." (or a click on their texts).
-    std::function<void()> onChangeColors;
-    std::function<void()> onResize;
-    // "Te&st Cursor".
-    std::function<void()> onTestCursor;
 
     QLineEdit* titleEdit() const { return m_title; }
     QLineEdit* authorEdit() const { return m_author; }
@@ -44,6 +38,11 @@ public:
     QPushButton* changeButton() const { return m_change; }
     QPushButton* resizeButton() const { return m_resize; }
     QPushButton* testButton() const { return m_test; }
+
+signals:
+    void changeColorsRequested();
+    void resizeRequested();
+    void testCursorRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

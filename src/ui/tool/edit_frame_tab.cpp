@@ -138,14 +138,9 @@ EditFrameTab::EditFrameTab(QWidget* parent) : QWidget(parent)
     connect(refresh, &QPushButton::clicked, this, &EditFrameTab::Refresh);
     connect(import, &QPushButton::clicked, this, &EditFrameTab::Import);
     connect(exportButton, &QPushButton::clicked, this, &EditFrameTab::Export);
-    connect(m_next, &QPushButton::clicked, this, [this] {
-        if (onClose)
-            onClose(kToolNext);
-    });
-    connect(m_previous, &QPushButton::clicked, this, [this] {
-        if (onClose)
-            onClose(kToolPrevious);
-    });
+    connect(m_next, &QPushButton::clicked, this, [this] { emit closeRequested(kToolNext); });
+    connect(m_previous, &QPushButton::clicked, this,
+            [this] { emit closeRequested(kToolPrevious); });
     SetEditor(nullptr, nullptr, nullptr);
 }
 

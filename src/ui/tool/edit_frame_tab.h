@@ -30,9 +30,6 @@ public:
     // Draws the working frame again over the chosen background.
     void Refresh();
 
-    // "Next Frame" and "Previous One" close the dialog with kToolNext and kToolPrevious.
-    std::function<void(int result)> onClose;
-
     QSpinBox* timingEdit() const { return m_timing; }
     QSlider* timingSlider() const { return m_slider; }
     NamedColorBox* backgroundBox() const { return m_background; }
@@ -40,6 +37,10 @@ public:
     QPushButton* pasteButton() const { return m_paste; }
     QPushButton* nextButton() const { return m_next; }
     QPushButton* previousButton() const { return m_previous; }
+
+signals:
+    // "Next Frame" or "Previous One": the dialog closes with that result.
+    void closeRequested(int result);
 
 private:
     QPushButton* AddButton(const char* text, const char* name, const char* hint = nullptr);

@@ -54,8 +54,8 @@ void FramePreview::paintEvent(QPaintEvent*)
 
 void FramePreview::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && onClicked)
-        onClicked();
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
 }
 
 } // namespace quillaby::ui

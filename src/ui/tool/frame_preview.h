@@ -24,8 +24,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    // Clicking the picture; the Resize tab refreshes its preview then.
-    std::function<void()> onClicked;
+signals:
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

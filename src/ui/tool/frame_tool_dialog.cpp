@@ -88,7 +88,7 @@ FrameToolDialog::FrameToolDialog(Preferences* preferences, QWidget* parent)
     buttonMargins->addWidget(buttons);
     layout->addLayout(buttonMargins);
 
-    m_editFrame->onClose = [this](int result) { done(result); };
+    connect(m_editFrame, &EditFrameTab::closeRequested, this, [this](int result) { done(result); });
     ShowTab(kAddFramesTab);
     // Without a stored placement every page gets the room its controls ask for.
     resize(sizeHint().expandedTo(minimumSize()));

@@ -65,9 +65,6 @@ QSpinBox* SelectionEdit(const char* name, int low)
 ImportPictureTab::ImportPictureTab(QWidget* parent) : QWidget(parent)
 {
     setAccessibleName("Import Picture");
-    showError = [this](const QString& message) {
-        QMessageBox::critical(this, QApplication::applicationName(), message);
-    };
 
     auto* intro = new QLabel(kIntro);
     intro->setWordWrap(true);
@@ -326,7 +323,12 @@ bool ImportPictureTab::Accept()
         m_model->CheckSelection();
     }
     catch (const Error& error) {
-        showError(QString::fromUtf8(error.what()));
+        // Modal to the dialog, without a loop of its own: the dialog stays open for a new
+        // selection once it is dismissed.
+        auto* box = new QMessageBox(QMessageBox::Critical, QApplication::applicationName(),
+                                    QString::fromUtf8(error.what()), QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
         return false;
     }
     m_model->StoreSelection();

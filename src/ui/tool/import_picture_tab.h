@@ -41,9 +41,6 @@ public:
     int ZoomLevel() const;
     void SetZoomLevel(int level);
 
-    // Shows Accept's error; an error message box unless replaced.
-    std::function<void(const QString& message)> showError;
-
     ImageView* view() const { return m_view; }
     Magnifier* magnifier() const { return m_magnifier; }
     QComboBox* frameList() const { return m_frames; }

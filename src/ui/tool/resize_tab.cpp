@@ -92,7 +92,7 @@ ResizeTab::ResizeTab(QWidget* parent) : QWidget(parent)
 
     m_preview = new FramePreview("First Frame Preview");
     m_preview->SetScale(2);
-    m_preview->onClicked = [this] { Refresh(); };
+    connect(m_preview, &FramePreview::clicked, this, [this] { Refresh(); });
     layout->addWidget(CaptionedPicture("First Frame Preview:", m_preview), 1);
 
     connect(sizes, &QButtonGroup::idToggled, this, [this](int, bool on) {

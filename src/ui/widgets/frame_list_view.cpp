@@ -137,8 +137,8 @@ void FrameListView::dropEvent(QDropEvent* event)
     event->accept();
     const int from = FirstSelectedRow();
     const QModelIndex target = indexAt(event->position().toPoint());
-    if (from >= 0 && target.isValid() && target.row() != from && onSwap)
-        onSwap(from, target.row());
+    if (from >= 0 && target.isValid() && target.row() != from)
+        emit swapRequested(from, target.row());
 }
 
 } // namespace quillaby::ui

@@ -18,11 +18,12 @@ class FrameListView : public QListView
 public:
     explicit FrameListView(QWidget* parent = nullptr);
 
-    // Called with the first selected step and the step under the drop point when they differ.
-    std::function<void(int from, int to)> onSwap;
-
     // The lowest selected row; -1 without a selection.
     int FirstSelectedRow() const;
+
+signals:
+    // A frame dropped on another: the two steps exchange places.
+    void swapRequested(int from, int to);
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;

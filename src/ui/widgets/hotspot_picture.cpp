@@ -36,8 +36,7 @@ void HotspotPicture::mouseReleaseEvent(QMouseEvent* event)
 {
     // The picture shows the frame at its own size: widget pixels are frame pixels.
     const QPoint at = event->position().toPoint();
-    if (onClicked)
-        onClicked(at.x(), at.y());
+    emit clicked(at.x(), at.y());
 }
 
 } // namespace quillaby::ui

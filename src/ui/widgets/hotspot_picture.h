@@ -19,7 +19,9 @@ public:
     const QImage& Picture() const { return m_picture; }
     QSize sizeHint() const override;
 
-    std::function<void(int x, int y)> onClicked;
+signals:
+    // A click on the picture, in the picture's pixels.
+    void clicked(int x, int y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

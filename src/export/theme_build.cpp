@@ -1,0 +1,130 @@
+#include "export/cursor_theme.h"
+
+#include "export/theme_files.h"
+#include "import/regular_file.h"
+#include "platform/errors.h"
+#include "platform/stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace quillaby {
+
+namespace fs = std::filesystem;
+using theme::CheckThemeName;
+using theme::kThemeComment;
+using theme::WriteText;
+
+namespace {
+
+// Whether the bytes are an animated cursor. The one place the theme code tells a kind by its
+// content: the shared sniffer of file kinds takes its place.
+bool LooksLikeAnimatedCursor(const std::vector<std::uint8_t>& bytes)
+{
+    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+           std::memcmp(bytes.data() + 8, "ACON", 4) == 0;
+}
+
+// A .ani (told by its content, whatever its name) or the first image of a .cur as a document.
+std::unique_ptr<TKAniCur> ReadWindowsCursor(const std::string& path)
+{
+    const std::vector<std::uint8_t> bytes =
+        ReadRegularFile(path, theme::kMaxWindowsCursorBytes, "a cursor file");
+    auto document = std::make_unique<TKAniCur>();
+    MemoryStream stream;
+    stream.WriteBuffer(bytes.data(), bytes.size());
+    stream.SetPosition(0);
+    if (LooksLikeAnimatedCursor(bytes)) {
+        document->LoadFromStream(stream);
+        return document;
+    }
+    auto frame = TKExIcon::CreateFromStream(stream);
+    const std::uint16_t hotspotX = frame->HotspotX, hotspotY = frame->HotspotY;
+    frame->Rate = 10;
+    document->AddFrame(std::move(frame));
+    document->Pack(hotspotX, hotspotY);
+    return document;
+}
+
+std::string ThemeIndex(const std::string& name)
+{
+    return "[Icon Theme]\nName=" + name + "\nComment=" + kThemeComment + "\n";
+}
+
+} // namespace
+
+ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& outDir,
+                                  const ThemeBuildOptions& options, const ProgressFn& progress)
+{
+    ThemeBuildReport report;
+    // X clients find a theme by its folder's name, so that is the name unless one is given.
+    report.name = options.name;
+    if (report.name.empty())
+        report.name = (fs::absolute(outDir) / "").parent_path().filename().string();
+    CheckThemeName(report.name);
+    RoleFiles found = FindRoleFiles(source);
+    report.sources = std::move(found.files);
+    report.problems = std::move(found.problems);
+    report.installFile = std::move(found.installFile);
+    if (std::all_of(report.sources.begin(), report.sources.end(),
+                    [](const std::string& f) { return f.empty(); })) {
+        std::string message = Format(texts::kThemeNoCursors, source.c_str());
+        for (std::size_t role = 0; role < report.problems.size(); ++role)
+            if (!report.problems[role].empty())
+                message += std::string(" ") + CursorRoles()[role].registryName + ": " +
+                           report.problems[role] + ".";
+        throw Error(message);
+    }
+
+    // Every cursor is read and encoded before anything is written, so a damaged one leaves
+    // no half-built theme behind.
+    const auto& roles = CursorRoles();
+    std::vector<std::vector<std::uint8_t>> encoded(roles.size());
+    for (std::size_t role = 0; role < roles.size(); ++role) {
+        // Outside the error's wrapping: a cancel is no damaged cursor.
+        if (progress)
+            progress(static_cast<int>(role) + 1, static_cast<int>(roles.size()));
+        if (report.sources[role].empty())
+            continue;
+        try {
+            const auto document = ReadWindowsCursor(report.sources[role]);
+            MemoryStream out;
+            WriteXcursor(BuildXcursor(*document, options.xcursor), out);
+            encoded[role] = out.TakeBytes();
+        }
+        catch (const Error& e) {
+            throw Error(fs::path(report.sources[role]).filename().string() + " (" +
+                        roles[role].registryName + "): " + e.what());
+        }
+    }
+
+    // Links already in the output folder are replaced, so nothing outside it is written.
+    std::error_code ec;
+    const fs::path cursors = fs::path(outDir) / "cursors";
+    theme::ReplaceLink(cursors);
+    fs::create_directories(cursors);
+    WriteText(fs::path(outDir) / "index.theme", ThemeIndex(report.name));
+    WriteText(fs::path(outDir) / "cursor.theme", ThemeIndex(report.name));
+    for (std::size_t role = 0; role < roles.size(); ++role) {
+        if (encoded[role].empty())
+            continue;
+        const std::string file = roles[role].xNames.front();
+        {
+            theme::ReplaceLink(cursors / file);
+            SafeFileWriter writer((cursors / file).string());
+            writer.Write(encoded[role]);
+            writer.Commit();
+        }
+        for (std::size_t i = 1; i < roles[role].xNames.size(); ++i) {
+            const fs::path other = cursors / roles[role].xNames[i];
+            fs::remove(other, ec);
+            // Windows makes links only for administrators or in developer mode: copies there.
+            if (options.copies || (fs::create_symlink(file, other, ec), ec))
+                fs::copy_file(cursors / file, other, fs::copy_options::overwrite_existing);
+        }
+    }
+    return report;
+}
+
+} // namespace quillaby
