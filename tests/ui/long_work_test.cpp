@@ -37,16 +37,16 @@ namespace fs = std::filesystem;
 
 constexpr int kSteps = 3000;
 
-// Small frames that differ, each shown two jiffies, so the preview repaints about 30 times a
+// Frames that differ, each shown two jiffies, so the preview repaints about 30 times a
 // second while the work runs.
 std::unique_ptr<TKAniCur> LongAnimation(int steps)
 {
     auto document = std::make_unique<TKAniCur>();
     for (int i = 0; i < steps; ++i) {
-        auto frame = test::MakeFrame(pf24bit, 8, 8, [i](int x, int y) -> std::optional<Color32> {
+        auto frame = test::MakeFrame(pf24bit, 32, 32, [i](int x, int y) -> std::optional<Color32> {
             if ((x + y + i) % 5 == 0)
                 return std::nullopt;
-            return test::Opaque(MakeColor((i * 7) % 256, x * 30, y * 30));
+            return test::Opaque(MakeColor((i * 7) % 256, x * 8, y * 8));
         });
         frame->Rate = 2;
         document->AddFrame(std::move(frame));
