@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     python3
     libxcursor-dev x11-apps xvfb desktop-file-utils appstream shared-mime-info librsvg2-bin
+    python3-pyatspi at-spi2-core dbus-x11
 )
 
 "$(dirname "$0")/install-packages.sh" "${packages[@]}"

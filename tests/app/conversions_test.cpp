@@ -4,11 +4,12 @@
 #include "import/image_import.h"
 #include "platform/png_codec.h"
 
+#include "support/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace quillaby {
 namespace {
@@ -18,13 +19,6 @@ namespace fs = std::filesystem;
 class ConversionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::random_device random;
-        m_dir = fs::temp_directory_path() / ("quillaby-conv-" + std::to_string(random()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
     static test::GifFixtureFrame Full(std::uint8_t index, int delay, bool control = true)
@@ -37,7 +31,7 @@ protected:
         return f;
     }
 
-    fs::path m_dir;
+    test::TemporaryFolder m_dir;
     const Palette m_palette{clBlack, clRed, clLime, clBlue};
 };
 

@@ -4,11 +4,13 @@
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
 
+#include "support/recording_prompts.h"
+#include "support/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace quillaby {
 namespace {
@@ -18,14 +20,6 @@ namespace fs = std::filesystem;
 class CommandsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::random_device random;
-        m_dir = fs::temp_directory_path() / ("quillaby-commands-" + std::to_string(random()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
     void Write(const std::string& name, const std::string& bytes) const
     {
@@ -42,7 +36,7 @@ protected:
         return Path(name);
     }
 
-    fs::path m_dir;
+    test::TemporaryFolder m_dir;
     DefaultPrompts prompts;
     DocumentSession session{prompts};
 };
@@ -194,22 +188,12 @@ TEST(LoadWarnings, NameTheFramesAndSizesInFewLines)
     }
 }
 
-class WarningPrompts : public DefaultPrompts
-{
-public:
-    std::vector<std::pair<std::string, bool>> statuses;
-    void ShowStatus(const std::string& text, bool warning) override
-    {
-        statuses.emplace_back(text, warning);
-    }
-};
-
 TEST(LoadWarnings, TheSessionKeepsThemAndShowsThemOnOpen)
 {
     const fs::path file = fs::path(QUILLABY_CORPUS_DIR) / "ani/woodpig-busy.ani";
     if (!fs::exists(file))
         GTEST_SKIP() << "corpus not present";
-    WarningPrompts prompts;
+    test::RecordingPrompts prompts;
     DocumentSession session(prompts);
     ASSERT_TRUE(session.OpenNamedFile(file.string()));
     const std::string text = "frames 0-20 hold 32x32 and 64x64: only 32x32 is kept";

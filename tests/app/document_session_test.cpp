@@ -4,43 +4,22 @@
 
 #include "platform/bmp_codec.h"
 
+#include "support/recording_prompts.h"
+#include "support/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace quillaby {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScriptedPrompts : public DefaultPrompts
-{
-public:
-    std::optional<std::string> fileToOpen;
-    bool acceptImport = true;
-    int errors = 0;
-    std::optional<std::string> ChooseFileToOpen(const std::string&) override { return fileToOpen; }
-    bool RunImportDialog(ImportModel&) override { return acceptImport; }
-    void ShowError(const std::string& message) override
-    {
-        ++errors;
-        DefaultPrompts::ShowError(message);
-    }
-};
-
 class SessionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::random_device random;
-        m_dir = fs::temp_directory_path() / ("quillaby-app-" + std::to_string(random()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
     // A horizontal strip of `count` squares of `side`, each its own colour.
@@ -65,8 +44,8 @@ protected:
         return opened;
     }
 
-    fs::path m_dir;
-    ScriptedPrompts prompts;
+    test::TemporaryFolder m_dir;
+    test::RecordingPrompts prompts;
     Application app{prompts};
     DocumentSession& session = app.session();
 };
@@ -161,7 +140,7 @@ TEST_F(SessionTest, AnUnknownKindOnlyJoinsTheRecentList)
     std::ofstream(Path("notes.txt")) << "hello";
     EXPECT_FALSE(Open(Path("notes.txt")));
     EXPECT_FALSE(session.Loaded());
-    EXPECT_EQ(prompts.errors, 0);
+    EXPECT_TRUE(prompts.errors.empty());
     EXPECT_EQ(app.recent().Entries(), std::vector<std::string>{Path("notes.txt")});
     EXPECT_EQ(session.openFileName, "*.ani;*.avi;*.gif;*.qbd;*.bmp");
 }
@@ -270,7 +249,7 @@ TEST_F(SessionTest, ACancelledConversionChangesNothing)
     prompts.acceptImport = false;
     EXPECT_FALSE(Open(WriteStrip("strip.bmp", 64, 32)));
     EXPECT_EQ(session.DocumentBytes(), before);
-    EXPECT_EQ(prompts.errors, 0);
+    EXPECT_TRUE(prompts.errors.empty());
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "import/import_model.h"
 #include "platform/bmp_codec.h"
 
+#include "support/recording_prompts.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,56 +36,6 @@ std::unique_ptr<TKExIcon> MarkedFrame(int i, PixelFormat format = pf24bit, int s
     frame->Rate = static_cast<std::uint32_t>(10 + i);
     return frame;
 }
-
-class Scripted : public DefaultPrompts
-{
-public:
-    bool confirmAnswer = true;
-    std::string lastMessage;
-    std::string lastQuestion;
-    std::optional<std::string> inputAnswer;
-    std::vector<std::string> files;
-    std::optional<AddFramesChoice> addChoice;
-    std::vector<EditFrameResult> editResults;
-    std::vector<EditFrameView> editViews;
-    std::vector<bool> importAnswers;
-    std::string lastWarning;
-
-    bool Confirm(const std::string& text, ConfirmButtons) override
-    {
-        lastQuestion = text;
-        return confirmAnswer;
-    }
-    void ShowMessage(const std::string& text, MessageKind) override { lastMessage = text; }
-    void ShowStatus(const std::string& text, bool warning) override
-    {
-        if (warning)
-            lastWarning = text;
-    }
-    std::vector<std::string> ChooseFiles(const FileDialogSpec&) override { return files; }
-    std::optional<std::string> InputBox(const std::string&, const std::string&,
-                                        const std::string&) override
-    {
-        return inputAnswer;
-    }
-    std::optional<AddFramesChoice> AskAddFrames(int) override { return addChoice; }
-    EditFrameResult RunEditFrame(FrameEditor&, const EditFrameView& view) override
-    {
-        editViews.push_back(view);
-        const EditFrameResult result =
-            editResults.empty() ? EditFrameResult::Cancel : editResults.front();
-        if (!editResults.empty())
-            editResults.erase(editResults.begin());
-        return result;
-    }
-    bool RunImportDialog(ImportModel&) override
-    {
-        const bool answer = importAnswers.empty() || importAnswers.front();
-        if (!importAnswers.empty())
-            importAnswers.erase(importAnswers.begin());
-        return answer;
-    }
-};
 
 class FrameCommandsTest : public ::testing::Test
 {
@@ -129,7 +81,7 @@ protected:
         return lengths;
     }
 
-    Scripted prompts;
+    test::RecordingPrompts prompts;
     DocumentSession session{prompts};
     ProgramOptions options;
 };

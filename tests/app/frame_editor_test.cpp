@@ -9,14 +9,14 @@
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
+#include "support/recording_prompts.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 namespace quillaby {
 namespace {
@@ -67,37 +67,6 @@ TEST(ImageEditor, SplittingGroupsQuotedWordsAndGivesNothingElseAMeaning)
     EXPECT_EQ(SplitCommandLine("  "), Words{});
 }
 
-// Scripted answers; the confirmation waits for the editor to say it is done, as a person would.
-class ScriptedPrompts : public DefaultPrompts
-{
-public:
-    std::optional<Bitmap32> clipboard;
-    std::optional<ResizeAnswer> resizeAnswer = ResizeAnswer{ResizeOption::Stretch, false};
-    std::vector<std::array<int, 4>> resizeQuestions;
-    bool confirmAnswer = true;
-    std::string waitFor;
-    std::vector<std::string> started;
-
-    std::optional<Bitmap32> ClipboardPicture() override { return clipboard; }
-    void SetClipboardPicture(const Bitmap32& picture) override { clipboard = picture; }
-    std::optional<ResizeAnswer> AskResizeMethod(int pw, int ph, int fw, int fh) override
-    {
-        resizeQuestions.push_back({pw, ph, fw, fh});
-        return resizeAnswer;
-    }
-    void StartProgram(const std::vector<std::string>& arguments) override
-    {
-        started = arguments;
-        Prompts::StartProgram(arguments);
-    }
-    bool Confirm(const std::string&, ConfirmButtons) override
-    {
-        for (int i = 0; i < 1000 && !waitFor.empty() && !fs::exists(waitFor); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return confirmAnswer;
-    }
-};
-
 std::unique_ptr<TKExIcon> Solid(PixelFormat format, int side, TColor color)
 {
     return MakeFrame(format, side, side,
@@ -107,7 +76,7 @@ std::unique_ptr<TKExIcon> Solid(PixelFormat format, int side, TColor color)
 class FrameEditorTest : public ::testing::Test
 {
 protected:
-    ScriptedPrompts prompts;
+    test::RecordingPrompts prompts;
     ProgramOptions options;
     FrameEditor editor{prompts, options};
 };
@@ -173,11 +142,6 @@ class EditorRoundTrip : public FrameEditorTest
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() /
-                 ("quillaby editor " +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         replacement = (folder / "blue.bmp").string();
         Bitmap blue(8, 8, pf24bit);
         for (int y = 0; y < 8; ++y)
@@ -187,39 +151,35 @@ protected:
         std::ofstream(replacement, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
-        done = (folder / "done").string();
         script = (folder / "my editor.sh").string();
-        // Rewrites the file it is given, as a person in an editor would, then says it is done.
-        std::ofstream(script) << "#!/bin/sh\ncp \"" << replacement << "\" \"$1\"\ntouch \"" << done
-                              << "\"\n";
+        // Rewrites the file it is given, as a person in an editor would.
+        std::ofstream(script) << "#!/bin/sh\ncp \"" << replacement << "\" \"$1\"\n";
         fs::permissions(script, fs::perms::owner_all);
-        prompts.waitFor = done;
+        prompts.waitForPrograms = true;
         options.useDefaultEditor = false;
         editor.SetFrame(*Solid(pf24bit, 8, clRed));
     }
-    void TearDown() override { fs::remove_all(folder); }
-
     // No temporary frame file is left in the folder.
     bool NoTemporaryLeft() const
     {
-        for (const auto& entry : fs::directory_iterator(folder))
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
             if (entry.path().filename().string().rfind("quillaby-frame-", 0) == 0)
                 return false;
         return true;
     }
 
-    fs::path folder;
-    std::string replacement, done, script;
+    test::TemporaryFolder folder{" with a space"};
+    std::string replacement, script;
 };
 
 TEST_F(EditorRoundTrip, ThePictureTheEditorSavedBecomesTheFrame)
 {
     // The folder has a space in it: the name stays one argument either way.
     for (const std::string& setting : {"\"" + script + "\" %s", "\"" + script + "\""}) {
-        fs::remove(done);
         editor.SetFrame(*Solid(pf24bit, 8, clRed));
         options.editorCommand = setting;
-        ASSERT_TRUE(editor.EditImage(folder.string())) << setting << ": " << prompts.lastError;
+        ASSERT_TRUE(editor.EditImage(folder.Path().string()))
+            << setting << ": " << prompts.lastError;
         EXPECT_EQ(prompts.started.front(), script);
         EXPECT_EQ(editor.Preview().Pixel(4, 4), Opaque(clBlue)) << setting;
         EXPECT_TRUE(NoTemporaryLeft());
@@ -230,19 +190,19 @@ TEST_F(EditorRoundTrip, CancelOrABadCommandLineKeepsTheFrameAndDeletesTheFile)
 {
     options.editorCommand = "\"" + script + "\"";
     prompts.confirmAnswer = false;
-    EXPECT_FALSE(editor.EditImage(folder.string()));
+    EXPECT_FALSE(editor.EditImage(folder.Path().string()));
     EXPECT_EQ(editor.Preview().Pixel(4, 4), Opaque(clRed));
     EXPECT_TRUE(NoTemporaryLeft());
 
     options.editorCommand = "%s %s";
     prompts.confirmAnswer = true;
-    EXPECT_FALSE(RunCommand(prompts, [&] { editor.EditImage(folder.string()); }));
+    EXPECT_FALSE(RunCommand(prompts, [&] { editor.EditImage(folder.Path().string()); }));
     EXPECT_NE(prompts.lastError.find("is not valid"), std::string::npos) << prompts.lastError;
     EXPECT_EQ(editor.Preview().Pixel(4, 4), Opaque(clRed));
     EXPECT_TRUE(NoTemporaryLeft());
 
     options.editorCommand = "/nonexistent/editor";
-    EXPECT_FALSE(RunCommand(prompts, [&] { editor.EditImage(folder.string()); }));
+    EXPECT_FALSE(RunCommand(prompts, [&] { editor.EditImage(folder.Path().string()); }));
     EXPECT_NE(prompts.lastError.find("/nonexistent/editor"), std::string::npos);
     EXPECT_TRUE(NoTemporaryLeft());
 }

@@ -4,10 +4,11 @@
 #include "import/conversions.h"
 #include "import/image_import.h"
 
+#include "support/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 namespace quillaby {
 namespace {
@@ -24,29 +25,23 @@ const bool kMagick = Have("/usr/bin/convert -version >/dev/null 2>&1");
 class ThirdPartyTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::random_device random;
-        m_dir = fs::temp_directory_path() / ("quillaby-3p-" + std::to_string(random()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
     // Runs a Pillow script with `d` bound to the fixture folder.
     void Pillow(const std::string& script)
     {
         const std::string command = "/usr/bin/python3 -c \"from PIL import Image, ImageDraw; d='" +
-                                    m_dir.string() + "'; " + script + "\"";
+                                    m_dir.Path().string() + "'; " + script + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << script;
     }
     void Magick(const std::string& arguments)
     {
-        const std::string command = "cd '" + m_dir.string() + "' && /usr/bin/convert " + arguments;
+        const std::string command =
+            "cd '" + m_dir.Path().string() + "' && /usr/bin/convert " + arguments;
         ASSERT_EQ(std::system(command.c_str()), 0) << arguments;
     }
 
-    fs::path m_dir;
+    test::TemporaryFolder m_dir;
 };
 
 struct ImportCase

@@ -1,10 +1,11 @@
 #include "cli_runner.h"
 
+#include "support/documents.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <sys/wait.h>
 
 namespace quillaby::test {
@@ -28,7 +29,7 @@ std::string Slurp(const std::filesystem::path& path)
 
 CliResult RunCli(const std::vector<std::string>& args, const CliContext& context)
 {
-    TempDir capture;
+    TemporaryFolder capture;
     std::string command = Quote(QUILLABY_CLI);
     if (!context.cwd.empty())
         command = "cd " + Quote(context.cwd.string()) + " && " + command;
@@ -45,18 +46,40 @@ CliResult RunCli(const std::vector<std::string>& args, const CliContext& context
     return result;
 }
 
-TempDir::TempDir()
+std::string WriteCoin(const TemporaryFolder& folder)
 {
-    std::random_device random;
-    m_path = std::filesystem::temp_directory_path() /
-             ("quillaby-test-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(m_path);
+    CursorRecipe coin;
+    coin.pictures = {0, 1, 2, 3, 4, 5, 6, 7, 0};
+    coin.rates.assign(coin.pictures.size(), 3);
+    coin.format = pf4bit;
+    coin.title = "Spinning Coin";
+    coin.author = "Tester";
+    coin.hotspotX = coin.hotspotY = 16;
+    WriteCursor(folder.File("coin.ani"), coin);
+    return folder.File("coin.ani");
 }
 
-TempDir::~TempDir()
+std::string WriteDrum(const TemporaryFolder& folder)
 {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
+    CursorRecipe drum;
+    drum.pictures = {3, 4, 5, 6};
+    drum.rates.assign(drum.pictures.size(), 10);
+    drum.format = pf4bit;
+    drum.title = "Drum";
+    WriteCursor(folder.File("drum.ani"), drum);
+    return folder.File("drum.ani");
+}
+
+std::string WriteAero(const TemporaryFolder& folder)
+{
+    CursorRecipe aero;
+    aero.pictures = {0, 1, 2, 3, 4};
+    aero.rates = {4, 6, 8, 6, 4};
+    aero.title = "Working";
+    aero.hotspotX = 5;
+    aero.hotspotY = 2;
+    WriteCursor(folder.File("aero_working.ani"), aero);
+    return folder.File("aero_working.ani");
 }
 
 std::string CorpusFile(const std::string& relative)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/temporary_folder.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,20 +24,13 @@ struct CliContext
 // Runs the real quillaby-cli binary with the arguments; stdout and stderr are captured.
 CliResult RunCli(const std::vector<std::string>& args, const CliContext& context = {});
 
-// A fresh folder for one test, removed afterwards.
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+// Cursors written into `folder` for the command line to read, each shaped like a kind of file
+// users bring: a 4-bit "Spinning Coin" of 9 steps over 8 frames, all 3 jiffies long, hotspot
+// (16, 16); a 4-bit drum of 4 steps of 10 jiffies; a 32-bit "aero_working.ani" of 5 steps of
+// different lengths, hotspot (5, 2).
+std::string WriteCoin(const TemporaryFolder& folder);
+std::string WriteDrum(const TemporaryFolder& folder);
+std::string WriteAero(const TemporaryFolder& folder);
 
 std::string CorpusFile(const std::string& relative);
 

@@ -29,7 +29,7 @@ void WriteBmp(const std::filesystem::path& path, int width, int height)
 
 TEST(CliConvert, EveryInputKindOpensAsTheOpenCommandWould)
 {
-    TempDir dir;
+    TemporaryFolder dir;
     WriteBmp(dir / "strip.bmp", 96, 32);
     const CliResult strip =
         RunCli({"convert", (dir / "strip.bmp").string(), (dir / "s.ani").string()});
@@ -69,7 +69,7 @@ TEST(CliConvert, EveryInputKindOpensAsTheOpenCommandWould)
 
 TEST(CliConvert, MissingAviModuleIsAClearError)
 {
-    TempDir dir;
+    TemporaryFolder dir;
     // Any bytes will do: the module is needed before the clip is looked at.
     std::ofstream(dir / "clip.avi") << "RIFF";
     setenv("QUILLABY_AVI_MODULE", (dir / "absent.so").c_str(), 1);
@@ -83,10 +83,8 @@ TEST(CliConvert, MissingAviModuleIsAClearError)
 
 TEST(CliConvert, AniIntoEveryExportFormat)
 {
-    const std::string file = CorpusFile("ani/w93-coin.ani");
-    if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "corpus not present";
-    TempDir dir;
+    TemporaryFolder dir;
+    const std::string file = WriteCoin(dir);
     for (const char* name : {"a.gif", "a.swf", "a.avi", "a.bmp", "a.qbd"}) {
         SCOPED_TRACE(name);
         const CliResult r =
@@ -105,10 +103,8 @@ TEST(CliConvert, AniIntoEveryExportFormat)
 
 TEST(CliUsage, BadArgumentsWriteNothingAndExitWithTwo)
 {
-    const std::string file = CorpusFile("ani/w93-coin.ani");
-    if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "corpus not present";
-    TempDir dir;
+    TemporaryFolder inputs, dir;
+    const std::string file = WriteCoin(inputs);
     const std::string out = (dir / "out.ani").string();
     const std::vector<std::vector<std::string>> cases = {
         {"depth", file, out, "--bits", "3"},
@@ -131,11 +127,9 @@ TEST(CliUsage, BadArgumentsWriteNothingAndExitWithTwo)
 
 TEST(CliEdit, ImportAppendsAFrameFromAnotherCursor)
 {
-    const std::string file = CorpusFile("ani/w93-coin.ani");
-    const std::string other = CorpusFile("ani/w93-drum.ani");
-    if (!std::filesystem::exists(file) || !std::filesystem::exists(other))
-        GTEST_SKIP() << "corpus not present";
-    TempDir dir;
+    TemporaryFolder dir;
+    const std::string file = WriteCoin(dir);
+    const std::string other = WriteDrum(dir);
     const CliResult r = RunCli(
         {"edit", file, (dir / "out.ani").string(), "--import", other + "@2", "--hflip", "9"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -147,10 +141,9 @@ TEST(CliEdit, ImportAppendsAFrameFromAnotherCursor)
 
 TEST(CliEdit, FramesPageEditsRunAsTheWindowsCommandsAndTheirRefusalsWriteNothing)
 {
-    const std::string file = CorpusFile("ani/w93-coin.ani");
-    const std::string other = CorpusFile("ani/aero32-aero_working.ani"); // 32-bit, not 4-bit
-    if (!std::filesystem::exists(file) || !std::filesystem::exists(other))
-        GTEST_SKIP() << "corpus not present";
+    TemporaryFolder inputs;
+    const std::string file = WriteCoin(inputs);
+    const std::string other = WriteAero(inputs); // 32-bit, not 4-bit
     TKAniCur original;
     original.LoadFromFile(file);
     const int steps = original.StepCount();
@@ -179,7 +172,7 @@ TEST(CliEdit, FramesPageEditsRunAsTheWindowsCommandsAndTheirRefusalsWriteNothing
         {{"--append", file}, 0, 2 * steps, ""},
     };
     for (const Case& c : cases) {
-        TempDir dir;
+        TemporaryFolder dir;
         std::vector<std::string> args = {"edit", file, (dir / "out.ani").string()};
         args.insert(args.end(), c.edits.begin(), c.edits.end());
         const CliResult r = RunCli(args);
@@ -197,10 +190,8 @@ TEST(CliEdit, FramesPageEditsRunAsTheWindowsCommandsAndTheirRefusalsWriteNothing
 
 TEST(CliEdit, TextsHotspotAndLengthsReachTheSavedFile)
 {
-    const std::string file = CorpusFile("ani/w93-coin.ani");
-    if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "corpus not present";
-    TempDir dir;
+    TemporaryFolder dir;
+    const std::string file = WriteCoin(dir);
     const CliResult r = RunCli({"edit", file, (dir / "out.ani").string(), "--title", "Coin",
                                 "--author", "Me", "--hotspot", "3,4", "--length", "7@1,2"});
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -49,7 +49,7 @@ protected:
 
     std::string P(const std::string& name) const { return (dir / name).string(); }
 
-    TempDir dir;
+    TemporaryFolder dir;
 };
 
 TEST_F(CliConventions, FollowTheUnixToolConventions)
@@ -214,7 +214,7 @@ TEST(CliWarnings, ExtraSizesArePrintedEvenWhenQuietAndListedInInfo)
     const std::string file = CorpusFile("ani/woodpig-busy.ani");
     if (!fs::exists(file))
         GTEST_SKIP() << "corpus not present";
-    TempDir dir;
+    TemporaryFolder dir;
     const CliResult r = RunCli({"convert", file, (dir / "o.ani").string(), "--quiet"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");

@@ -19,11 +19,10 @@ bool PythonAvailable()
     return std::system("python3 -c 'import json' >/dev/null 2>&1") == 0;
 }
 
-TEST(CliInfo, PrintsValidJsonMatchingTheFile)
+TEST(CliInfo, PrintsTheFilesFields)
 {
-    const std::string file = CorpusFile("ani/w93-coin.ani");
-    if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "corpus not present";
+    TemporaryFolder dir;
+    const std::string file = WriteCoin(dir);
     const CliResult r = RunCli({"info", file});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find(Key("title", "\"Spinning Coin\"")), std::string::npos) << r.out;
@@ -39,24 +38,26 @@ TEST(CliInfo, PrintsValidJsonMatchingTheFile)
     for (std::size_t i = 0; i < doc.Sequence.size(); ++i)
         sequence += (i ? ", " : "") + std::to_string(doc.Sequence[i]);
     EXPECT_NE(r.out.find(Key("sequence", sequence + "]")), std::string::npos);
+}
 
-    if (PythonAvailable()) {
-        TempDir dir;
-        std::ofstream(dir / "info.json") << r.out;
-        const std::string check =
-            "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
-            "assert len(d['step_rates'])==d['steps']==len(d['step_frames'])\" " +
-            (dir / "info.json").string();
-        EXPECT_EQ(std::system(check.c_str()), 0);
-    }
+TEST(CliInfo, PrintsValidJson)
+{
+    if (!PythonAvailable())
+        GTEST_SKIP() << "python3 is not installed: nothing here can read the JSON";
+    TemporaryFolder dir;
+    const CliResult r = RunCli({"info", WriteCoin(dir)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::ofstream(dir / "info.json") << r.out;
+    const std::string check = "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
+                              "assert len(d['step_rates'])==d['steps']==len(d['step_frames'])\" " +
+                              (dir / "info.json").string();
+    EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
 TEST(CliConvert, AniToAniKeepsStepsTimingAndHotspot)
 {
-    const std::string file = CorpusFile("ani/w93-handwait.ani");
-    if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "corpus not present";
-    TempDir dir;
+    TemporaryFolder dir;
+    const std::string file = WriteAero(dir);
     const std::string out = (dir / "copy.ani").string();
     const CliResult r = RunCli({"convert", file, out});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -72,7 +73,7 @@ TEST(CliConvert, AniToAniKeepsStepsTimingAndHotspot)
 
 TEST(CliErrors, ExitCodesAndMessages)
 {
-    TempDir dir;
+    TemporaryFolder dir;
     std::ofstream(dir / "junk.ani") << "RIFX0000ACON";
     const struct
     {
@@ -114,7 +115,7 @@ TEST(CliErrors, AFileWithoutFramesIsRefusedAndNothingIsWritten)
     u32(36);
     for (std::uint32_t v : {36u, 1u, 1u, 0u, 0u, 0u, 1u, 10u, 1u})
         u32(v);
-    TempDir dir;
+    TemporaryFolder dir;
     std::ofstream(dir / "empty.ani", std::ios::binary) << bytes;
     const CliResult r =
         RunCli({"convert", (dir / "empty.ani").string(), (dir / "out.ani").string()});
@@ -126,10 +127,8 @@ TEST(CliErrors, AFileWithoutFramesIsRefusedAndNothingIsWritten)
 
 TEST(CliErrors, AMissingOutputFolderKeepsEverythingAsItWas)
 {
-    const std::string file = CorpusFile("ani/w93-drum.ani");
-    if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "corpus not present";
-    TempDir dir;
+    TemporaryFolder dir;
+    const std::string file = WriteDrum(dir);
     const CliResult r = RunCli({"convert", file, (dir / "nope" / "out.ani").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Cannot create file"), std::string::npos) << r.err;

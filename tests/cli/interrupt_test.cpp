@@ -91,7 +91,7 @@ std::pair<int, std::string> Interrupted(const std::vector<std::string>& args, in
 
 TEST(Interrupt, AConvertStoppedHalfWayLeavesNoOutputAndNoTemporary)
 {
-    TempDir inputs;
+    TemporaryFolder inputs;
     WriteLongCursor(inputs / "long.ani");
     const struct
     {
@@ -107,7 +107,7 @@ TEST(Interrupt, AConvertStoppedHalfWayLeavesNoOutputAndNoTemporary)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
-        TempDir folder;
+        TemporaryFolder folder;
         const fs::path out = folder / c.output;
         const auto halfWay = [&] {
             std::error_code ec;

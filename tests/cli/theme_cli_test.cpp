@@ -10,7 +10,7 @@ namespace {
 // install file names has no cursor.
 TEST(CliTheme, BuildNamesTheInstallFileItReadAndWhyARoleIsMissing)
 {
-    TempDir dir;
+    TemporaryFolder dir;
     WriteCursor((dir / "base/pointer.cur").string());
     std::filesystem::create_directories(dir / "dark");
     WriteText((dir / "dark/.Install.inf").string(),

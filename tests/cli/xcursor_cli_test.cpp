@@ -38,10 +38,8 @@ std::pair<unsigned, unsigned> PngSize(const std::filesystem::path& path)
 
 TEST(CliXcursor, ConvertsBothWaysThroughTheOpenCommand)
 {
-    const std::string file = CorpusFile("ani/bluearchive-loading.ani");
-    if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "corpus not present";
-    TempDir dir;
+    TemporaryFolder dir;
+    const std::string file = WriteAero(dir);
     const std::string xcursor = (dir / "wait").string();
     const CliResult written =
         RunCli({"convert", file, xcursor, "--format", "xcursor", "--sizes", "24,32,48"});
@@ -66,7 +64,7 @@ TEST(CliXcursor, ConvertsBothWaysThroughTheOpenCommand)
 
 TEST(CliXcursor, RefusesSizesThatDoNotApply)
 {
-    TempDir dir;
+    TemporaryFolder dir;
     struct Case
     {
         std::vector<std::string> args;
@@ -85,10 +83,8 @@ TEST(CliXcursor, RefusesSizesThatDoNotApply)
 
 TEST(CliThumbnail, WritesThePngOfTheSizeAndNothingForADamagedFile)
 {
-    const std::string ani = CorpusFile("ani/w93-coin.ani");
-    if (!std::filesystem::exists(ani))
-        GTEST_SKIP() << "corpus not present";
-    TempDir dir;
+    TemporaryFolder dir;
+    const std::string ani = WriteCoin(dir);
     const std::string xcursor = (dir / "coin").string();
     ASSERT_EQ(RunCli({"convert", ani, xcursor, "--format", "xcursor"}).exitCode, 0);
     for (const std::string& input : {ani, xcursor}) {

@@ -1,7 +1,8 @@
 #include "export/avi_export.h"
 #include "external_tools.h"
-#include "import/test_documents.h"
 #include "platform/errors.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ StreamHeader ReadStreamHeader(const std::vector<std::uint8_t>& avi)
 
 TEST(ExportAvi, StreamHeaderTakesTheFirstStepsLengthOrTheCommonTiming)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const struct
     {
         std::uint32_t firstRate;
@@ -83,7 +84,7 @@ TEST(ExportAvi, StreamHeaderTakesTheFirstStepsLengthOrTheCommonTiming)
 
 TEST(ExportAvi, WritesBottomUpRowsOnTheBackgroundAndAKeyFrameIndex)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     // A 32-bit frame: half-transparent red on the left, clear on the right, a blue bottom row.
     const auto doc = test::DocumentOf(MakeFrame(pf32bit, 2, 2, [](int x, int y) {
         if (y == 1)
@@ -115,7 +116,7 @@ TEST(ExportAvi, WritesBottomUpRowsOnTheBackgroundAndAKeyFrameIndex)
 TEST(ExportAvi, FfprobeReadsRawBgr24AtTheStreamsRateWithKeyFramesOnly)
 {
     QUILLABY_REQUIRE_TOOL("ffprobe");
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const auto doc =
         test::DocumentOf(SampleFrame(pf32bit, 31, 6, 0), SampleFrame(pf24bit, 31, 6, 1),
                          SampleFrame(pf8bit, 31, 20, 2));
@@ -147,7 +148,7 @@ TEST(ExportAvi, FfprobeReadsRawBgr24AtTheStreamsRateWithKeyFramesOnly)
 
 TEST(ExportAvi, StepsOfAnotherSizeAreCroppedOrPaddedToTheFirst)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     TKAniCur doc;
     doc.AddFrame(SampleFrame(pf24bit, 4, 6, 0));
     doc.AddFrame(SampleFrame(pf24bit, 2, 6, 1));
@@ -162,7 +163,7 @@ TEST(ExportAvi, StepsOfAnotherSizeAreCroppedOrPaddedToTheFirst)
 
 TEST(ExportAvi, AFileThatCannotBeCreatedIsTheAvisError)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const auto doc = test::DocumentOf(SampleFrame(pf4bit, 8));
     EXPECT_THAT([&] { ExportAvi(*doc, AviExportOptions{}, folder.File("missing/clip.avi")); },
                 testing::ThrowsMessage<Error>(testing::StrEq("Failed to create AVI file")));

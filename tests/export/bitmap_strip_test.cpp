@@ -1,6 +1,7 @@
 #include "export/bitmap_strip.h"
 #include "imaging/frame_access.h"
-#include "import/test_documents.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "export/cursor_theme.h"
-#include "import/test_documents.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 #include "theme_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ TEST(CursorTheme, FindsRolesByInstallInfOrByFileNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder folder;
+        test::TemporaryFolder folder;
         for (const char* file : {"Normal.cur", "Q.cur", "spin.ANI", "link_m.cur"})
             test::WriteText(folder.File(file), "x");
         if (c.inf)
@@ -75,7 +76,7 @@ TEST(CursorTheme, FindsRolesByInstallInfOrByFileNames)
 
 TEST(CursorTheme, RefusesAFolderWithoutCursorsAndNamesThatLeaveTheFolder)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     test::WriteText(folder.File("readme.txt"), "x");
     EXPECT_THROW(BuildCursorTheme(folder.Path().string(), folder.File("out"), {}), Error);
     EXPECT_FALSE(fs::exists(folder.File("out")));
@@ -88,7 +89,7 @@ TEST(CursorTheme, RefusesAFolderWithoutCursorsAndNamesThatLeaveTheFolder)
 
 TEST(CursorTheme, InstallReplacesOnlyAThemeItBuilt)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     fs::create_directories(folder.File("theme/cursors"));
     test::WriteText(folder.File("theme/index.theme"),
                     "[Icon Theme]\nName=default\nComment=Cursor theme built by Quillaby 2 from "
@@ -139,7 +140,7 @@ TEST(CursorTheme, BuildsFromTheFilesTheInstallFileNames)
     struct Case
     {
         const char* name;
-        std::function<void(const test::TempFolder&)> make;
+        std::function<void(const test::TemporaryFolder&)> make;
         const char* source;                                        // below the test's folder
         std::vector<std::pair<const char*, const char*>> found;    // role, X name to load
         std::vector<std::pair<const char*, const char*>> problems; // role, part of the reason
@@ -148,7 +149,7 @@ TEST(CursorTheme, BuildsFromTheFilesTheInstallFileNames)
     };
     const std::vector<Case> cases = {
         {"sibling folder through the copy section",
-         [&](const test::TempFolder& f) {
+         [&](const test::TemporaryFolder& f) {
              for (const char* name : {"base/pointer.cur", "base/Beam.CUR", "base/hand.cur"})
                  test::WriteCursor(f.File(name));
              test::WriteAnimatedCursor(f.File("dark/busy.ani"));
@@ -160,7 +161,7 @@ TEST(CursorTheme, BuildsFromTheFilesTheInstallFileNames)
          "Install.inf",
          nullptr},
         {"the install file itself, a strings value with a folder",
-         [&](const test::TempFolder& f) {
+         [&](const test::TemporaryFolder& f) {
              test::WriteCursor(f.File("base/pointer.cur"));
              test::WriteCursor(f.File("dark/beam.cur"));
              test::WriteText(f.File("dark/scheme.inf"), schemeOf("..\\base\\pointer.cur"));
@@ -171,7 +172,7 @@ TEST(CursorTheme, BuildsFromTheFilesTheInstallFileNames)
          "scheme.inf",
          nullptr},
         {"only a hidden install file",
-         [&](const test::TempFolder& f) {
+         [&](const test::TemporaryFolder& f) {
              // Named neither after its role nor as a file-name guess would find it.
              test::WriteCursor(f.File("theme/p.cur"));
              test::WriteCursor(f.File("theme/beam.cur"));
@@ -183,7 +184,7 @@ TEST(CursorTheme, BuildsFromTheFilesTheInstallFileNames)
          ".Install.inf",
          nullptr},
         {"two other install files",
-         [&](const test::TempFolder& f) {
+         [&](const test::TemporaryFolder& f) {
              test::WriteCursor(f.File("theme/arrow.cur"));
              test::WriteText(f.File("theme/.install.inf"), schemeOf("arrow.cur"));
              test::WriteText(f.File("theme/large.inf"), schemeOf("arrow.cur"));
@@ -194,7 +195,7 @@ TEST(CursorTheme, BuildsFromTheFilesTheInstallFileNames)
          nullptr,
          "several install files (.install.inf, large.inf)"},
         {"a FIFO named for a role",
-         [&](const test::TempFolder& f) {
+         [&](const test::TemporaryFolder& f) {
              test::WriteCursor(f.File("theme/beam.cur"));
              test::MakeFifo(f.File("theme/fifo.cur"));
              test::WriteText(f.File("theme/install.inf"), schemeOf("fifo.cur"));
@@ -205,7 +206,7 @@ TEST(CursorTheme, BuildsFromTheFilesTheInstallFileNames)
          "install.inf",
          nullptr},
         {"a link to a device named for a role",
-         [&](const test::TempFolder& f) {
+         [&](const test::TemporaryFolder& f) {
              test::WriteCursor(f.File("theme/beam.cur"));
              fs::create_symlink("/dev/zero", f.File("theme/zero.cur"));
              test::WriteText(f.File("theme/install.inf"), schemeOf("zero.cur"));
@@ -216,7 +217,7 @@ TEST(CursorTheme, BuildsFromTheFilesTheInstallFileNames)
          "install.inf",
          nullptr},
         {"every named file unusable",
-         [&](const test::TempFolder& f) {
+         [&](const test::TemporaryFolder& f) {
              test::MakeFifo(f.File("theme/fifo.cur"));
              test::WriteText(f.File("theme/install.inf"), "[Strings]\npointer = \"fifo.cur\"\n");
          },
@@ -228,7 +229,7 @@ TEST(CursorTheme, BuildsFromTheFilesTheInstallFileNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder folder;
+        test::TemporaryFolder folder;
         fs::create_directories(folder.File("theme"));
         c.make(folder);
         const auto sourceFiles = test::Snapshot(folder.Path());
@@ -295,7 +296,7 @@ TEST(CursorTheme, AFailedInstallKeepsTheInstalledTheme)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder folder;
+        test::TemporaryFolder folder;
         const std::string index =
             "[Icon Theme]\nName=Mine\nComment=Cursor theme built by Quillaby 2 from Windows "
             "cursors\n";

@@ -2,8 +2,9 @@
 #include "export/export_driver.h"
 #include "export/xcursor_writer.h"
 #include "external_tools.h"
-#include "import/test_documents.h"
 #include "platform/errors.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ std::unique_ptr<TKAniCur> ThreeSteps()
 
 TEST(ExportAnimation, WritesEveryFormatReportingEachStep)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const auto doc = ThreeSteps();
     for (const FormatCase& c : kFormats) {
         SCOPED_TRACE(c.name);
@@ -66,7 +67,7 @@ TEST(ExportAnimation, WritesEveryFormatReportingEachStep)
 
 TEST(ExportAnimation, ADocumentWithoutFramesWritesNothing)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     TKAniCur empty;
     ExportOptions options;
     options.path = folder.File("out.gif");
@@ -76,7 +77,7 @@ TEST(ExportAnimation, ADocumentWithoutFramesWritesNothing)
 
 TEST(ExportAnimation, AMissingFolderIsAClearError)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const auto doc = ThreeSteps();
     for (const FormatCase& c : kFormats) {
         SCOPED_TRACE(c.name);
@@ -93,7 +94,7 @@ TEST(ExportAnimation, AMissingFolderIsAClearError)
 
 TEST(ExportAnimation, AReadOnlyTargetIsRefusedAndKeepsItsContent)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const auto doc = ThreeSteps();
     for (const FormatCase& c : kFormats) {
         SCOPED_TRACE(c.name);
@@ -116,7 +117,7 @@ TEST(ExportAnimation, AReadOnlyTargetIsRefusedAndKeepsItsContent)
 TEST(ExportAnimation, StripIsA32BitBmpThatPillowReads)
 {
     QUILLABY_REQUIRE_PILLOW();
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const auto doc = ThreeSteps();
     for (const bool vertical : {false, true}) {
         ExportOptions options;

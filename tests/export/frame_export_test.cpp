@@ -1,9 +1,10 @@
 #include "export/frame_export.h"
 #include "external_tools.h"
-#include "import/test_documents.h"
 #include "platform/errors.h"
 #include "platform/jpeg_codec.h"
 #include "platform/png_codec.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ TEST(EditedFrameBitmap, Is32BitWithAlphaOr24BitOnTheBackground)
 
 TEST(ExportFrameImage, PngKeepsAlphaOfA32BitFrameElseNamesTheBackgroundTransparent)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const std::string path = folder.File("frame.png");
     EditedFrameSettings settings;
     settings.background = clLime;
@@ -83,7 +84,7 @@ TEST(ExportFrameImage, PngKeepsAlphaOfA32BitFrameElseNamesTheBackgroundTranspare
 
 TEST(ExportFrameImage, JpegUnderEitherNameAndNothingForOtherNames)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const auto frame =
         MakeFrame(pf24bit, 16, 16, [](int, int) { return Opaque(MakeColor(200, 40, 90)); });
     for (const char* name : {"a.jpg", "b.JPEG", "c.Jpeg"}) {
@@ -111,7 +112,7 @@ TEST(ExportFrameImage, JpegUnderEitherNameAndNothingForOtherNames)
 
 TEST(ExportFrameImage, IconAndCursorReadBackAsTheSamePictureWithoutHotspot)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     // An 8-bit frame with a palette of its own: the cursor must keep it.
     Palette palette;
     for (int i = 0; i < 256; ++i)
@@ -154,7 +155,7 @@ TEST(ExportFrameImage, IconAndCursorReadBackAsTheSamePictureWithoutHotspot)
 
 TEST(LoadEditedFrameFromPng, ReadsBackWhatSaveEditedFrameAsPngWrote)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const std::string path = folder.File("frame.png");
     for (const PixelFormat format : {pf1bit, pf4bit, pf8bit, pf24bit, pf32bit}) {
         SCOPED_TRACE(static_cast<int>(format));
@@ -175,7 +176,7 @@ TEST(LoadEditedFrameFromPng, ReadsBackWhatSaveEditedFrameAsPngWrote)
 TEST(ExportFrameImage, ThirdPartyReadersAcceptEveryFormat)
 {
     QUILLABY_REQUIRE_PILLOW();
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const auto frame32 = AlphaFrame();
     const auto frame4 = test::SampleFrame(pf4bit, 6);
     const struct

@@ -1,8 +1,9 @@
 #include "export/gif_encoder.h"
 #include "export/gif_export.h"
 #include "external_tools.h"
-#include "import/test_documents.h"
 #include "platform/stream.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -237,7 +238,7 @@ protected:
         writer.Commit();
     }
 
-    test::TempFolder m_folder;
+    test::TemporaryFolder m_folder;
     std::string m_path;
 };
 

@@ -3,8 +3,9 @@
 #include "export/gif_optimize.h"
 #include "external_tools.h"
 #include "imaging/frame_access.h"
-#include "import/test_documents.h"
 #include "platform/stream.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ TEST_P(OptimizedGif, ShowsWhatThePlainExportShows)
         disc(0), disc(1), disc(2), disc(3), test::SampleFrame(pf4bit, 24),
         test::SampleFrame(pf8bit, 24, 10, 1), test::SampleFrame(pf24bit, 24, 10, 2),
         test::SampleFrame(pf24bit, 24, 10, 2), disc(3), disc(2), disc(1), disc(0));
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     std::vector<std::string> paths;
     for (const bool optimize : {false, true}) {
         GifExportOptions options;

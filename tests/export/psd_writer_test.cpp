@@ -1,7 +1,8 @@
 #include "export/psd_writer.h"
 #include "external_tools.h"
-#include "import/test_documents.h"
 #include "platform/stream.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ PsdLayout LayoutOf(const std::vector<std::uint8_t>& psd)
     return l;
 }
 
-std::vector<std::uint8_t> SavedPsd(const TKExIconCursor& frame, const test::TempFolder& folder)
+std::vector<std::uint8_t> SavedPsd(const TKExIconCursor& frame, const test::TemporaryFolder& folder)
 {
     const std::string path = folder.File("frame.psd");
     SaveFrameAsPsd(frame, path);
@@ -69,7 +70,7 @@ std::vector<std::uint8_t> CompositePlane(const std::vector<std::uint8_t>& psd, c
 
 TEST(SaveFrameAsPsd, LaysOutA3x3FrameWithItsPaddingByte)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     auto frame = MakeFrame(pf24bit, 3, 3, [](int x, int y) {
         return x == 0 && y == 0 ? kClear : Opaque(MakeColor(10 * x, 20 * y, 200));
     });
@@ -117,7 +118,7 @@ TEST(SaveFrameAsPsd, LaysOutA3x3FrameWithItsPaddingByte)
 
 TEST(SaveFrameAsPsd, A32BitFrameGetsAnAlphaPlaneEqualToItsLayersTransparency)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     auto frame = MakeFrame(pf32bit, 4, 2,
                            [](int x, int y) { return MakeColor32(60 * x + y, 100, 50 * x, 30); });
     frame->TransparentColor = MakeColor(7, 8, 9);
@@ -155,7 +156,7 @@ TEST(TKPSDWriter, WithoutALayerWritesAnEmptyLayerSectionAndRewinds)
 TEST(SaveFrameAsPsd, PillowReadsTheCompositeAndTheLayer)
 {
     QUILLABY_REQUIRE_PILLOW();
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const struct
     {
         PixelFormat format;

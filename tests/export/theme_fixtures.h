@@ -1,7 +1,8 @@
 #pragma once
 // Small Windows cursor schemes and hostile folders built by the theme tests.
 
-#include "import/test_documents.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,8 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
 struct WatchedFolder
 {
     std::filesystem::path path;
-    explicit WatchedFolder(const TempFolder& beside) : path(beside.Path().string() + "-watched")
+    explicit WatchedFolder(const TemporaryFolder& beside)
+        : path(beside.Path().string() + "-watched")
     {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);

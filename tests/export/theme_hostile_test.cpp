@@ -29,57 +29,57 @@ TEST(ThemeHostileInput, ReadsThemeFilesOnlyAsSmallRegularFiles)
     {
         const char* name;
         Command command;
-        std::function<void(const test::TempFolder&, const fs::path& watched)> make;
+        std::function<void(const test::TemporaryFolder&, const fs::path& watched)> make;
         const char* error;
     };
-    const auto scheme = [](const test::TempFolder& f) {
+    const auto scheme = [](const test::TemporaryFolder& f) {
         test::WriteCursor(f.File("in/arrow.cur"));
     };
-    const auto theme = [](const test::TempFolder& f) {
+    const auto theme = [](const test::TemporaryFolder& f) {
         fs::create_directories(f.File("in/cursors"));
     };
     const Case cases[] = {
         {"install.inf is a FIFO", Command::Build,
-         [&](const test::TempFolder& f, const fs::path&) {
+         [&](const test::TemporaryFolder& f, const fs::path&) {
              scheme(f);
              test::MakeFifo(f.File("in/install.inf"));
          },
          "install.inf\" is a FIFO, not an install file"},
         {"install.inf links to /dev/zero", Command::Build,
-         [&](const test::TempFolder& f, const fs::path&) {
+         [&](const test::TemporaryFolder& f, const fs::path&) {
              scheme(f);
              fs::create_symlink("/dev/zero", f.File("in/install.inf"));
          },
          "install.inf\" is a device, not an install file"},
         {"a 1 GB install.inf", Command::Build,
-         [&](const test::TempFolder& f, const fs::path&) {
+         [&](const test::TemporaryFolder& f, const fs::path&) {
              scheme(f);
              test::MakeSparse(f.File("in/install.inf"), off_t{1} << 30);
          },
          "install.inf\" is larger than the 1048576 bytes an install file may hold"},
         {"a name with a line break", Command::Build,
-         [&](const test::TempFolder& f, const fs::path&) { scheme(f); },
+         [&](const test::TemporaryFolder& f, const fs::path&) { scheme(f); },
          "\"x\\nInherits=evil\" cannot be the name of a cursor theme: it holds a control"},
         {"index.theme is a FIFO (install)", Command::Install,
-         [&](const test::TempFolder& f, const fs::path&) {
+         [&](const test::TemporaryFolder& f, const fs::path&) {
              theme(f);
              test::MakeFifo(f.File("in/index.theme"));
          },
          "index.theme\" is a FIFO, not an index.theme"},
         {"index.theme links to /dev/zero (install)", Command::Install,
-         [&](const test::TempFolder& f, const fs::path&) {
+         [&](const test::TemporaryFolder& f, const fs::path&) {
              theme(f);
              fs::create_symlink("/dev/zero", f.File("in/index.theme"));
          },
          "index.theme\" is a device, not an index.theme"},
         {"a 1 GB index.theme (install)", Command::Install,
-         [&](const test::TempFolder& f, const fs::path&) {
+         [&](const test::TemporaryFolder& f, const fs::path&) {
              theme(f);
              test::MakeSparse(f.File("in/index.theme"), off_t{1} << 30);
          },
          "is larger than the 1048576 bytes an index.theme may hold"},
         {"the installed theme's index.theme is a FIFO", Command::Install,
-         [&](const test::TempFolder& f, const fs::path&) {
+         [&](const test::TemporaryFolder& f, const fs::path&) {
              theme(f);
              test::WriteText(f.File("in/index.theme"), kOurIndex);
              fs::create_directories(f.File("home/.icons/Mine"));
@@ -87,7 +87,7 @@ TEST(ThemeHostileInput, ReadsThemeFilesOnlyAsSmallRegularFiles)
          },
          "index.theme\" is a FIFO"},
         {"index.theme is a FIFO (export)", Command::ExportWindows,
-         [&](const test::TempFolder& f, const fs::path&) {
+         [&](const test::TemporaryFolder& f, const fs::path&) {
              theme(f);
              test::MakeFifo(f.File("in/index.theme"));
          },
@@ -95,7 +95,7 @@ TEST(ThemeHostileInput, ReadsThemeFilesOnlyAsSmallRegularFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder folder;
+        test::TemporaryFolder folder;
         const test::WatchedFolder watched(folder);
         c.make(folder, watched.path);
         std::string error;
@@ -150,7 +150,7 @@ TEST(ThemeHostileInput, WritesNoFileThroughALinkInTheOutputFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder folder;
+        test::TemporaryFolder folder;
         test::WatchedFolder watched(folder);
         test::WriteCursor(folder.File("scheme/arrow.cur"));
         test::WriteAnimatedCursor(folder.File("scheme/busy.ani"));

@@ -2,9 +2,10 @@
 #include "export/xcursor_writer.h"
 #include "external_tools.h"
 #include "imaging/frame_access.h"
-#include "import/test_documents.h"
 #include "import/xcursor_file.h"
 #include "platform/png_codec.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -276,7 +277,7 @@ TEST(XcursorSystemLibrary, LoadsEveryNominalSizeWeWrite)
 #if !defined(QUILLABY_HAVE_LIBXCURSOR)
     GTEST_SKIP() << "libXcursor (libxcursor-dev) is not installed";
 #else
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const auto document = Animation();
     const std::string path = folder.File("wait");
     ExportXcursor(*document, {{24, 32, 48}}, path);
@@ -315,7 +316,7 @@ TEST(XcursorSystemLibrary, LoadsEveryNominalSizeWeWrite)
 TEST(XcursorSystemTool, WeReadWhatXcursorgenBuildsFromOurPngs)
 {
     QUILLABY_REQUIRE_TOOL("xcursorgen");
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const auto document = Animation();
     std::ofstream config(folder.File("config"));
     std::vector<std::uint32_t> delays;

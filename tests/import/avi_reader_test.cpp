@@ -1,5 +1,6 @@
 // The AVI reader against clips made by the ffmpeg program at test time, plus damaged copies.
 #include "import/avi_reader.h"
+#include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -33,26 +33,6 @@ bool HaveFfmpeg()
         if (!HaveFfmpeg())                                                                         \
             GTEST_SKIP() << "the ffmpeg program is not installed";                                 \
     } while (false)
-
-class ScratchDir
-{
-public:
-    ScratchDir()
-    {
-        std::random_device seed;
-        m_path = fs::temp_directory_path() / ("quillaby-avi-" + std::to_string(seed()));
-        fs::create_directories(m_path);
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
 
 // Left half of each frame shows bits 0-2 of the frame number, the right half bits 3-5, each bit
 // a whole red, green or blue channel: even lossy codecs keep 64 frames apart.
@@ -166,7 +146,7 @@ TEST_P(AviCodecs, EveryFrameInAnyOrderIsTheRightOne)
 {
     REQUIRE_FFMPEG();
     const CodecCase& codec = GetParam();
-    ScratchDir dir;
+    test::TemporaryFolder dir;
     const fs::path clip = dir / "clip.avi";
     ASSERT_TRUE(MakeClip(clip, PatternInput(15) + " " + codec.args)) << codec.args;
 
@@ -216,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AviReader, AlphaChannelGivesA32BitFrame)
 {
     REQUIRE_FFMPEG();
-    ScratchDir dir;
+    test::TemporaryFolder dir;
     for (const char* codec : {"-c:v rawvideo -pix_fmt bgra", "-c:v png -pix_fmt rgba"}) {
         SCOPED_TRACE(codec);
         const fs::path clip = dir / "alpha.avi";
@@ -235,7 +215,7 @@ TEST(AviReader, AlphaChannelGivesA32BitFrame)
 TEST(AviReader, PalettedClipKeepsTheStreamPalette)
 {
     REQUIRE_FFMPEG();
-    ScratchDir dir;
+    test::TemporaryFolder dir;
     const fs::path clip = dir / "pal8.avi";
     ASSERT_TRUE(MakeClip(clip, PatternInput(15, 4) + " -c:v rawvideo -pix_fmt pal8"));
     Bytes bytes = ReadAll(clip);
@@ -305,7 +285,7 @@ TEST(AviReader, TimingComesFromTheStreamHeader)
         {15, 0, 0, 1, 15, 7, 4},  {25, 0, 0, 1, 25, 4, 2},           {30, 0, 0, 1, 30, 3, 2},
         {10, 0, 0, 1, 10, 10, 6}, {10, 100, 1000, 100, 1000, 10, 6},
     };
-    ScratchDir dir;
+    test::TemporaryFolder dir;
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.fps) + " fps, patched " + std::to_string(row.patchScale));
         const fs::path clip = dir / ("r" + std::to_string(row.fps) + ".avi");
@@ -329,7 +309,7 @@ TEST(AviReader, TimingComesFromTheStreamHeader)
 TEST(AviReader, StartPositionShiftsTheFrameNumbers)
 {
     REQUIRE_FFMPEG();
-    ScratchDir dir;
+    test::TemporaryFolder dir;
     const fs::path clip = dir / "start.avi";
     ASSERT_TRUE(MakeClip(clip, PatternInput(15, 6) + " -c:v rawvideo -pix_fmt bgr24"));
     Bytes bytes = ReadAll(clip);
@@ -349,7 +329,7 @@ TEST(AviReader, StartPositionShiftsTheFrameNumbers)
 TEST(AviReader, EmptyChunkRepeatsThePreviousFrame)
 {
     REQUIRE_FFMPEG();
-    ScratchDir dir;
+    test::TemporaryFolder dir;
     const fs::path clip = dir / "gap.avi";
     // Frame 3 is dropped; with timestamps kept, the file gets an empty chunk in its place.
     ASSERT_TRUE(MakeClip(clip, PatternInput(15, 8) +
@@ -367,7 +347,7 @@ TEST(AviReader, EmptyChunkRepeatsThePreviousFrame)
 TEST(AviReader, FirstVideoStreamAfterAnAudioStream)
 {
     REQUIRE_FFMPEG();
-    ScratchDir dir;
+    test::TemporaryFolder dir;
     const fs::path clip = dir / "av.avi";
     ASSERT_TRUE(MakeClip(clip, "-f lavfi -i sine=d=0.3 " + PatternInput(15, 5) +
                                    " -map 0:a -map 1:v -c:a pcm_s16le -c:v rawvideo"
@@ -394,7 +374,7 @@ TEST(AviReader, NewReaderIsClosed)
 TEST(AviReader, BadFilesRaiseTheirMessage)
 {
     REQUIRE_FFMPEG();
-    ScratchDir dir;
+    test::TemporaryFolder dir;
     const fs::path good = dir / "good.avi";
     ASSERT_TRUE(MakeClip(good, PatternInput(15, 4) + " -c:v rawvideo -pix_fmt bgr24"));
     const fs::path audio = dir / "audio.avi";
@@ -453,7 +433,7 @@ bool FfmpegMapped()
 TEST(AviReader, FfmpegLoadsWithTheFirstClipOnly)
 {
     REQUIRE_FFMPEG();
-    ScratchDir dir;
+    test::TemporaryFolder dir;
     const fs::path clip = dir / "clip.avi";
     ASSERT_TRUE(MakeClip(clip, PatternInput(15, 2) + " -c:v rawvideo -pix_fmt bgr24"));
     // CTest runs each test in a process of its own; a whole-binary run has opened clips before.
@@ -469,7 +449,7 @@ TEST(AviReader, FfmpegLoadsWithTheFirstClipOnly)
 TEST(AviReader, TruncatedClipDecodesWhatIsThere)
 {
     REQUIRE_FFMPEG();
-    ScratchDir dir;
+    test::TemporaryFolder dir;
     const fs::path good = dir / "good.avi";
     ASSERT_TRUE(MakeClip(good, PatternInput(15, 10) + " -c:v rawvideo -pix_fmt bgr24"));
     const Bytes clip = ReadAll(good);
@@ -490,7 +470,7 @@ TEST(AviReader, TruncatedClipDecodesWhatIsThere)
 TEST(AviReader, PositionsOutsideTheStreamFail)
 {
     REQUIRE_FFMPEG();
-    ScratchDir dir;
+    test::TemporaryFolder dir;
     const fs::path clip = dir / "clip.avi";
     ASSERT_TRUE(MakeClip(clip, PatternInput(15, 3) + " -c:v rawvideo -pix_fmt bgr24"));
     TKAVIReader reader;

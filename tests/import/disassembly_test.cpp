@@ -4,7 +4,8 @@
 #include "import/ini_file.h"
 #include "platform/errors.h"
 #include "platform/png_codec.h"
-#include "test_documents.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ using test::DocumentOf;
 using test::Opaque;
 using test::SampleFrame;
 using test::Slurp;
-using test::TempFolder;
+using test::TemporaryFolder;
 using test::WriteText;
 using testing::HasSubstr;
 using testing::Not;
@@ -55,7 +56,7 @@ Bitmap32 Solid(int width, int height, Color32 color)
 }
 
 // A disassembly of `frames` steps, each a solid red PNG, with extra MainInfo and per-frame lines.
-std::string WriteDisassembly(const TempFolder& folder, const std::string& mainInfo, int frames,
+std::string WriteDisassembly(const TemporaryFolder& folder, const std::string& mainInfo, int frames,
                              const std::vector<std::string>& frameLines = {})
 {
     std::string text = "\r\n[MainInfo]\r\n" + mainInfo;
@@ -121,7 +122,7 @@ TEST(DisassemblyPngPath, ReplacesTheExtensionWithTheStepNumber)
 
 TEST(ExportDisassembly, WritesTheTextFileAndOnePngPerStep)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const auto doc = DocumentOf(SampleFrame(pf4bit, 32, 6), SampleFrame(pf4bit, 32, 9, 1));
     ExportDisassembly(*doc, folder.File("a.qbd"), clFuchsia);
     const std::string text = TextOf(folder.File("a.qbd"));
@@ -144,7 +145,7 @@ TEST(ExportDisassembly, WritesTheTextFileAndOnePngPerStep)
 
 TEST(ExportDisassembly, NamesAColourWithoutANameInHexadecimal)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const auto doc = DocumentOf(SampleFrame(pf24bit));
     ExportDisassembly(*doc, folder.File("a.qbd"), MakeColor(0x12, 0x34, 0x56));
     EXPECT_THAT(TextOf(folder.File("a.qbd")), HasSubstr("\r\nTransparentColor=$00563412\r\n"));
@@ -156,7 +157,7 @@ class DisassemblyRoundTrip : public testing::TestWithParam<PixelFormat>
 
 TEST_P(DisassemblyRoundTrip, GivesTheSameStepsAndMergesIdenticalOnes)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const PixelFormat format = GetParam();
     // Three pictures shown in five steps.
     std::vector<std::unique_ptr<TKExIcon>> frames;
@@ -186,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(AllDepths, DisassemblyRoundTrip,
 
 TEST(ImportDisassembly, KeepsPartialAlphaOfA32BitFrame)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const auto doc = DocumentOf(test::MakeFrame(
         pf32bit, 4, 2, [](int x, int y) { return MakeColor32(x * 60 + y, 10 * x, 20 * y, 200); }));
     ExportDisassembly(*doc, folder.File("a.qbd"), clWhite);
@@ -212,7 +213,7 @@ TEST(ImportDisassembly, ReadsBackEveryStepOfAnyDepthSizeAndMixWithItsWhitePixels
         {"256 x 256, 32-bit", [] { return DocumentOf(SampleFrame(pf32bit, 256)); }},
         {"256 x 256, 4-bit", [] { return DocumentOf(SampleFrame(pf4bit, 256)); }},
     };
-    TempFolder folder;
+    TemporaryFolder folder;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const auto doc = row.build();
@@ -227,7 +228,7 @@ TEST(ImportDisassembly, ReadsBackEveryStepOfAnyDepthSizeAndMixWithItsWhitePixels
 
 TEST(ExportDisassembly, KeysWithTheBackgroundOnlyWhenNoFrameShowsIt)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const auto doc = DocumentOf(SampleFrame(pf4bit), SampleFrame(pf4bit, 32, 10, 1));
     ExportDisassembly(*doc, folder.File("a.qbd"), clFuchsia);
     EXPECT_THAT(TextOf(folder.File("a.qbd")), HasSubstr("\r\nTransparentColor=clFuchsia\r\n"));
@@ -240,7 +241,7 @@ TEST(ExportDisassembly, KeysWithTheBackgroundOnlyWhenNoFrameShowsIt)
 
 TEST(ImportDisassembly, ReadsDefaultsAndEveryIntegerForm)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path =
         WriteDisassembly(folder,
                          "Generator= Quillaby \r\nTitle=  spaced = title  \r\nAuthor=\r\n"
@@ -261,7 +262,7 @@ TEST(ImportDisassembly, ReadsDefaultsAndEveryIntegerForm)
 
 TEST(ImportDisassembly, AcceptsAnyCaseOfTheSectionButOnlyTheExactGenerator)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.File("a.qbd");
     WritePng(folder.File("a0.png"), Solid(32, 32, Opaque(clRed)));
     const std::string frame = "[Frame0]\nPNGFile=a0.png\n";
@@ -279,7 +280,7 @@ TEST(ImportDisassembly, AcceptsAnyCaseOfTheSectionButOnlyTheExactGenerator)
 
 TEST(ImportDisassembly, BuildsFramesOfTheStatedSizeFromAPngOfAnother)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.File("a.qbd");
     WritePng(folder.File("big.png"), Solid(50, 20, Opaque(clBlue)));
     WriteText(path, "[MainInfo]\nGenerator=Quillaby\nWidth=24\nHeight=16\nPixelFormat=3\n"
@@ -293,7 +294,7 @@ TEST(ImportDisassembly, BuildsFramesOfTheStatedSizeFromAPngOfAnother)
 
 TEST(ImportDisassembly, AMissingPngNamesItsPathAndStep)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = WriteDisassembly(folder, "Generator=Quillaby\nFrameCount=4\n", 4);
     std::filesystem::remove(folder.File("f2.png"));
     const std::string expected = "The source PNG file \"" + folder.File("f2.png") +
@@ -304,7 +305,7 @@ TEST(ImportDisassembly, AMissingPngNamesItsPathAndStep)
 
 TEST(ImportDisassembly, RejectsBadInputWithItsError)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     WritePng(folder.File("good.png"), Solid(32, 32, Opaque(clRed)));
     WriteText(folder.File("garbage.png"), "\x89PNG\r\n\x1a\nthis is not a png at all");
     const auto good = Slurp(folder.File("good.png"));
@@ -412,21 +413,21 @@ TEST_F(DisassemblyAsOneUnit, AFailureHalfwayLeavesThePreviousDisassemblyAsItWas)
     const struct
     {
         const char* what;
-        std::function<void(const TempFolder&)> arrange;
+        std::function<void(const TemporaryFolder&)> arrange;
         int failAtStep; // through the progress report; -1 for none
     } rows[] = {
-        {"the work is abandoned after four PNGs", [](const TempFolder&) {}, 5},
+        {"the work is abandoned after four PNGs", [](const TemporaryFolder&) {}, 5},
         {"a PNG of the previous set cannot be replaced",
-         [](const TempFolder& f) {
+         [](const TemporaryFolder& f) {
              std::filesystem::permissions(f.File("a1.png"), std::filesystem::perms(0444));
          },
          -1},
         {"a folder stands where a new PNG goes",
-         [](const TempFolder& f) { std::filesystem::create_directory(f.File("a4.png")); }, -1},
+         [](const TemporaryFolder& f) { std::filesystem::create_directory(f.File("a4.png")); }, -1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string path = folder.File("a.qbd");
         WritePrevious(path);
         row.arrange(folder);
@@ -442,7 +443,7 @@ TEST_F(DisassemblyAsOneUnit, AFailureHalfwayLeavesThePreviousDisassemblyAsItWas)
 
 TEST_F(DisassemblyAsOneUnit, AShorterExportRemovesOnlyThePngsThePreviousOneWrote)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.File("a.qbd");
     WritePrevious(path);
     test::WriteText(folder.File("a7.png"), "the user's own"); // not named by the previous text
@@ -458,7 +459,7 @@ TEST_F(DisassemblyAsOneUnit, AShorterExportRemovesOnlyThePngsThePreviousOneWrote
 #if defined(__linux__)
 TEST_F(DisassemblyAsOneUnit, AFullDiskLeavesThePreviousDisassemblyAsItWas)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::filesystem::path disk = folder.Path() / "disk";
     std::filesystem::create_directory(disk);
     if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
@@ -479,7 +480,7 @@ TEST_F(DisassemblyAsOneUnit, AFullDiskLeavesThePreviousDisassemblyAsItWas)
 
 TEST_F(DisassemblyAsOneUnit, AKilledExportLeavesThePreviousDisassemblyLoadingAsBefore)
 {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.File("a.qbd");
     WritePrevious(path);
     const auto next = NoiseDocument(6, 32, 2);
@@ -515,7 +516,7 @@ TEST(DisassemblyCorpus, RoundTripsEveryAnimatedCursorThatLoads)
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
 
-    TempFolder folder;
+    TemporaryFolder folder;
     int roundTripped = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());

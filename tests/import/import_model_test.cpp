@@ -9,7 +9,8 @@
 #include "platform/png_codec.h"
 
 #include "../allocation_probe.h"
-#include "test_documents.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -326,7 +327,7 @@ std::vector<std::uint8_t> GifOnScreen(int width, int height, int frames);
 // settings and the colour format the frame is built in, the whole picture selected.
 TEST(ImportModel, EachKindOfFileIsPreparedWithItsDefaults)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     Bitmap picture32(4, 3, pf32bit);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
@@ -418,7 +419,7 @@ TEST(ImportModel, AviClipsListTheirFrames)
 {
     if (std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "the ffmpeg program is not installed";
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const std::string clip = folder.File("clip.avi");
     ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i color=blue:s=4x4:r=10 -frames:v 3 "
                            "-c:v rawvideo -pix_fmt bgr24 '" +
@@ -509,7 +510,7 @@ std::vector<std::uint8_t> GifOnScreen(int width, int height, int frames)
 // conversion refuse it with a message, and no request above 64 MB is made on the way.
 TEST(HostileImports, HugeClaimsAreRefusedWithAMessage)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     std::vector<std::uint8_t> bmp = EncodeBmp(Bitmap(1, 1, pf24bit));
     bmp.resize(54);
     for (int i = 0; i < 4; ++i) {
@@ -567,7 +568,7 @@ TEST(HostileImports, HugeClaimsAreRefusedWithAMessage)
 // rendered once, cut without another copy and fitted from there.
 TEST(HostileImports, ALargePictureCostsAFewBytesAPixel)
 {
-    test::TempFolder folder;
+    test::TemporaryFolder folder;
     const int width = 1600, height = 1200;
     Bitmap32 picture(width, height, MakeColor32(255, 30, 60, 90));
     for (int x = 0; x < width; ++x)

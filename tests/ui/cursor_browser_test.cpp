@@ -3,7 +3,8 @@
 #include "ui/dialogs/cursor_browser.h"
 
 #include "app/preferences.h"
-#include "cursor_files.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 #include "test_window.h"
 #include "ui/main/main_window.h"
 #include "ui/pages/welcome_page.h"

@@ -3,7 +3,9 @@
 #include "ui/pages/frames_page.h"
 
 #include "app/preview_player.h"
-#include "cursor_files.h"
+#include "support/documents.h"
+#include "support/recording_prompts.h"
+#include "support/temporary_folder.h"
 #include "test_window.h"
 #include "ui/main/main_window.h"
 #include "ui/widgets/frame_list_model.h"
@@ -24,45 +26,6 @@
 
 namespace quillaby::ui {
 namespace {
-
-class Scripted : public DefaultPrompts
-{
-public:
-    bool confirmAnswer = true;
-    std::string lastQuestion;
-    std::string lastMessage;
-    std::string lastWarning;
-    std::optional<std::string> inputAnswer;
-    bool saveDialogShown = false;
-
-    bool Confirm(const std::string& text, ConfirmButtons) override
-    {
-        lastQuestion = text;
-        return confirmAnswer;
-    }
-    void ShowMessage(const std::string& text, MessageKind) override { lastMessage = text; }
-    void ShowStatus(const std::string& text, bool warning) override
-    {
-        if (warning)
-            lastWarning = text;
-    }
-    std::optional<std::string> InputBox(const std::string&, const std::string&,
-                                        const std::string&) override
-    {
-        return inputAnswer;
-    }
-    std::optional<std::string> ChooseFileToSave(const FileDialogSpec&) override
-    {
-        saveDialogShown = true;
-        return std::nullopt;
-    }
-    std::string editCaption;
-    EditFrameResult RunEditFrame(FrameEditor&, const EditFrameView& view) override
-    {
-        editCaption = view.caption;
-        return EditFrameResult::Cancel;
-    }
-};
 
 // Five steps over three pictures (0 1 2 0 1); step i lasts 10 + i jiffies, which is how the
 // tests tell the steps apart after they moved.
@@ -101,7 +64,7 @@ protected:
     }
 
     test::TemporaryFolder folder;
-    Scripted prompts;
+    test::RecordingPrompts prompts;
     DocumentSession session{prompts};
     ProgramOptions options;
     FrameEditor editor{prompts, options};
@@ -142,7 +105,8 @@ TEST_F(FramesPageTest, EditIsTheMenusDefaultAndWhatADoubleClickDoes)
     const QPoint third = list()->visualRect(page.listModel()->index(2)).center();
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, third);
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, third);
-    EXPECT_EQ(prompts.editCaption, "Editing frame 3 of 5");
+    ASSERT_FALSE(prompts.editViews.empty());
+    EXPECT_EQ(prompts.editViews.back().caption, "Editing frame 3 of 5");
 }
 
 TEST_F(FramesPageTest, DelAsksAndRemovesTheSelectedStepsButNeverAllOfThem)

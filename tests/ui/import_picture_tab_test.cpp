@@ -5,6 +5,7 @@
 #include "app/document_session.h"
 #include "import/image_import.h"
 #include "import/import_model.h"
+#include "support/recording_prompts.h"
 #include "ui/widgets/image_view.h"
 #include "ui/widgets/magnifier.h"
 #include "ui/widgets/named_color_box.h"
@@ -254,7 +255,7 @@ TEST(ImportPictureTabSources, ViewFrameListsTheSourceAndShowsTheChosenEntry)
 }
 
 // Answers the import dialog with the page: the edits typed in, then OK.
-class TypingPrompts : public DefaultPrompts
+class TypingPrompts : public test::RecordingPrompts
 {
 public:
     std::array<int, 4> edits{};

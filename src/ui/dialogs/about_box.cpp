@@ -15,11 +15,10 @@ namespace quillaby::ui {
 
 namespace {
 
-QLabel* TextLine(const QString& text, const QString& name)
+QLabel* TextLine(const QString& text)
 {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
-    label->setAccessibleName(name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
 }
@@ -50,17 +49,15 @@ AboutBox::AboutBox(const QString& homePage, QWidget* parent) : QDialog(parent)
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(16, 4, 16, 0);
     texts->setSpacing(10);
-    auto* name = TextLine("<b>Quillaby 2</b> - Animated Cursor Software", "Program name");
+    auto* name = TextLine("<b>Quillaby 2</b> - Animated Cursor Software");
     texts->addWidget(name);
-    m_version = TextLine(QString(), "Version");
+    m_version = TextLine(QString());
     texts->addWidget(m_version);
     texts->addWidget(TextLine("Made by the Quillaby team, who write it in the open for everyone "
-                              "who draws, edits or converts animated cursors.",
-                              "Maker"));
-    texts->addWidget(TextLine(QString("Contact and news: %1").arg(homePage), "Contact"));
+                              "who draws, edits or converts animated cursors."));
+    texts->addWidget(TextLine(QString("Contact and news: %1").arg(homePage)));
     texts->addWidget(TextLine("Quillaby 2 comes with no warranty of any kind: keep copies of the "
-                              "cursors you care about. The cursors you make with it are yours.",
-                              "Terms"));
+                              "cursors you care about. The cursors you make with it are yours."));
     texts->addStretch();
     layout->addLayout(texts, 1);
 

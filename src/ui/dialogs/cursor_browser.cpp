@@ -183,7 +183,6 @@ QWidget* CursorBrowser::BuildPreviewColumn()
     layout->addWidget(area);
     m_info = new QLabel(texts::kBrowserHint);
     m_info->setWordWrap(true);
-    m_info->setAccessibleName("Cursor title and author");
     m_info->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     layout->addWidget(m_info);
     layout->addStretch();

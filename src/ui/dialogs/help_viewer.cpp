@@ -136,7 +136,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window)
     m_back->setShortcut(QKeySequence::Back);
     m_forward = BarButton("&Forward", "Forward", QStyle::SP_ArrowForward);
     m_forward->setShortcut(QKeySequence::Forward);
-    auto* start = BarButton("&Start Page", "Start page", QStyle::SP_CustomBase);
+    auto* start = BarButton("&Start Page", "Start Page", QStyle::SP_CustomBase);
     auto* close = BarButton("&Close", "Close", QStyle::SP_CustomBase);
     auto* bar = new QHBoxLayout;
     bar->addWidget(m_back);

@@ -33,7 +33,6 @@ ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent)
     m_text = new QLabel;
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::RichText);
-    m_text->setAccessibleName("Picture and frame sizes");
     layout->addWidget(m_text);
 
     auto* group = new QGroupBox("Resize Options:");

@@ -95,7 +95,16 @@ MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* pa
     setCentralWidget(splitter);
 
     m_statusLabel = new QLabel;
+<<<<<<< HEAD
     m_statusLabel->setAccessibleName("Status");
+=======
+    m_gauge = new QProgressBar;
+    m_gauge->setFixedWidth(162);
+    m_gauge->setRange(0, 100);
+    m_gauge->setValue(0);
+    m_gauge->setTextVisible(false);
+    m_gauge->setAccessibleName("Progress");
+>>>>>>> main
     statusBar()->addWidget(m_statusLabel, 1);
     statusBar()->addPermanentWidget(m_gauge);
     statusBar()->addPermanentWidget(cancelWork);
@@ -245,7 +254,6 @@ QWidget* MainWindow::BuildPages()
     layout->setSpacing(0);
     m_titleStrip = new QLabel;
     m_titleStrip->setFixedHeight(33);
-    m_titleStrip->setAccessibleName("Page title");
     m_titleStrip->setStyleSheet(
         "QLabel { color: white; font-weight: bold; padding-left: 4px; background: "
         "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #3f5872, stop:1 #9aaabb); }");

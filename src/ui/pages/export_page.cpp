@@ -50,7 +50,6 @@ ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, JobRunner& jo
     form->addRow(formatLabel, m_format);
     m_description = new QLabel;
     m_description->setWordWrap(true);
-    m_description->setAccessibleName("Format description");
     form->addRow(QString(), m_description);
 
     m_check = new QCheckBox;

@@ -50,11 +50,12 @@ QLabel* LinkGroup(const std::vector<Link>& links, int number)
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->setFocusPolicy(Qt::StrongFocus);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setAccessibleName(QString("Frame commands %1").arg(number));
+    // Read as the links it shows; the description says which group of commands they are.
     QStringList names;
     for (const Link& link : links)
         names << link.text;
-    label->setAccessibleDescription(names.join(", "));
+    label->setAccessibleName(names.join('\n'));
+    label->setAccessibleDescription(QString("Frame commands %1").arg(number));
     return label;
 }
 

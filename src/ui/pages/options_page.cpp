@@ -28,7 +28,6 @@ OptionsPage::OptionsPage(ProgramOptions& options, QWidget* parent)
     intro->setWordWrap(true);
     intro->setTextFormat(Qt::RichText);
     intro->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    intro->setAccessibleName("Image editor");
     layout->addWidget(intro);
     connect(intro, &QLabel::linkActivated, this, [this] { ShowHelpTopic(this, kEditFrameTopic); });
 

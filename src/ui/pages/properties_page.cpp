@@ -4,6 +4,7 @@
 #include "ui/dialogs/help_viewer.h"
 #include "ui/image_conversion.h"
 #include "ui/widgets/hotspot_picture.h"
+#include "ui/widgets/value_label.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -29,11 +30,10 @@ QLabel* Buddy(const char* text, QWidget* field)
 
 // A value text with the button that changes it, under an underlined label.
 void AddValueRow(QFormLayout* form, const char* label, QLabel* value, QPushButton* button,
-                 const char* hint, const char* name, int topic)
+                 const char* hint, int topic)
 {
     button->setToolTip(hint);
     SetHelpTopic(button, topic);
-    button->setAccessibleName(name);
     auto* row = new QHBoxLayout;
     row->addWidget(value, 1);
     row->addWidget(button);
@@ -65,20 +65,17 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     form->addRow(Buddy("Author Name:", m_author), m_author);
 
     m_color = new QLabel;
-    m_color->setAccessibleName("Color Format");
     m_color->setWordWrap(true);
     // The form gives the row only the button's height; the longest text takes two lines.
     m_color->setMinimumHeight(2 * m_color->fontMetrics().lineSpacing() + 2);
     m_change = new QPushButton("C&hange...");
     AddValueRow(form, "Color Format:", m_color, m_change,
-                "Modify the color depth of the animated cursor", "Change color format",
-                kColorsTopic);
+                "Modify the color depth of the animated cursor", kColorsTopic);
 
     m_dimensions = new QLabel;
-    m_dimensions->setAccessibleName("Dimensions");
     m_resize = new QPushButton("Resi&ze...");
     AddValueRow(form, "Dimensions:", m_dimensions, m_resize,
-                "Modify the size of the animated cursor", "Resize the cursor", kResizeTopic);
+                "Modify the size of the animated cursor", kResizeTopic);
     // The texts work as links to their buttons.
     for (QLabel* text : {m_color, m_dimensions}) {
         text->setCursor(Qt::PointingHandCursor);
@@ -112,7 +109,6 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     form->addRow(QString(), scroll);
 
     m_info = new QLabel;
-    m_info->setAccessibleName("Animation Info");
     m_info->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(Buddy("Animation Info:", m_info), m_info);
     layout->addLayout(form);
@@ -178,12 +174,14 @@ void PropertiesPage::Fill()
     m_filling = false;
     if (document.StepCount() > 0 && document.FrameCount() > 0) {
         TKExIcon& first = document.StepFrame(0);
-        m_color->setText(Plain(ColorFormatText(first.GetPixelFormat())));
-        m_dimensions->setText(Plain(DimensionsText(first.GetWidth(), first.GetHeight())));
+        ShowValue(m_color, "Color Format:", Plain(ColorFormatText(first.GetPixelFormat())));
+        ShowValue(m_dimensions,
+                  "Dimensions:", Plain(DimensionsText(first.GetWidth(), first.GetHeight())));
         const QChar point = QLocale().decimalPoint().at(0);
-        m_info->setText(Plain(AnimationInfoText(static_cast<std::uint64_t>(document.StepCount()),
-                                                TotalJiffies(document),
-                                                point.toLatin1() ? point.toLatin1() : '.')));
+        ShowValue(m_info, "Animation Info:",
+                  Plain(AnimationInfoText(static_cast<std::uint64_t>(document.StepCount()),
+                                          TotalJiffies(document),
+                                          point.toLatin1() ? point.toLatin1() : '.')));
     }
     RedrawHotspot();
 }

@@ -55,7 +55,6 @@ AddFramesTab::AddFramesTab(QWidget* parent) : QWidget(parent)
     m_blankCount = Count("Number of blank frames");
     m_blankText = new QLabel("blank frame(s)");
     m_copy = new QRadioButton("Use the following frame and copy it ");
-    m_copy->setAccessibleName("Copy a frame");
     m_copyCount = Count("Number of copies");
     m_copyText = new QLabel("time(s)");
     m_frames = new QListWidget;
@@ -64,7 +63,6 @@ AddFramesTab::AddFramesTab(QWidget* parent) : QWidget(parent)
     m_clipboard->setAccessibleName("Add from the clipboard");
     m_alpha = new QCheckBox("Include alpha channel when pasting (32-bit cursor format only)");
     m_alpha->setChecked(true);
-    m_alpha->setAccessibleName("Include alpha channel when pasting");
     m_preview = new FramePreview("Clipboard picture");
     m_previewArea = new QScrollArea;
     m_previewArea->setWidget(m_preview);

@@ -4,6 +4,7 @@
 #include "ui/image_conversion.h"
 #include "ui/tool/frame_preview.h"
 #include "ui/tool/operation_tab.h"
+#include "ui/widgets/value_label.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -62,7 +63,6 @@ ColorsTab::ColorsTab(QWidget* parent) : QWidget(parent)
     auto* currentRow = new QHBoxLayout;
     currentRow->addWidget(new QLabel("Current Color Format:"));
     m_current = new QLabel;
-    m_current->setAccessibleName("Current Color Format");
     currentRow->addWidget(m_current, 1);
     layout->addLayout(currentRow);
 
@@ -81,9 +81,7 @@ ColorsTab::ColorsTab(QWidget* parent) : QWidget(parent)
     auto* optionsLayout = new QVBoxLayout(options);
     m_shadow = new QCheckBox("Add a semi-transparent XP shadow (only if converting to 32-bit)");
     m_shadow->setChecked(true);
-    m_shadow->setAccessibleName("Add a semi-transparent shadow");
     m_keep = new QCheckBox("Try to keep background transparency (color reduction only)");
-    m_keep->setAccessibleName("Try to keep background transparency");
     for (QCheckBox* box : {m_shadow, m_keep}) {
         optionsLayout->addWidget(box);
         connect(box, &QCheckBox::clicked, this, &ColorsTab::Changed);
@@ -120,7 +118,7 @@ void ColorsTab::SetFrame(const TKExIconCursor& first, TColor key)
     const int current = FormatIndex(first.GetPixelFormat());
     for (int i = 0; i < 5; ++i)
         m_formats[i]->setEnabled(i != current);
-    m_current->setText(QString(kCaptions[current]).replace("&&", "&"));
+    ShowValue(m_current, "Current Color Format:", QString(kCaptions[current]).replace("&&", "&"));
     m_frame->TransparentColor = key;
     m_before->SetPicture(Rendered(*m_frame));
     // Selected even when it is the current, disabled format: OK then converts 24 to 24 bits.

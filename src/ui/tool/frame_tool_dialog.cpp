@@ -47,7 +47,6 @@ FrameToolDialog::FrameToolDialog(Preferences* preferences, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 8);
     m_title = new QLabel;
     m_title->setFixedHeight(33);
-    m_title->setAccessibleName("Page title");
     m_title->setStyleSheet(
         "QLabel { color: white; font-weight: bold; padding-left: 4px; background: "
         "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #3f5872, stop:1 #9aaabb); }");

@@ -69,7 +69,6 @@ ImportPictureTab::ImportPictureTab(QWidget* parent) : QWidget(parent)
     auto* intro = new QLabel(kIntro);
     intro->setWordWrap(true);
     intro->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    intro->setAccessibleName("Import Picture introduction");
     connect(intro, &QLabel::linkActivated, this,
             [this](const QString&) { ShowHelpTopic(this, kColorsTopic); });
 

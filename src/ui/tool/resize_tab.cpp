@@ -4,6 +4,7 @@
 #include "ui/image_conversion.h"
 #include "ui/tool/frame_preview.h"
 #include "ui/tool/operation_tab.h"
+#include "ui/widgets/value_label.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -46,7 +47,6 @@ ResizeTab::ResizeTab(QWidget* parent) : QWidget(parent)
     auto* currentRow = new QHBoxLayout;
     currentRow->addWidget(new QLabel("Current Size:"));
     m_current = new QLabel;
-    m_current->setAccessibleName("Current Size");
     currentRow->addWidget(m_current, 1);
     layout->addLayout(currentRow);
 
@@ -125,7 +125,7 @@ void ResizeTab::SetFrame(const TKExIconCursor& first, TColor key, const QString&
 {
     m_frame = CopyFrame(first);
     m_frame->TransparentColor = key;
-    m_current->setText(currentSize);
+    ShowValue(m_current, "Current Size:", currentSize);
     optionChoice(option)->setChecked(true);
     m_square->setChecked(first.GetHeight() == first.Image().Width);
     m_sizes[1]->setChecked(true);
