@@ -95,16 +95,6 @@ MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* pa
     setCentralWidget(splitter);
 
     m_statusLabel = new QLabel;
-<<<<<<< HEAD
-    m_statusLabel->setAccessibleName("Status");
-=======
-    m_gauge = new QProgressBar;
-    m_gauge->setFixedWidth(162);
-    m_gauge->setRange(0, 100);
-    m_gauge->setValue(0);
-    m_gauge->setTextVisible(false);
-    m_gauge->setAccessibleName("Progress");
->>>>>>> main
     statusBar()->addWidget(m_statusLabel, 1);
     statusBar()->addPermanentWidget(m_gauge);
     statusBar()->addPermanentWidget(cancelWork);
