@@ -4,6 +4,7 @@
 // 100 ms. After the runs it prints both figures.
 #include "app/document_session.h"
 #include "document/ani_cursor.h"
+#include "ui/main/job_runner.h"
 #include "ui/main/main_window.h"
 #include "ui/pages/export_page.h"
 
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -120,6 +122,13 @@ void PrintExportGap(ExportFormat format, const char* name)
     clock.start();
     probe.start();
     window.exportPage()->Export(QString::fromStdString(out));
+    QEventLoop waiting;
+    QObject::connect(&window.jobs(), &ui::JobRunner::busyChanged, &waiting, [&waiting](bool busy) {
+        if (!busy)
+            waiting.quit();
+    });
+    if (window.jobs().Busy())
+        waiting.exec();
     const qint64 total = clock.elapsed();
     longest = std::max(longest, total - last);
     std::printf("export %d steps as %s: %lld ms, event loop ran at least every %lld ms (keep "

@@ -73,6 +73,9 @@ public:
     bool SaveAs();
     // Asks Save / Discard / Cancel over unsaved changes; true when the work may go on.
     bool MayDiscardChanges();
+    // A file the open command reads joins the recent list, which is part of what listeners show;
+    // the window's conversions, which open as jobs, call it before they start.
+    void AddRecent(const std::string& path);
     // The name the window's caption shows: the saved file's name, else "Untitled".
     std::string DocumentName() const;
 
@@ -82,8 +85,6 @@ public:
 
 private:
     void DocumentChanged(const ChangeNotice& notice) override;
-    // The recent list is part of what listeners show.
-    void AddRecent(const std::string& path);
 
     Prompts& m_prompts;
     Preferences* m_preferences;

@@ -13,12 +13,16 @@ ProgressFn ProgressOf(DocumentSession& session)
     return session.Callbacks().progress;
 }
 
-void CheckStep(const DocumentSession& session, int step)
+void CheckStep(int count, int step)
 {
-    const int count = session.Document().StepCount();
     if (step < 0 || step >= count)
         throw InvalidChoice("step " + std::to_string(step) + " is out of range: the cursor has " +
                             std::to_string(count) + " steps");
+}
+
+void CheckStep(const DocumentSession& session, int step)
+{
+    CheckStep(session.Document().StepCount(), step);
 }
 
 // Progress ends even when the work failed, so no bar is left standing.
@@ -58,13 +62,47 @@ std::string OperationLabel(FrameOperationKind kind)
     return "Operation";
 }
 
+std::unique_ptr<TKAniCur> ColorDepthChanged(const TKAniCur& document,
+                                            const DocumentProperties& properties,
+                                            const ColorDepthOptions& options,
+                                            const ProgressFn& progress)
+{
+    return ChangeDocumentColorDepth(document, properties, options,
+                                    FindUnusedDocumentColor(document), progress);
+}
+
+std::unique_ptr<TKAniCur> CursorSizeChanged(const TKAniCur& document,
+                                            const DocumentProperties& properties,
+                                            const FrameSizeOptions& options,
+                                            const ProgressFn& progress)
+{
+    return ChangeDocumentSize(document, properties, options, FindUnusedDocumentColor(document),
+                              progress);
+}
+
+std::unique_ptr<TKAniCur> OperationApplied(const TKAniCur& document,
+                                           const DocumentProperties& properties,
+                                           const OperationOptions& options,
+                                           const ProgressFn& progress)
+{
+    std::set<int> steps = options.steps;
+    if (steps.empty())
+        for (int s = 0; s < document.StepCount(); ++s)
+            steps.insert(s);
+    for (int step : steps)
+        CheckStep(document.StepCount(), step);
+    auto changed = ApplyFrameOperation(document, properties, steps, options.kind, options.frame,
+                                       FindUnusedDocumentColor(document), progress);
+    if (!changed)
+        throw InvalidChoice("there is no picture to merge with");
+    return changed;
+}
+
 void ChangeColorDepth(DocumentSession& session, const ColorDepthOptions& options)
 {
     WithProgress(session, [&](const ProgressFn& progress) {
-        const TKAniCur& document = session.Document();
         const auto changed =
-            ChangeDocumentColorDepth(document, session.editing.Properties(), options,
-                                     FindUnusedDocumentColor(document), progress);
+            ColorDepthChanged(session.Document(), session.editing.Properties(), options, progress);
         session.ChangeDocument(*changed, texts::kModifyColorDepth);
     });
 }
@@ -72,28 +110,20 @@ void ChangeColorDepth(DocumentSession& session, const ColorDepthOptions& options
 void ChangeCursorSize(DocumentSession& session, const FrameSizeOptions& options)
 {
     WithProgress(session, [&](const ProgressFn& progress) {
-        const TKAniCur& document = session.Document();
-        const auto changed = ChangeDocumentSize(document, session.editing.Properties(), options,
-                                                FindUnusedDocumentColor(document), progress);
+        const auto changed =
+            CursorSizeChanged(session.Document(), session.editing.Properties(), options, progress);
         session.ChangeDocument(*changed, texts::kModifyCursorSize);
     });
 }
 
 void ApplyOperation(DocumentSession& session, const OperationOptions& options)
 {
-    std::set<int> steps = options.steps;
-    if (steps.empty())
-        for (int s = 0; s < session.Document().StepCount(); ++s)
-            steps.insert(s);
-    for (int step : steps)
+    // Steps are checked before any progress shows.
+    for (int step : options.steps)
         CheckStep(session, step);
     WithProgress(session, [&](const ProgressFn& progress) {
-        const TKAniCur& document = session.Document();
         const auto changed =
-            ApplyFrameOperation(document, session.editing.Properties(), steps, options.kind,
-                                options.frame, FindUnusedDocumentColor(document), progress);
-        if (!changed)
-            throw InvalidChoice("there is no picture to merge with");
+            OperationApplied(session.Document(), session.editing.Properties(), options, progress);
         session.ChangeDocument(*changed, OperationLabel(options.kind));
     });
 }

@@ -46,6 +46,21 @@ struct OperationOptions
 // One item of the operations menu on the chosen steps.
 void ApplyOperation(DocumentSession& session, const OperationOptions& options);
 
+// The work of the three changes above on a document of its own, with the texts and hotspot to
+// write: it reads no session, so it may run as a job while the session stays as it is.
+std::unique_ptr<TKAniCur> ColorDepthChanged(const TKAniCur& document,
+                                            const DocumentProperties& properties,
+                                            const ColorDepthOptions& options,
+                                            const ProgressFn& progress);
+std::unique_ptr<TKAniCur> CursorSizeChanged(const TKAniCur& document,
+                                            const DocumentProperties& properties,
+                                            const FrameSizeOptions& options,
+                                            const ProgressFn& progress);
+std::unique_ptr<TKAniCur> OperationApplied(const TKAniCur& document,
+                                           const DocumentProperties& properties,
+                                           const OperationOptions& options,
+                                           const ProgressFn& progress);
+
 struct ImportPictureOptions
 {
     std::string path;

@@ -28,8 +28,9 @@ int Build(const Invocation& invocation)
         options.xcursor.sizes = XcursorSizesOption(*sizes);
     options.copies = invocation.Has("--copies");
     const std::string& source = invocation.files[1];
-    const ThemeBuildReport report = Concerning(
-        InputName(source), [&] { return BuildCursorTheme(source, invocation.files[2], options); });
+    const ThemeBuildReport report = Concerning(InputName(source), [&] {
+        return BuildCursorTheme(source, invocation.files[2], options, TerminalProgress("Building"));
+    });
     // An install file found under another name is named, so the user knows which one spoke.
     std::string installName = std::filesystem::path(report.installFile).filename().string();
     for (char& c : installName)

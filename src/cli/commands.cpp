@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "app/load_warnings.h"
+#include "cli/interrupt.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -91,6 +92,11 @@ int Run(const Args& args)
         std::fprintf(stderr, "%s: %s\nTry '%s %s --help' for more information.\n", kProgram,
                      e.what(), kProgram, command ? command->name : "");
         return 2;
+    }
+    catch (const Cancelled&) {
+        // Ctrl+C or a kill: the work stopped at a step and removed what it was writing.
+        std::fprintf(stderr, "%s: interrupted; nothing was written\n", kProgram);
+        return InterruptExitCode();
     }
     catch (const std::exception& e) {
         const std::string& subject = FailedSubject();

@@ -1,5 +1,6 @@
 // quillaby-cli: the headless face of the editor's own code paths.
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "platform/temporary_files.h"
 
 #include <string>
@@ -44,7 +45,6 @@ int main(int argc, char** argv)
 #if defined(__linux__) && defined(__GLIBC__)
     PreferLargePages();
 #endif
-    // A stopped command leaves no half-written temporary files behind.
-    quillaby::RemoveTemporaryFilesOnSignals();
+    quillaby::cli::CatchInterrupts();
     return quillaby::cli::Run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,5 +1,7 @@
 #include "cli/standard_streams.h"
 
+#include "cli/interrupt.h"
+
 #include "import/file_kind.h"
 #include "platform/errors.h"
 #include "platform/file_names.h"
@@ -62,6 +64,12 @@ std::string ExtensionOfContent(const std::string& bytes)
 } // namespace
 
 ProgressFn TerminalProgress(const std::string& label)
+{
+    // Every step is where an interrupt is honoured, whether or not a bar is drawn.
+    return CancellableProgress(InterruptFlag(), TerminalBar(label));
+}
+
+ProgressFn TerminalBar(const std::string& label)
 {
     if (!QUILLABY_ISATTY(QUILLABY_FILENO(stderr)))
         return nullptr;

@@ -10,7 +10,10 @@ namespace quillaby::cli {
 
 // A progress bar on stderr, drawn only when stderr is a terminal and the work has lasted long
 // enough to be worth one.
+// It also stops the work, raising Cancelled, once Ctrl+C or SIGTERM came.
 ProgressFn TerminalProgress(const std::string& label);
+// The bar alone.
+ProgressFn TerminalBar(const std::string& label);
 
 // How a file named on the command line appears in messages ("-" is a standard stream).
 std::string InputName(const std::string& arg);

@@ -19,12 +19,14 @@ Color32 BlendOver(Color32 source, Color32 destination)
 } // namespace
 
 Bitmap32 BuildBitmapStrip(const TKAniCur& document, TColor background,
-                          const std::vector<int>& steps, bool vertical)
+                          const std::vector<int>& steps, bool vertical, const ProgressFn& progress)
 {
     std::vector<Bitmap32> pictures;
     pictures.reserve(steps.size());
     int along = 0, across = 0;
     for (const int step : steps) {
+        if (progress)
+            progress(static_cast<int>(pictures.size()) + 1, static_cast<int>(steps.size()));
         Bitmap32 picture;
         TKExIconCursor::ToBitmap32(document.StepFrame(step).Image(), picture);
         along += vertical ? picture.Height() : picture.Width();

@@ -74,8 +74,10 @@ RoleFiles FindRoleFiles(const std::string& source);
 // Builds an X cursor theme in outDir: index.theme, cursor.theme and cursors/ with one file per
 // role found under the role's first X name, and its other names as relative links (or copies).
 // A link already in outDir where a file goes is replaced by the file, never written through.
+// Progress is reported per role while the cursors are read, before anything is written.
 ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& outDir,
-                                  const ThemeBuildOptions& options);
+                                  const ThemeBuildOptions& options,
+                                  const ProgressFn& progress = nullptr);
 
 // The theme's name: index.theme's Name, else the folder's name.
 std::string ThemeName(const std::string& themeDir);

@@ -64,11 +64,10 @@ std::string ExportStrip(const TKAniCur& document, const ExportOptions& options,
     std::vector<int> steps(static_cast<std::size_t>(document.StepCount()));
     std::iota(steps.begin(), steps.end(), 0);
     SafeFileWriter writer(options.path);
-    const Bitmap32 strip = BuildBitmapStrip(document, options.background, steps, options.vertical);
+    const Bitmap32 strip =
+        BuildBitmapStrip(document, options.background, steps, options.vertical, progress);
     writer.Out().WriteBytes(EncodeBmp(FromBitmap32(strip)));
     writer.Commit();
-    if (progress)
-        progress(document.StepCount(), document.StepCount());
     return texts::kExportedStrip;
 }
 

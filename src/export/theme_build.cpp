@@ -53,7 +53,7 @@ std::string ThemeIndex(const std::string& name)
 } // namespace
 
 ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& outDir,
-                                  const ThemeBuildOptions& options)
+                                  const ThemeBuildOptions& options, const ProgressFn& progress)
 {
     ThemeBuildReport report;
     // X clients find a theme by its folder's name, so that is the name unless one is given.
@@ -80,6 +80,9 @@ ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& 
     const auto& roles = CursorRoles();
     std::vector<std::vector<std::uint8_t>> encoded(roles.size());
     for (std::size_t role = 0; role < roles.size(); ++role) {
+        // Outside the error's wrapping: a cancel is no damaged cursor.
+        if (progress)
+            progress(static_cast<int>(role) + 1, static_cast<int>(roles.size()));
         if (report.sources[role].empty())
             continue;
         try {

@@ -87,20 +87,11 @@ Palette GifFramePalette(const Bitmap& cut, const Palette& own, const Bitmap& mas
     return ReduceBitmapColors(cut, 8, mask).GetPalette();
 }
 
-enum class Source
-{
-    Strip,
-    Gif,
-    Avi
-};
+using Source = PreparedConversion::Source;
 
-std::unique_ptr<TKAniCur> Run(ImportModel& model, Source source, const std::string& path,
-                              const ImportCallbacks& callbacks)
+std::unique_ptr<TKAniCur> CutFrames(ImportModel& model, Source source, const std::string& path,
+                                    const ProgressFn& progress)
 {
-    model.SelectEntry(0);
-    model.SelectAll();
-    if (callbacks.runDialog && !callbacks.runDialog(model))
-        return nullptr;
     model.StoreSelection();
 
     auto document = std::make_unique<TKAniCur>();
@@ -112,8 +103,8 @@ std::unique_ptr<TKAniCur> Run(ImportModel& model, Source source, const std::stri
         source == Source::Avi ? AviDurationToJiffies(model.Avi()->FrameDuration()) : 0;
     for (int i = 0; i < n; ++i) {
         model.SelectEntry(i);
-        if (callbacks.progress)
-            callbacks.progress(i + 1, n);
+        if (progress)
+            progress(i + 1, n);
         const Bitmap cut = model.CutSelection();
         const Bitmap mask = model.CutMask(cut);
 
@@ -165,7 +156,7 @@ std::unique_ptr<TKAniCur> Run(ImportModel& model, Source source, const std::stri
 
 // Memory can still run out in spite of the limits (other programs hold it too): the user
 // then reads which file could not be converted, not the allocator's name for it.
-template <typename Body> std::unique_ptr<TKAniCur> Converting(const std::string& path, Body body)
+template <typename Body> auto Converting(const std::string& path, Body body) -> decltype(body())
 {
     try {
         return body();
@@ -187,13 +178,13 @@ std::uint32_t AviDurationToJiffies(int duration)
     return RoundHalfEven(duration / 1.6666);
 }
 
-std::unique_ptr<TKAniCur> ConvertBitmapStrip(const std::string& path,
-                                             const ImportCallbacks& callbacks)
+PreparedConversion PrepareBitmapStrip(const std::string& path)
 {
     return Converting(path, [&] {
         const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
         const Bitmap strip = DecodeBmp(bytes.data(), bytes.size());
-        ImportModel model;
+        auto prepared = std::make_unique<ImportModel>();
+        ImportModel& model = *prepared;
         StripSource frames{CutStrip(strip)};
         const int count = static_cast<int>(frames.frames.size());
         model.source = std::move(frames);
@@ -204,15 +195,15 @@ std::unique_ptr<TKAniCur> ConvertBitmapStrip(const std::string& path,
         model.transparencyColor = strip.Pixel(0, 0);
         model.keepAlphaEnabled = model.keepAlpha = alpha;
         model.SetFrameEntries(count);
-        return Run(model, Source::Strip, path, callbacks);
+        return PreparedConversion(std::move(prepared), Source::Strip, path);
     });
 }
 
-std::unique_ptr<TKAniCur> ConvertAnimatedGif(const std::string& path,
-                                             const ImportCallbacks& callbacks)
+PreparedConversion PrepareAnimatedGif(const std::string& path)
 {
     return Converting(path, [&] {
-        ImportModel model;
+        auto prepared = std::make_unique<ImportModel>();
+        ImportModel& model = *prepared;
         GifSource gif;
         gif.animation = std::make_unique<GifAnimation>(LoadGifFile(path));
         // Each frame is composed on the whole screen: refused before the first is drawn.
@@ -227,14 +218,15 @@ std::unique_ptr<TKAniCur> ConvertAnimatedGif(const std::string& path,
         model.keepAlphaEnabled = model.keepAlpha = false;
         model.SetFrameEntries(static_cast<int>(gif.animation->frames.size()));
         model.source = std::move(gif);
-        return Run(model, Source::Gif, path, callbacks);
+        return PreparedConversion(std::move(prepared), Source::Gif, path);
     });
 }
 
-std::unique_ptr<TKAniCur> ConvertAviClip(const std::string& path, const ImportCallbacks& callbacks)
+PreparedConversion PrepareAviClip(const std::string& path)
 {
     return Converting(path, [&] {
-        ImportModel model;
+        auto prepared = std::make_unique<ImportModel>();
+        ImportModel& model = *prepared;
         model.source = AviSource{std::make_unique<TKAVIReader>()};
         TKAVIReader& reader = *model.Avi();
         reader.Open(path);
@@ -243,8 +235,53 @@ std::unique_ptr<TKAniCur> ConvertAviClip(const std::string& path, const ImportCa
         model.makeTransparent = false;
         model.keepAlphaEnabled = model.keepAlpha = false;
         model.SetFrameEntries(reader.LastFrame() - reader.FirstFrame() + 1);
-        return Run(model, Source::Avi, path, callbacks);
+        return PreparedConversion(std::move(prepared), Source::Avi, path);
     });
+}
+
+PreparedConversion::PreparedConversion(std::unique_ptr<ImportModel> model, Source source,
+                                       std::string path)
+    : m_model(std::move(model)), m_source(source), m_path(std::move(path))
+{
+    m_model->SelectEntry(0);
+    m_model->SelectAll();
+}
+
+PreparedConversion::PreparedConversion(PreparedConversion&&) noexcept = default;
+PreparedConversion& PreparedConversion::operator=(PreparedConversion&&) noexcept = default;
+PreparedConversion::~PreparedConversion() = default;
+
+std::unique_ptr<TKAniCur> PreparedConversion::Cut(const ProgressFn& progress)
+{
+    return Converting(m_path, [&] { return CutFrames(*m_model, m_source, m_path, progress); });
+}
+
+namespace {
+
+std::unique_ptr<TKAniCur> Convert(PreparedConversion prepared, const ImportCallbacks& callbacks)
+{
+    if (callbacks.runDialog && !callbacks.runDialog(prepared.Model()))
+        return nullptr;
+    return prepared.Cut(callbacks.progress);
+}
+
+} // namespace
+
+std::unique_ptr<TKAniCur> ConvertBitmapStrip(const std::string& path,
+                                             const ImportCallbacks& callbacks)
+{
+    return Convert(PrepareBitmapStrip(path), callbacks);
+}
+
+std::unique_ptr<TKAniCur> ConvertAnimatedGif(const std::string& path,
+                                             const ImportCallbacks& callbacks)
+{
+    return Convert(PrepareAnimatedGif(path), callbacks);
+}
+
+std::unique_ptr<TKAniCur> ConvertAviClip(const std::string& path, const ImportCallbacks& callbacks)
+{
+    return Convert(PrepareAviClip(path), callbacks);
 }
 
 } // namespace quillaby

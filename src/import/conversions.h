@@ -2,6 +2,7 @@
 
 #include "document/ani_cursor.h"
 #include "import/import_callbacks.h"
+#include "platform/progress.h"
 
 #include <memory>
 #include <string>
@@ -24,6 +25,36 @@ std::unique_ptr<TKAniCur> ConvertBitmapStrip(const std::string& path,
 std::unique_ptr<TKAniCur> ConvertAnimatedGif(const std::string& path,
                                              const ImportCallbacks& callbacks);
 std::unique_ptr<TKAniCur> ConvertAviClip(const std::string& path, const ImportCallbacks& callbacks);
+
+// The same conversions in their two halves, for a caller that asks its questions on another
+// thread than the one doing the work: Prepare reads the source and sets the tab's defaults (the
+// whole source selected), the caller may show the tab on Model(), and Cut builds the document.
+// Both halves are long on a large source, and Cut reports a step per frame.
+class PreparedConversion
+{
+public:
+    enum class Source
+    {
+        Strip,
+        Gif,
+        Avi
+    };
+    PreparedConversion(std::unique_ptr<ImportModel> model, Source source, std::string path);
+    PreparedConversion(PreparedConversion&&) noexcept;
+    PreparedConversion& operator=(PreparedConversion&&) noexcept;
+    ~PreparedConversion();
+
+    ImportModel& Model() { return *m_model; }
+    std::unique_ptr<TKAniCur> Cut(const ProgressFn& progress);
+
+private:
+    std::unique_ptr<ImportModel> m_model;
+    Source m_source;
+    std::string m_path;
+};
+PreparedConversion PrepareBitmapStrip(const std::string& path);
+PreparedConversion PrepareAnimatedGif(const std::string& path);
+PreparedConversion PrepareAviClip(const std::string& path);
 
 // Jiffies from GIF delays (1/100 s) and AVI frame durations (1/100 s), rounded half to even.
 std::uint32_t GifDelayToJiffies(std::uint16_t delay);

@@ -4,10 +4,12 @@
 
 #include "export/export_driver.h"
 #include "test_window.h"
+#include "ui/main/job_runner.h"
 #include "ui/pages/export_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,9 +45,14 @@ TEST(ExportPageOptimize, TheBoxStartsOffAndWhenOnWritesTheOptimisedGif)
     const fs::path folder = fs::temp_directory_path() / "quillaby-ui-export-optimize";
     fs::remove_all(folder);
     fs::create_directories(folder);
+    const auto finished = [&window] {
+        return QTest::qWaitFor([&window] { return !window.jobs().Busy(); }, 60000);
+    };
     ASSERT_TRUE(page->Export(QString::fromStdString((folder / "plain.gif").string())));
+    ASSERT_TRUE(finished());
     box->setChecked(true);
     ASSERT_TRUE(page->Export(QString::fromStdString((folder / "optimized.gif").string())));
+    ASSERT_TRUE(finished());
 
     // The same document through the export driver, plain and optimised.
     for (const bool optimize : {false, true}) {

@@ -5,6 +5,7 @@
 #include "import/image_import.h"
 #include "import/import_model.h"
 #include "ui/dialogs/resize_dialog.h"
+#include "ui/main/job_runner.h"
 #include "ui/main/main_window.h"
 #include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -125,6 +127,7 @@ TEST_F(FrameToolDialogTest, TheColorsPageShowsTheChangeLiveAndOkConvertsInOneUnd
     });
     window.propertiesPage()->changeButton()->click();
     ASSERT_TRUE(shown);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window.jobs().Busy(); }, 60000));
     const TKAniCur& document = window.session().Document();
     EXPECT_EQ(document.StepCount(), 5);
     for (int s = 0; s < document.StepCount(); ++s)
@@ -151,7 +154,8 @@ TEST_F(FrameToolDialogTest, TheResizePageSelectsTheStoredMethodAgainAlsoAfterARe
         tab->heightEdit()->setValue(20); // "Square format" is ticked for a square frame
         EXPECT_EQ(tab->widthEdit()->value(), 20);
         EXPECT_EQ(tab->previewPicture()->Picture().size(), QSize(20, 20));
-        ApplyResizePage(first, window.session(), window.prompts(), &preferences);
+        ApplyResizePage(first, window.session(), window.jobs(), &preferences);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window.jobs().Busy(); }, 60000));
         EXPECT_EQ(window.session().Document().StepFrame(0).GetHeight(), 20);
 
         FrameToolDialog second(&preferences);

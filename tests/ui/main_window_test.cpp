@@ -4,6 +4,7 @@
 
 #include "app/cursor_test.h"
 #include "ui/main/cursor_test_runner.h"
+#include "ui/main/job_runner.h"
 
 #include "app/frame_commands.h"
 #include "app/properties_view.h"
@@ -199,6 +200,7 @@ TEST_F(MainWindowTest, TheExportPageWritesAGifAndAnAviThatFfprobeReads)
         page->formatBox()->setCurrentIndex(static_cast<int>(format));
         const std::string path = (folder / name).string();
         ASSERT_TRUE(page->Export(QString::fromStdString(path))) << name;
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window.jobs().Busy(); }, 60000));
         EXPECT_TRUE(window.StatusText().startsWith("Successfully exported")) << name;
         EXPECT_EQ(std::system(("ffprobe -v error '" + path + "' >/dev/null 2>&1").c_str()), 0)
             << name;
@@ -237,6 +239,7 @@ TEST_F(MainWindowTest, TheExportPageWritesTheXcursorSizesTypedAndRefusesAnything
 
     page->sizesEdit()->setText(" 48, 24 ");
     ASSERT_TRUE(page->Export(QString::fromStdString(path.string())));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window.jobs().Busy(); }, 60000));
     std::set<std::uint32_t> sizes;
     for (const XcursorImage& image : ReadXcursorFile(path.string()).images)
         sizes.insert(image.nominalSize);

@@ -1,11 +1,13 @@
 #include "ui/main/main_window.h"
 
+#include "app/document_jobs.h"
 #include "app/export_page.h"
 #include "app/web_links.h"
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/cursor_browser.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/main/cursor_test_runner.h"
+#include "ui/main/job_runner.h"
 #include "ui/main/side_bar.h"
 #include "ui/pages/export_page.h"
 #include "ui/pages/frames_page.h"
@@ -64,6 +66,16 @@ MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* pa
     setMinimumSize(690, 495);
     resize(685, 501);
 
+    m_gauge = new QProgressBar;
+    m_gauge->setFixedWidth(162);
+    m_gauge->setRange(0, 100);
+    m_gauge->setValue(0);
+    m_gauge->setTextVisible(false);
+    m_gauge->setAccessibleName("Progress");
+    auto* cancelWork = new QPushButton("Cancel");
+    m_jobs = new JobRunner(*m_gauge, *cancelWork, m_prompts, *this);
+    connect(m_jobs, &JobRunner::busyChanged, this, &MainWindow::ShowWorking);
+
     auto* splitter = new QSplitter(Qt::Horizontal);
     m_sideBar = new SideBar;
     connect(m_sideBar, &SideBar::commandRequested, this, &MainWindow::RunSideBarCommand);
@@ -74,14 +86,9 @@ MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* pa
     setCentralWidget(splitter);
 
     m_statusLabel = new QLabel;
-    m_gauge = new QProgressBar;
-    m_gauge->setFixedWidth(162);
-    m_gauge->setRange(0, 100);
-    m_gauge->setValue(0);
-    m_gauge->setTextVisible(false);
-    m_gauge->setAccessibleName("Progress");
     statusBar()->addWidget(m_statusLabel, 1);
     statusBar()->addPermanentWidget(m_gauge);
+    statusBar()->addPermanentWidget(cancelWork);
     m_statusTimer.setSingleShot(true);
     connect(&m_statusTimer, &QTimer::timeout, this, &MainWindow::ExpireStatus);
 
@@ -92,8 +99,6 @@ MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* pa
     m_prompts.onProgress = [this](int done, int total) {
         m_gauge->setMaximum(total > 0 ? total : 100);
         m_gauge->setValue(total > 0 ? done : 0);
-        // Long work runs on this thread: let the window paint the gauge as it moves.
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     m_app.AddListener(this);
     m_cursorTest = new CursorTestRunner(session(), m_prompts, this);
@@ -115,6 +120,7 @@ MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* pa
     auto* help = new QAction("&Help", this);
     help->setShortcut(QKeySequence(Qt::Key_F1));
     addActions({m_undo, m_redo, open, save, testCursor, help});
+    m_documentActions = {open, save, testCursor};
     connect(help, &QAction::triggered, this, &MainWindow::ShowContextHelp);
     connect(m_undo, &QAction::triggered, this, [this] { m_app.Run([this] { session().Undo(); }); });
     connect(m_redo, &QAction::triggered, this, [this] { m_app.Run([this] { session().Redo(); }); });
@@ -203,9 +209,9 @@ QWidget* MainWindow::BuildPages()
     m_pages = new QStackedWidget;
     m_properties = new PropertiesPage(session());
     connect(m_properties, &PropertiesPage::changeColorsRequested, this,
-            [this] { ModifyColorDepth(this, session(), m_prompts, m_app.preferences()); });
+            [this] { ModifyColorDepth(this, session(), *m_jobs, m_app.preferences()); });
     connect(m_properties, &PropertiesPage::resizeRequested, this,
-            [this] { ModifyCursorSize(this, session(), m_prompts, m_app.preferences()); });
+            [this] { ModifyCursorSize(this, session(), *m_jobs, m_app.preferences()); });
     m_welcome = new WelcomePage;
     m_pages->addWidget(m_properties);
     m_frames = new FramesPage(session(), m_prompts, m_app.options(), m_app.frameEditor(),
@@ -213,7 +219,7 @@ QWidget* MainWindow::BuildPages()
     m_frames->SetPreferences(m_app.preferences());
     m_pages->addWidget(m_frames);
     m_pages->addWidget(m_welcome);
-    m_export = new ExportPage(session(), m_prompts);
+    m_export = new ExportPage(session(), m_prompts, *m_jobs);
     m_pages->addWidget(m_export);
     m_optionsPage = new OptionsPage(m_app.options());
     connect(m_optionsPage, &OptionsPage::returnRequested, this,
@@ -305,8 +311,8 @@ void MainWindow::UpdateTitleAndActions()
             QString("%1[*] - %2").arg(QString::fromStdString(m_app.DocumentName()), kCaption));
         setWindowModified(document.Modified());
     }
-    m_undo->setEnabled(document.CanUndo());
-    m_redo->setEnabled(document.CanRedo());
+    m_undo->setEnabled(document.CanUndo() && !m_jobs->Busy());
+    m_redo->setEnabled(document.CanRedo() && !m_jobs->Busy());
     m_undo->setText(document.CanUndo()
                         ? QString("&Undo %1").arg(QString::fromStdString(document.UndoLabel()))
                         : QString("&Undo"));
@@ -325,8 +331,13 @@ bool MainWindow::MayDiscardChanges()
 
 bool MainWindow::OpenExistingFile(const QString& path)
 {
-    if (!QFileInfo::exists(path) || !MayDiscardChanges())
+    if (m_jobs->Busy() || !QFileInfo::exists(path) || !MayDiscardChanges())
         return false;
+    const FileKind kind = DetectFileKind(path.toStdString());
+    if (OpensByConversion(kind)) {
+        StartConversion(path.toStdString(), kind);
+        return true;
+    }
     bool opened = false;
     m_app.Run([&] { opened = m_app.Open(path.toStdString()); });
     if (opened)
@@ -336,12 +347,50 @@ bool MainWindow::OpenExistingFile(const QString& path)
 
 void MainWindow::OpenWithDialog()
 {
-    if (!MayDiscardChanges())
+    if (m_jobs->Busy() || !MayDiscardChanges())
         return;
+    const std::optional<std::string> chosen = m_prompts.ChooseFileToOpen(session().openFileName);
+    if (!chosen)
+        return;
+    const FileKind kind = DetectFileKind(*chosen);
+    if (OpensByConversion(kind)) {
+        StartConversion(*chosen, kind);
+        return;
+    }
     bool opened = false;
-    m_app.Run([&] { opened = m_app.OpenWithDialog(); });
+    m_app.Run([&] { opened = m_app.Open(*chosen); });
     if (opened)
         ShowPage(kPropertiesPage);
+}
+
+void MainWindow::StartConversion(const std::string& path, FileKind kind)
+{
+    m_app.AddRecent(path);
+    m_jobs->Start<std::shared_ptr<PreparedConversion>>(
+        [path, kind](const ProgressFn&) {
+            return std::make_shared<PreparedConversion>(PrepareConversion(kind, path));
+        },
+        [this, path](std::shared_ptr<PreparedConversion> prepared) {
+            if (!m_prompts.RunImportDialog(prepared->Model()))
+                return;
+            m_jobs->Start<std::shared_ptr<TKAniCur>>(
+                [prepared](const ProgressFn& progress) {
+                    return std::shared_ptr<TKAniCur>(prepared->Cut(progress));
+                },
+                [this, path](std::shared_ptr<TKAniCur> converted) {
+                    AdoptConversion(session(), *converted, path);
+                    ShowPage(kPropertiesPage);
+                });
+        });
+}
+
+void MainWindow::ShowWorking(bool busy)
+{
+    m_pages->setEnabled(!busy);
+    m_sideBar->SetToolsEnabled(m_wasLoaded && !busy);
+    for (QAction* action : m_documentActions)
+        action->setEnabled(!busy);
+    UpdateTitleAndActions();
 }
 
 void MainWindow::NewCursor()
@@ -407,6 +456,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Work left running would only be thrown away: it stops at once.
+    m_jobs->Cancel();
     SavePlacement();
     event->accept();
 }

@@ -19,6 +19,7 @@ namespace quillaby::ui {
 
 class CursorTestRunner;
 class CursorBrowser;
+class JobRunner;
 class ExportPage;
 class FramesPage;
 class OptionsPage;
@@ -51,8 +52,11 @@ public:
     Application& application() { return m_app; }
     DocumentSession& session() { return m_app.session(); }
     QtPrompts& prompts() { return m_prompts; }
+    // The long work: one job at a time, with the gauge and Cancel on the status bar.
+    JobRunner& jobs() { return *m_jobs; }
 
-    // Opens the file when it exists, as the first argument, a drop or a recent entry do.
+    // Opens the file when it exists, as the first argument, a drop or a recent entry do. A
+    // file that is converted opens as a job: true then means the conversion started.
     bool OpenExistingFile(const QString& path);
     // Of the files dropped on the window only the first counts.
     void OpenDroppedFiles(const QList<QUrl>& urls);
@@ -107,6 +111,10 @@ private:
     void Refresh();
     void UpdateTitleAndActions();
     void OpenWithDialog();
+    // GIF, AVI and strips: read and cut on a job, the Import Picture tab between the two.
+    void StartConversion(const std::string& path, FileKind kind);
+    // While a job runs, nothing that changes the document can start.
+    void ShowWorking(bool busy);
     void NewCursor();
     void RestorePlacement();
     void SavePlacement();
@@ -126,9 +134,11 @@ private:
     int m_pageBeforeOptions = kWelcomePage;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* m_gauge = nullptr;
+    JobRunner* m_jobs = nullptr;
     CursorTestRunner* m_cursorTest = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
+    QList<QAction*> m_documentActions; // open, save and test: off while a job runs
     bool m_wasLoaded = false;
 };
 

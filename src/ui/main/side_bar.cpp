@@ -99,6 +99,11 @@ void SideBar::OpenTools()
     m_sections->setCurrentIndex(kToolsSection);
 }
 
+void SideBar::SetToolsEnabled(bool enabled)
+{
+    m_sections->setItemEnabled(kToolsSection, enabled);
+}
+
 bool SideBar::ToolsEnabled() const
 {
     return m_sections->isItemEnabled(kToolsSection);

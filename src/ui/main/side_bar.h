@@ -36,6 +36,8 @@ public:
 
     // The tools open with the first document.
     void OpenTools();
+    // Off while long work runs.
+    void SetToolsEnabled(bool enabled);
     bool ToolsEnabled() const;
     PreviewWidget* preview() const { return m_preview; }
     void ShowPreview();

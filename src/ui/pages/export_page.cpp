@@ -1,11 +1,10 @@
 #include "ui/pages/export_page.h"
 
-#include "app/command_boundary.h"
-
-#include "app/document_commands.h"
+#include "app/document_jobs.h"
 #include "app/export_page.h"
 #include "export/xcursor_writer.h"
 #include "ui/dialogs/help_viewer.h"
+#include "ui/main/job_runner.h"
 #include "ui/qt_prompts.h"
 #include "ui/widgets/named_color_box.h"
 
@@ -32,8 +31,8 @@ QString Q(const std::string& text)
 
 } // namespace
 
-ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, QWidget* parent)
-    : QWidget(parent), m_session(session), m_prompts(prompts)
+ExportPage::ExportPage(DocumentSession& session, Prompts& prompts, JobRunner& jobs, QWidget* parent)
+    : QWidget(parent), m_session(session), m_prompts(prompts), m_jobs(jobs)
 {
     setAccessibleName("Export to Another Format");
     SetHelpTopic(this, kExportTopic);
@@ -213,12 +212,12 @@ bool ExportPage::Export(const QString& chosenPath)
     }
     ExportOptions options = m_options;
     options.path = path.toStdString();
-    return RunCommand(m_prompts, [&] {
-        const std::string done = ExportDocument(
-            m_session, options, [this](int step, int total) { m_prompts.Progress(step, total); });
-        m_prompts.Progress(0, 0);
-        m_prompts.ShowStatus(done);
-    });
+    const SharedBytes bytes = DocumentBytesForWork(m_session);
+    return m_jobs.Start<std::string>(
+        [bytes, options](const ProgressFn& progress) {
+            return ExportAnimation(*ReadDocumentForWork(bytes), options, progress);
+        },
+        [this](std::string done) { m_prompts.ShowStatus(done); });
 }
 
 } // namespace quillaby::ui

@@ -18,6 +18,7 @@ class QSpinBox;
 
 namespace quillaby::ui {
 
+class JobRunner;
 class NamedColorBox;
 
 // The ExportAnim page: a format, its options, and "Export...". The choices live in an
@@ -26,14 +27,17 @@ class ExportPage : public QWidget
 {
     Q_OBJECT
 public:
-    ExportPage(DocumentSession& session, Prompts& prompts, QWidget* parent = nullptr);
+    // The export runs as a job of `jobs`.
+    ExportPage(DocumentSession& session, Prompts& prompts, JobRunner& jobs,
+               QWidget* parent = nullptr);
 
     ExportOptions& options() { return m_options; }
     void SetFormat(ExportFormat format);
     void SetBackground(TColor color);
     // Entering the page applies the timing choice again (the first step's length may be new).
     void Entered();
-    // Asks for the file and writes it; `path` skips the dialog (tests).
+    // Asks for the file and starts writing it; false when nothing was started. `path` skips
+    // the dialog (tests).
     bool Export(const QString& path = {});
 
     QComboBox* formatBox() const { return m_format; }
@@ -51,6 +55,7 @@ private:
 
     DocumentSession& m_session;
     Prompts& m_prompts;
+    JobRunner& m_jobs;
     ExportOptions m_options;
     bool m_showing = false;
     QComboBox* m_format;

@@ -1,38 +1,18 @@
 #include "ui/tool/document_changes.h"
 
-#include "app/command_boundary.h"
-
 #include "app/document_commands.h"
+#include "app/document_jobs.h"
 #include "app/preferences.h"
 #include "app/properties_view.h"
 #include "imaging/document_rebuild.h"
+#include "ui/main/job_runner.h"
 #include "ui/tool/colors_tab.h"
 #include "ui/tool/frame_tool_dialog.h"
 #include "ui/tool/resize_tab.h"
 
-#include <QApplication>
-#include <QCursor>
-
 namespace quillaby::ui {
 
 namespace {
-
-// The hourglass for the length of the work, gone again on every way out.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-template <typename Work> void RunWaiting(Prompts& prompts, Work work)
-{
-    RunCommand(prompts, [&] {
-        WaitCursor wait;
-        work();
-    });
-}
 
 bool HasFrames(const DocumentSession& session)
 {
@@ -42,6 +22,21 @@ bool HasFrames(const DocumentSession& session)
 
 } // namespace
 
+bool StartDocumentChange(JobRunner& jobs, DocumentSession& session, const std::string& label,
+                         DocumentWork work)
+{
+    const SharedBytes bytes = DocumentBytesForWork(session);
+    const DocumentProperties properties = session.editing.Properties();
+    return jobs.Start<std::shared_ptr<TKAniCur>>(
+        [bytes, properties, work = std::move(work)](const ProgressFn& progress) {
+            return std::shared_ptr<TKAniCur>(
+                work(*ReadDocumentForWork(bytes), properties, progress));
+        },
+        [&session, label](std::shared_ptr<TKAniCur> changed) {
+            session.ChangeDocument(*changed, label);
+        });
+}
+
 void PrepareColorsPage(FrameToolDialog& dialog, const DocumentSession& session)
 {
     dialog.setWindowTitle("Modify Color Depth");
@@ -50,10 +45,14 @@ void PrepareColorsPage(FrameToolDialog& dialog, const DocumentSession& session)
     dialog.colorsTab()->SetFrame(document.StepFrame(0), FindUnusedDocumentColor(document));
 }
 
-void ApplyColorsPage(const FrameToolDialog& dialog, DocumentSession& session, Prompts& prompts)
+void ApplyColorsPage(const FrameToolDialog& dialog, DocumentSession& session, JobRunner& jobs)
 {
     const ColorDepthOptions options = dialog.colorsTab()->Options();
-    RunWaiting(prompts, [&] { ChangeColorDepth(session, options); });
+    StartDocumentChange(jobs, session, texts::kModifyColorDepth,
+                        [options](const TKAniCur& document, const DocumentProperties& properties,
+                                  const ProgressFn& progress) {
+                            return ColorDepthChanged(document, properties, options, progress);
+                        });
 }
 
 void PrepareResizePage(FrameToolDialog& dialog, const DocumentSession& session,
@@ -70,7 +69,7 @@ void PrepareResizePage(FrameToolDialog& dialog, const DocumentSession& session,
         static_cast<ResizeOption>(method));
 }
 
-void ApplyResizePage(const FrameToolDialog& dialog, DocumentSession& session, Prompts& prompts,
+void ApplyResizePage(const FrameToolDialog& dialog, DocumentSession& session, JobRunner& jobs,
                      Preferences* preferences)
 {
     const FrameSizeOptions options = dialog.resizeTab()->Options();
@@ -79,10 +78,14 @@ void ApplyResizePage(const FrameToolDialog& dialog, DocumentSession& session, Pr
                               std::to_string(static_cast<int>(options.option)));
         preferences->Save();
     }
-    RunWaiting(prompts, [&] { ChangeCursorSize(session, options); });
+    StartDocumentChange(jobs, session, texts::kModifyCursorSize,
+                        [options](const TKAniCur& document, const DocumentProperties& properties,
+                                  const ProgressFn& progress) {
+                            return CursorSizeChanged(document, properties, options, progress);
+                        });
 }
 
-void ModifyColorDepth(QWidget* parent, DocumentSession& session, Prompts& prompts,
+void ModifyColorDepth(QWidget* parent, DocumentSession& session, JobRunner& jobs,
                       Preferences* preferences)
 {
     if (!HasFrames(session))
@@ -90,10 +93,10 @@ void ModifyColorDepth(QWidget* parent, DocumentSession& session, Prompts& prompt
     FrameToolDialog dialog(preferences, parent);
     PrepareColorsPage(dialog, session);
     if (dialog.Run() == kToolOk)
-        ApplyColorsPage(dialog, session, prompts);
+        ApplyColorsPage(dialog, session, jobs);
 }
 
-void ModifyCursorSize(QWidget* parent, DocumentSession& session, Prompts& prompts,
+void ModifyCursorSize(QWidget* parent, DocumentSession& session, JobRunner& jobs,
                       Preferences* preferences)
 {
     if (!HasFrames(session))
@@ -101,7 +104,7 @@ void ModifyCursorSize(QWidget* parent, DocumentSession& session, Prompts& prompt
     FrameToolDialog dialog(preferences, parent);
     PrepareResizePage(dialog, session, preferences);
     if (dialog.Run() == kToolOk)
-        ApplyResizePage(dialog, session, prompts, preferences);
+        ApplyResizePage(dialog, session, jobs, preferences);
 }
 
 } // namespace quillaby::ui
