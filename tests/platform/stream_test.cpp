@@ -14,6 +14,7 @@
 #if !defined(_WIN32)
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -364,14 +365,25 @@ TEST_F(SafeFileWriterTest, ASignalRemovesOnlyTheTemporariesInProgress)
     {
         SafeFileWriter abandoned((m_dir / "abandoned.txt").string());
     }
-    std::vector<std::unique_ptr<SafeFileWriter>> open;
-    for (int i = 0; i < 1500; ++i) // more than one block of the list
-        open.push_back(std::make_unique<SafeFileWriter>((m_dir / "busy.txt").string(), "~t"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), {}), 1501);
-    RemoveTemporaryFiles();
+    // The removal is what a dying process does, and it leaves the names it removed to the
+    // process's end: it runs in a child that ends without tearing down.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<std::unique_ptr<SafeFileWriter>> open;
+        for (int i = 0; i < 1500; ++i) // more than one block of the list
+            open.push_back(std::make_unique<SafeFileWriter>((m_dir / "busy.txt").string(), "~t"));
+        const bool allThere = std::distance(fs::directory_iterator(m_dir), {}) == 1501;
+        RemoveTemporaryFiles();
+        const bool onlyDone = std::distance(fs::directory_iterator(m_dir), {}) == 1;
+        open.clear(); // their files are gone already; closing them must not fail
+        _exit(allThere && onlyDone ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), {}), 1);
     EXPECT_EQ(Slurp(m_dir / "done.txt"), "done");
-    open.clear(); // their files are gone already; closing them must not fail
 }
 
 TEST_F(SafeFileWriterTest, OnlyStaleTemporariesOfTheTargetAreRemoved)
