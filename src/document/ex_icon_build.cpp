@@ -57,6 +57,16 @@ struct TKExIconCursor::BuildRequest
     bool keepHotspotBytes = false;
     const Bitmap32* argb = nullptr;    // 32-bit frames take every pixel's bytes from here
     const Bitmap* alphaFrom = nullptr; // every alpha byte := this picture's red
+
+    // A request that keeps the image's size and format.
+    static BuildRequest SizedLike(const TKExIconImage& image)
+    {
+        BuildRequest request;
+        request.width = image.Width;
+        request.height = image.Height;
+        request.format = image.PixelFormat;
+        return request;
+    }
 };
 
 namespace {
@@ -351,10 +361,7 @@ TKExIconCursor::BuildRequest TKExIconCursor::RequestFromBitmap(const Bitmap& col
                                                                bool paletteKept) const
 {
     const ImagePtr& image = Current();
-    BuildRequest request;
-    request.width = image->Width;
-    request.height = image->Height;
-    request.format = image->PixelFormat;
+    BuildRequest request = BuildRequest::SizedLike(*image);
     request.givenPalette = palette ? std::move(palette) : GetPalette();
     if (paletteKept)
         request.paletteAfter = BuildRequest::PaletteAfter::Given;
@@ -370,10 +377,7 @@ TKExIconCursor::BuildRequest TKExIconCursor::RequestFromFrame(const TKExIconCurs
 {
     const ImagePtr& image = Current();
     const int w = image->Width, h = image->Height;
-    BuildRequest request;
-    request.width = w;
-    request.height = h;
-    request.format = image->PixelFormat;
+    BuildRequest request = BuildRequest::SizedLike(*image);
     request.paletteAfter =
         palette ? BuildRequest::PaletteAfter::Given : BuildRequest::PaletteAfter::None;
     request.givenPalette = palette ? std::move(palette) : GetPalette();
@@ -458,10 +462,7 @@ void TKExIconCursor::FromBitmap32(const Bitmap32& source, const Bitmap* mask)
     for (int y = 0; y < source.Height(); ++y)
         for (int x = 0; x < source.Width(); ++x)
             color.SetRaw(x, y, ColorOf32(source.Pixel(x, y)));
-    BuildRequest request;
-    request.width = w;
-    request.height = h;
-    request.format = image->PixelFormat;
+    BuildRequest request = BuildRequest::SizedLike(*image);
     request.givenPalette = GetPalette();
     request.paletteAfter = BuildRequest::PaletteAfter::CurrentReady;
     request.currentPalette = request.givenPalette;
@@ -488,10 +489,7 @@ void TKExIconCursor::FromColorAlpha(const Bitmap& color, const Bitmap& alpha)
 {
     const ImagePtr& image = Current();
     const int w = image->Width, h = image->Height;
-    BuildRequest request;
-    request.width = w;
-    request.height = h;
-    request.format = image->PixelFormat;
+    BuildRequest request = BuildRequest::SizedLike(*image);
     request.keepHotspotBytes = true;
     request.drawColor = [&](Bitmap& c) {
         StretchDraw(c, Rect{0, 0, w, h}, color);
