@@ -149,7 +149,7 @@ const CommandEntry* FindCommand(const std::string& name)
 
 std::string GlobalHelp()
 {
-    std::string out = "usage: quillaby-cli COMMAND [options] FILE...\n\n"
+    std::string out = "usage: quillaby-cli [-q] [-n] COMMAND [options] FILE...\n\n"
                       "Create, edit and convert animated mouse cursors (.ani).\n\ncommands:\n";
     for (const CommandEntry& command : Commands()) {
         char line[160];
@@ -161,9 +161,9 @@ std::string GlobalHelp()
            "  --version         the program's version\n"
            "  -q, --quiet       no success line (warnings and errors still print)\n"
            "  -n, --no-clobber  never overwrite an existing output file\n"
-           "Options may stand anywhere among the file names, as --opt VALUE or --opt=VALUE;\n"
-           "-- ends the options. Exit codes: 0 done, 1 an error (its message on stderr, naming\n"
-           "the file it concerns), 2 wrong arguments.\n";
+           "These four may also come before the command. Options may stand anywhere among the\n"
+           "file names, as --opt VALUE or --opt=VALUE; -- ends the options. Exit codes: 0 done,\n"
+           "1 an error (its message on stderr, naming the file it concerns), 2 wrong arguments.\n";
     return out;
 }
 
