@@ -27,6 +27,8 @@ int Build(const Invocation& invocation)
     if (const auto sizes = invocation.Value("--sizes"))
         options.xcursor.sizes = XcursorSizesOption(*sizes);
     options.copies = invocation.Has("--copies");
+    if (const auto inherits = invocation.Value("--inherits"))
+        options.inherits = *inherits;
     const std::string& source = invocation.files[1];
     const ThemeBuildReport report = Concerning(InputName(source), [&] {
         return BuildCursorTheme(source, invocation.files[2], options, TerminalProgress("Building"));
@@ -55,7 +57,7 @@ int Install(const Invocation& invocation)
 {
     if (invocation.files.size() != 2)
         throw UsageError("theme install takes the theme's folder");
-    for (const char* option : {"--name", "--sizes", "--copies", "--size"})
+    for (const char* option : {"--name", "--sizes", "--copies", "--inherits", "--size"})
         RefuseOption(invocation, option, "applies only to theme build or export-windows");
     const char* home = std::getenv("HOME");
     if (!home || !*home)
@@ -72,7 +74,7 @@ int ExportWindows(const Invocation& invocation)
     if (invocation.files.size() != 3)
         throw UsageError(
             "theme export-windows takes an X cursor theme folder and an output folder");
-    for (const char* option : {"--name", "--sizes", "--copies"})
+    for (const char* option : {"--name", "--sizes", "--copies", "--inherits"})
         RefuseOption(invocation, option, "applies only to theme build");
     std::optional<std::uint32_t> size;
     if (const auto value = invocation.Value("--size"))

@@ -112,7 +112,9 @@ const std::vector<CommandEntry>& Commands()
          "build|install|export-windows ...",
          "X cursor themes from Windows cursors and back",
          "theme build FOLDER_OR_INF OUT_DIR: a folder of .ani and .cur files (roles named by its\n"
-         "  install.inf, else guessed from the file names) becomes an X cursor theme in OUT_DIR.\n"
+         "  install.inf, else guessed from the words of the file names) becomes an X cursor theme\n"
+         "  in OUT_DIR; cursors no Windows role draws (grab, copy, zoom-in...) take the nearest\n"
+         "  role's picture.\n"
          "theme install OUT_DIR: copies the theme to ~/.icons/NAME, where X11 and Wayland\n"
          "  clients look for it.\n"
          "theme export-windows XCURSOR_THEME_DIR OUT_DIR: .ani and .cur files with an\n"
@@ -123,6 +125,9 @@ const std::vector<CommandEntry>& Commands()
          {{"--name", "NAME", "build: the theme's name (default OUT_DIR's name)"},
           {"--sizes", "N,N...", "build: the nominal sizes to write (default each frame's own)"},
           {"--copies", nullptr, "build: copies instead of symbolic links for the other names"},
+          {"--inherits", "NAME",
+           "build: the theme that gives the cursors this one lacks (default Adwaita; empty for "
+           "none)"},
           {"--size", "N", "export-windows: the nominal size to read (default the largest)"}},
          RunTheme},
         {"thumbnail",

@@ -17,9 +17,13 @@ struct CursorRole
     const char* infKey;                 // "pointer": the install.inf string naming its file
     std::vector<const char*> xNames;    // the first is the file; the others link to it
     std::vector<const char*> fileNames; // usual file names (lower case, no extension)
+    // Names of cursors no Windows role draws, written as links to the role's file; never read
+    // back as the role, since their own pictures differ.
+    std::vector<const char*> borrowedNames = {};
 };
 
-// The fifteen roles in the order of a Windows cursor scheme.
+// The roles in the order of a Windows cursor scheme: the fifteen of every version, then Pin and
+// Person, which only newer ones have.
 const std::vector<CursorRole>& CursorRoles();
 
 struct ThemeBuildOptions
@@ -27,6 +31,9 @@ struct ThemeBuildOptions
     std::string name;       // the theme's name; empty: the output folder's name
     XcursorOptions xcursor; // nominal sizes
     bool copies = false;    // copies instead of symbolic links for the other names
+    // The theme X clients take a name from when this one lacks it (Inherits=); empty for none.
+    // Not "default": once the theme is applied, "default" inherits from it.
+    std::string inherits = "Adwaita";
 };
 
 // Which file plays each role, by role index (empty where none was found), and why a file that
@@ -71,8 +78,15 @@ inline constexpr const char* kThemeInsideItself =
 // taken.
 RoleFiles FindRoleFiles(const std::string& source);
 
+// Which of the files plays each role, guessed from the words of their names (by role index,
+// empty where none fits): "Horizontal-Resize.cur", "aero_busy_xl.ani", "Normal Select.cur"...
+// A word that every name shares, such as the theme's own name, says nothing of a role. Of two
+// names for one role, the one that is the role's name as a whole wins, else the first.
+std::vector<std::string> GuessRoleFiles(const std::vector<std::string>& fileNames);
+
 // Builds an X cursor theme in outDir: index.theme, cursor.theme and cursors/ with one file per
-// role found under the role's first X name, and its other names as relative links (or copies).
+// role found under the role's first X name, and its other and borrowed names as relative links
+// (or copies).
 // A link already in outDir where a file goes is replaced by the file, never written through.
 // Progress is reported per role while the cursors are read, before anything is written.
 ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& outDir,

@@ -23,7 +23,7 @@ TEST(CliTheme, BuildNamesTheInstallFileItReadAndWhyARoleIsMissing)
                              "there\n"),
               std::string::npos)
         << built.err;
-    EXPECT_NE(built.err.find("with 1 of 15 roles"), std::string::npos) << built.err;
+    EXPECT_NE(built.err.find("with 1 of 17 roles"), std::string::npos) << built.err;
     ExpectXcursorLoads((dir / "icons/Dark/cursors/left_ptr").string());
 
     const CliResult named = RunCli({"theme", "build", (dir / "dark").string(),
