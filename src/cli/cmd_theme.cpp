@@ -16,11 +16,25 @@ void Say(const Invocation& invocation, const std::string& text)
         std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+void RefuseBuildOptions(const Invocation& invocation, const char* action)
+{
+    for (const char* option : {"--name", "--sizes", "--copies", "--inherits"})
+        RefuseOption(invocation, option, std::string("does not apply to theme ") + action);
+}
+
+std::string Home()
+{
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        throw Error("HOME is not set: there is no ~/.icons to work in.");
+    return home;
+}
+
 int Build(const Invocation& invocation)
 {
     if (invocation.files.size() != 3)
         throw UsageError("theme build takes a folder (or its install.inf) and an output folder");
-    RefuseOption(invocation, "--size", "applies only to theme export-windows");
+    RefuseOption(invocation, "--size", "applies only to theme export-windows and apply");
     ThemeBuildOptions options;
     if (const auto name = invocation.Value("--name"))
         options.name = *name;
@@ -59,13 +73,48 @@ int Install(const Invocation& invocation)
         throw UsageError("theme install takes the theme's folder");
     for (const char* option : {"--name", "--sizes", "--copies", "--inherits", "--size"})
         RefuseOption(invocation, option, "applies only to theme build or export-windows");
-    const char* home = std::getenv("HOME");
-    if (!home || !*home)
-        throw Error("HOME is not set: there is no ~/.icons to install into.");
+    const std::string home = Home();
     const std::string& theme = invocation.files[1];
     const std::string target =
         Concerning(InputName(theme), [&] { return InstallCursorTheme(theme, home); });
     Say(invocation, "Installed cursor theme in " + target + ".");
+    return 0;
+}
+
+int Uninstall(const Invocation& invocation)
+{
+    if (invocation.files.size() != 2)
+        throw UsageError("theme uninstall takes the name of an installed theme");
+    RefuseBuildOptions(invocation, "uninstall");
+    RefuseOption(invocation, "--size", "does not apply to theme uninstall");
+    const std::string& name = invocation.files[1];
+    const std::string note = UninstallCursorTheme(name, Home());
+    Say(invocation, "Removed cursor theme \"" + name + "\".");
+    if (!note.empty())
+        std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), note.c_str());
+    return 0;
+}
+
+int Apply(const Invocation& invocation)
+{
+    if (invocation.files.size() != 2)
+        throw UsageError("theme apply takes the name of an installed theme");
+    RefuseBuildOptions(invocation, "apply");
+    std::optional<int> size;
+    if (const auto value = invocation.Value("--size"))
+        size = ParseIntOption("--size", *value, 1, 512);
+    const std::string& name = invocation.files[1];
+    const ThemeApplyReport report = ApplyCursorTheme(name, size, DesktopSettingsFromEnvironment());
+    for (const std::string& warning : report.warnings)
+        std::fprintf(stderr, "%s: warning: %s\n", name.c_str(), warning.c_str());
+    std::string where;
+    for (const std::string& file : report.written)
+        where += (where.empty() ? "" : ", ") + file;
+    if (!report.gsettings.empty())
+        where += ", GNOME's settings";
+    Say(invocation, "Applied cursor theme \"" + name + "\"" +
+                        (report.sizeSet ? " at size " + std::to_string(*size) : std::string()) +
+                        " in " + where + ".");
     return 0;
 }
 
@@ -97,7 +146,12 @@ int RunTheme(const Invocation& invocation)
         return Install(invocation);
     if (action == "export-windows")
         return ExportWindows(invocation);
-    throw UsageError("theme takes build, install or export-windows, not " + action);
+    if (action == "uninstall")
+        return Uninstall(invocation);
+    if (action == "apply")
+        return Apply(invocation);
+    throw UsageError("theme takes build, install, uninstall, apply or export-windows, not " +
+                     action);
 }
 
 } // namespace quillaby::cli

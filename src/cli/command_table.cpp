@@ -109,7 +109,7 @@ const std::vector<CommandEntry>& Commands()
            "the output format when OUTPUT is -: bmp, jpg, png, gif, psd, ico or cur"}},
          RunExportFrame},
         {"theme",
-         "build|install|export-windows ...",
+         "build|install|uninstall|apply|export-windows ...",
          "X cursor themes from Windows cursors and back",
          "theme build FOLDER_OR_INF OUT_DIR: a folder of .ani and .cur files (roles named by its\n"
          "  install.inf, else guessed from the words of the file names) becomes an X cursor theme\n"
@@ -117,6 +117,10 @@ const std::vector<CommandEntry>& Commands()
          "  role's picture.\n"
          "theme install OUT_DIR: copies the theme to ~/.icons/NAME, where X11 and Wayland\n"
          "  clients look for it.\n"
+         "theme uninstall NAME: removes ~/.icons/NAME if this program installed it.\n"
+         "theme apply NAME [--size N]: makes the theme the user's cursor theme: the Inherits=\n"
+         "  line of ~/.icons/default/index.theme, KDE's kcminputrc where KDE is used, and\n"
+         "  GNOME's cursor-theme and cursor-size through gsettings when it is on the PATH.\n"
          "theme export-windows XCURSOR_THEME_DIR OUT_DIR: .ani and .cur files with an\n"
          "  install.inf.\n",
          2,
@@ -128,7 +132,9 @@ const std::vector<CommandEntry>& Commands()
           {"--inherits", "NAME",
            "build: the theme that gives the cursors this one lacks (default Adwaita; empty for "
            "none)"},
-          {"--size", "N", "export-windows: the nominal size to read (default the largest)"}},
+          {"--size", "N",
+           "export-windows: the nominal size to read (default the largest); apply: the "
+           "cursor size to set, 1 to 512"}},
          RunTheme},
         {"thumbnail",
          "-s SIZE INPUT OUTPUT.png",
