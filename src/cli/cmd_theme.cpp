@@ -1,11 +1,13 @@
 #include "cli/commands.h"
 
 #include "export/cursor_theme.h"
+#include "import/archive.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace quillaby::cli {
 namespace {
@@ -21,6 +23,25 @@ void RefuseBuildOptions(const Invocation& invocation, const char* action)
     for (const char* option : {"--name", "--sizes", "--copies", "--inherits"})
         RefuseOption(invocation, option, std::string("does not apply to theme ") + action);
 }
+
+// A theme or scheme given as a .zip or tar archive is unpacked for the command's length; what
+// was left out of it is said as a warning.
+struct ThemeInput
+{
+    explicit ThemeInput(const std::string& given) : path(given)
+    {
+        std::error_code ec;
+        if (!IsArchiveName(given) || std::filesystem::is_directory(given, ec))
+            return;
+        archive =
+            Concerning(InputName(given), [&] { return std::make_unique<UnpackedArchive>(given); });
+        path = archive->Folder();
+        for (const std::string& warning : archive->Warnings())
+            std::fprintf(stderr, "%s: warning: %s\n", given.c_str(), warning.c_str());
+    }
+    std::unique_ptr<UnpackedArchive> archive;
+    std::string path;
+};
 
 std::string Home()
 {
@@ -43,8 +64,9 @@ int Build(const Invocation& invocation)
     options.copies = invocation.Has("--copies");
     if (const auto inherits = invocation.Value("--inherits"))
         options.inherits = *inherits;
-    const std::string& source = invocation.files[1];
-    const ThemeBuildReport report = Concerning(InputName(source), [&] {
+    const ThemeInput input(invocation.files[1]);
+    const std::string& source = input.path;
+    const ThemeBuildReport report = Concerning(InputName(invocation.files[1]), [&] {
         return BuildCursorTheme(source, invocation.files[2], options, TerminalProgress("Building"));
     });
     // An install file found under another name is named, so the user knows which one spoke.
@@ -74,9 +96,9 @@ int Install(const Invocation& invocation)
     for (const char* option : {"--name", "--sizes", "--copies", "--inherits", "--size"})
         RefuseOption(invocation, option, "applies only to theme build or export-windows");
     const std::string home = Home();
-    const std::string& theme = invocation.files[1];
-    const std::string target =
-        Concerning(InputName(theme), [&] { return InstallCursorTheme(theme, home); });
+    const ThemeInput theme(invocation.files[1]);
+    const std::string target = Concerning(InputName(invocation.files[1]),
+                                          [&] { return InstallCursorTheme(theme.path, home); });
     Say(invocation, "Installed cursor theme in " + target + ".");
     return 0;
 }
@@ -128,9 +150,10 @@ int ExportWindows(const Invocation& invocation)
     std::optional<std::uint32_t> size;
     if (const auto value = invocation.Value("--size"))
         size = static_cast<std::uint32_t>(ParseIntOption("--size", *value, 1, 0x7FFF));
-    const std::string& theme = invocation.files[1];
-    const int written = Concerning(
-        InputName(theme), [&] { return ExportThemeToWindows(theme, invocation.files[2], size); });
+    const ThemeInput theme(invocation.files[1]);
+    const int written = Concerning(InputName(invocation.files[1]), [&] {
+        return ExportThemeToWindows(theme.path, invocation.files[2], size);
+    });
     Say(invocation, "Wrote " + std::to_string(written) + " Windows cursors and install.inf.");
     return 0;
 }

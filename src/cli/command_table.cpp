@@ -122,7 +122,9 @@ const std::vector<CommandEntry>& Commands()
          "  line of ~/.icons/default/index.theme, KDE's kcminputrc where KDE is used, and\n"
          "  GNOME's cursor-theme and cursor-size through gsettings when it is on the PATH.\n"
          "theme export-windows XCURSOR_THEME_DIR OUT_DIR: .ani and .cur files with an\n"
-         "  install.inf.\n",
+         "  install.inf.\n"
+         "A folder given to build, install or export-windows may also come as a .zip or tar\n"
+         "archive (.tar, .tar.gz, .tar.xz ...).\n",
          2,
          3,
          false,

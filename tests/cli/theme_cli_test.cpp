@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace quillaby::test {
 namespace {
 
@@ -72,11 +74,25 @@ TEST(CliTheme, ApplyAndUninstallWorkOnTheUsersOwnSettings)
         more.insert(more.begin(), env.begin(), env.end());
         return RunCli(args, {{}, {}, more});
     };
-    ASSERT_EQ(
-        RunCli({"theme", "build", (dir / "scheme").string(), (dir / "Kiwi").string()}).exitCode, 0);
-    const CliResult installed = run({"-q", "theme", "install", (dir / "Kiwi").string()});
+    // Schemes and themes arrive packed as often as not.
+    const auto pack = [&](const char* folder, const char* archive) {
+        const std::string command = "tar -C '" + dir.Path().string() + "' -czf '" +
+                                    (dir / archive).string() + "' " + folder;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    };
+    pack("scheme", "scheme.tar.gz");
+    const CliResult built =
+        RunCli({"theme", "build", (dir / "scheme.tar.gz").string(), (dir / "Kiwi").string()});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    pack("Kiwi", "Kiwi.tgz");
+    const CliResult installed = run({"-q", "theme", "install", (dir / "Kiwi.tgz").string()});
     ASSERT_EQ(installed.exitCode, 0) << installed.err;
     EXPECT_EQ(installed.err, "");
+    EXPECT_TRUE(fs::is_symlink(home / ".icons/Kiwi/cursors/default"));
+    const CliResult exported = run(
+        {"-q", "theme", "export-windows", (dir / "Kiwi.tgz").string(), (dir / "back").string()});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_TRUE(fs::exists(dir / "back/pointer.cur"));
 
     const CliResult applied = run({"theme", "apply", "Kiwi", "--size", "48"});
     ASSERT_EQ(applied.exitCode, 0) << applied.err;
