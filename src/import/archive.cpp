@@ -197,6 +197,12 @@ UnpackedArchive::UnpackedArchive(const std::string& archivePath, const ArchiveLi
         if (archive_read_open_fd(reader.get(), input.fd, 64 * 1024) != ARCHIVE_OK)
             throw failed("read as an archive");
 
+        const auto TooLarge = [&](const std::string& shown) {
+            return Error(Format("\"%s\" holds \"%s\", larger than the %llu bytes an entry may "
+                                "unpack to: it is not unpacked.",
+                                archivePath.c_str(), shown.c_str(),
+                                static_cast<unsigned long long>(limits.entryBytes)));
+        };
         std::uint64_t total = 0;
         std::size_t count = 0;
         std::array<char, 64 * 1024> buffer{};
@@ -266,6 +272,11 @@ UnpackedArchive::UnpackedArchive(const std::string& archivePath, const ArchiveLi
                 break;
             }
             case AE_IFREG: {
+                // A size the header admits to is refused before a byte is written; the count
+                // below catches a header that understates it.
+                const auto declared = static_cast<std::uint64_t>(archive_entry_size(entry));
+                if (archive_entry_size_is_set(entry) && declared > limits.entryBytes)
+                    throw TooLarge(shown);
                 Clear(archivePath, path, *relative);
                 Descriptor out;
                 out.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -284,10 +295,7 @@ UnpackedArchive::UnpackedArchive(const std::string& archivePath, const ArchiveLi
                     size += static_cast<std::uint64_t>(got);
                     total += static_cast<std::uint64_t>(got);
                     if (size > limits.entryBytes)
-                        throw Error(Format("\"%s\" holds \"%s\", larger than the %llu bytes an "
-                                           "entry may unpack to: it is not unpacked.",
-                                           archivePath.c_str(), shown.c_str(),
-                                           static_cast<unsigned long long>(limits.entryBytes)));
+                        throw TooLarge(shown);
                     if (total > limits.totalBytes)
                         throw Error(Format("\"%s\" unpacks to more than %llu bytes: it is not "
                                            "unpacked.",

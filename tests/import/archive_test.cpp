@@ -43,6 +43,10 @@ void WriteArchive(const std::string& path, const std::vector<Entry>& entries, bo
             archive_entry_set_filetype(entry, AE_IFREG);
             archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
             break;
+        case 'u': // a file whose header does not say its size, as zip streams write them
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_unset_size(entry);
+            break;
         case 'd':
             archive_entry_set_filetype(entry, AE_IFDIR);
             break;
@@ -58,7 +62,7 @@ void WriteArchive(const std::string& path, const std::vector<Entry>& entries, bo
             archive_entry_set_filetype(entry, AE_IFIFO);
         }
         archive_write_header(a, entry);
-        if (e.kind == 'f')
+        if (e.kind == 'f' || e.kind == 'u')
             archive_write_data(a, e.content.data(), e.content.size());
         archive_entry_free(entry);
     }
@@ -157,6 +161,9 @@ TEST_F(Archives, RefuseWhatWouldWriteOutsideOrTooMuch)
          {{"here", 'l', "."}, {"here/x", 'f', "x"}},
          "holds \"here/x\" beneath a link"},
         {"an entry too large", {{"a", 'f', std::string(1500, 'x')}}, "larger than the 1000 bytes"},
+        {"a zip entry too large, written as a stream",
+         {{"a", 'u', std::string(1500, 'x')}},
+         "larger than the 1000 bytes"},
         {"too much in all", {{"a", 'f', big}, {"b", 'f', big}}, "unpacks to more than 1000 bytes"},
         {"too many entries",
          {{"1", 'f'}, {"2", 'f'}, {"3", 'f'}, {"4", 'f'}, {"5", 'f'}},
@@ -168,9 +175,11 @@ TEST_F(Archives, RefuseWhatWouldWriteOutsideOrTooMuch)
     limits.entries = 4;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteArchive(dir.File("bad.tar.gz"), c.entries, false);
+        const bool zip = c.entries.front().kind == 'u';
+        const std::string path = dir.File(zip ? "bad.zip" : "bad.tar.gz");
+        WriteArchive(path, c.entries, zip);
         try {
-            UnpackedArchive unpacked(dir.File("bad.tar.gz"), limits);
+            UnpackedArchive unpacked(path, limits);
             ADD_FAILURE() << "unpacked";
         }
         catch (const Error& e) {
