@@ -63,7 +63,8 @@ TEST(CliSizes, AddSizeRendersFromTheNearestLargerImageAsALanczosRescaleWould)
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("holds 96x96 already"), std::string::npos) << refused.err;
 
-    // Pillow's Lanczos rescale of the 64-pixel image is the oracle; the filters differ a little.
+    // Pillow's Lanczos rescale of the 64-pixel image is the oracle, compared as shown (colours
+    // weighted by alpha); the filters differ a little.
     QUILLABY_REQUIRE_PILLOW();
     const std::string big = (dir / "96.png").string(), source = (dir / "64.png").string();
     ASSERT_EQ(RunCli({"export-frame", out, "0", big, "--size", "96"}).exitCode, 0);
@@ -75,7 +76,10 @@ TEST(CliSizes, AddSizeRendersFromTheNearestLargerImageAsALanczosRescaleWould)
                   "src = Image.open(sys.argv[2]).convert(\"RGBA\")\n"
                   "assert made.size == (96, 96) and src.size == (64, 64), (made.size, src.size)\n"
                   "want = src.resize((96, 96), Image.LANCZOS)\n"
-                  "a, b = made.tobytes(), want.tobytes()\n"
+                  "def shown(im):\n"
+                  "    return [c * p[3] // 255 for p in im.getdata() for c in p[:3]] + "
+                  "[p[3] for p in im.getdata()]\n"
+                  "a, b = shown(made), shown(want)\n"
                   "print(\"%.3f\" % (sum(abs(x - y) for x, y in zip(a, b)) / len(a)))\n",
                   {big, source});
     ASSERT_EQ(compared.status, 0) << compared.output;
