@@ -163,5 +163,45 @@ TEST(CliSizes, DepthChangesEverySizeAndACursorFrameHoldsEverySizeWithItsHotspot)
     EXPECT_EQ(JsonOf(second)["height"], 48);
 }
 
+// Every corpus cursor of several sizes comes out of an .ani to .ani conversion with every image
+// of every step as it went in: size, form, hotspot and bytes.
+TEST(CliSizes, CorpusCursorsOfSeveralSizesKeepEveryImage)
+{
+    const std::string folder = CorpusFile("ani");
+    if (!fs::is_directory(folder))
+        GTEST_SKIP() << "corpus not present";
+    TemporaryFolder dir;
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        TKAniCur before;
+        try {
+            before.LoadFromFile(entry.path().string());
+        }
+        catch (const std::exception&) {
+            continue; // damaged files are the reader tests' business
+        }
+        if (before.Sizes().size() < 2)
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string out = (dir / "out.ani").string();
+        const CliResult r = RunCli({"convert", entry.path().string(), out});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        TKAniCur after;
+        after.LoadFromFile(out);
+        ASSERT_EQ(after.StepCount(), before.StepCount());
+        for (int step = 0; step < before.StepCount(); ++step) {
+            const TKExIcon &a = before.StepFrame(step), &b = after.StepFrame(step);
+            ASSERT_EQ(FrameSizes(b), FrameSizes(a)) << step;
+            for (int i = 0; i < a.ImageCount(); ++i) {
+                EXPECT_EQ(b.ImageHotspot(i), a.ImageHotspot(i)) << step << "/" << i;
+                EXPECT_EQ(b.Images()[i]->IsPng, a.Images()[i]->IsPng);
+            }
+            EXPECT_EQ(b.Encode(), a.Encode()) << step;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 8);
+}
+
 } // namespace
 } // namespace quillaby::test
