@@ -3,6 +3,7 @@
 // document or of frames acts on every size as it would on a cursor of that size alone.
 #include "app/document_session.h"
 #include "app/frame_commands.h"
+#include "app/sizes_row.h"
 
 #include "imaging/color_depth.h"
 #include "imaging/frame_access.h"
@@ -275,6 +276,45 @@ TEST_F(SeveralSizesSession, FrameCommandsCarryEverySizeAndMergingNeedsTheSameSiz
     MergeWithFile(session, Path("same.ani"));
     ASSERT_EQ(session.Document().StepCount(), 5);
     EXPECT_EQ(Hotspots(session.Document().StepFrame(4)), (std::vector<Hotspot>{{4, 4}, {6, 6}}));
+}
+
+TEST_F(SeveralSizesSession, TheSizesRowChoosesAddsAndRemovesSizesOneUndoStepEach)
+{
+    SizesRow row = SizesRowOf(session);
+    EXPECT_EQ(row.sizes, (std::vector<std::string>{"32x32", "48x48"}));
+    EXPECT_EQ(row.chosen, 0);
+    EXPECT_TRUE(row.canRemove);
+    ChooseSize(session, 1);
+    EXPECT_EQ(SizesRowOf(session).chosen, 1);
+    EXPECT_EQ(session.ChosenImage(*session.Document().Frames[0]), 1);
+
+    const auto undoBefore = session.UndoCount();
+    AddTypedSize(session, "64");
+    EXPECT_EQ(session.UndoCount(), undoBefore + 1);
+    row = SizesRowOf(session);
+    EXPECT_EQ(row.sizes, (std::vector<std::string>{"32x32", "48x48", "64x64"}));
+    EXPECT_EQ(row.chosen, 2);
+    // Rendered from the largest, its hotspot scaled from there.
+    EXPECT_EQ(session.Document().Frames[0]->ImageHotspot(2), (Hotspot{3, 3}));
+    EXPECT_EQ(session.Document().Frames[1]->ImageHotspot(2), (Hotspot{7, 7}));
+    session.Undo();
+    EXPECT_EQ(SizesRowOf(session).sizes.size(), 2u);
+    EXPECT_EQ(SizesRowOf(session).chosen, 1); // 64 is gone: the nearest, as the frames show
+
+    for (const char* text : {"abc", "0", "300", "32"}) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(ErrorOf([&] { AddTypedSize(session, text); }), "");
+        EXPECT_EQ(SizesRowOf(session).sizes.size(), 2u);
+    }
+    EXPECT_EQ(ParseSizeText("48x40"), (ImageSize{48, 40}));
+
+    ChooseSize(session, 1);
+    RemoveChosenSize(session);
+    row = SizesRowOf(session);
+    EXPECT_EQ(row.sizes, (std::vector<std::string>{"32x32"}));
+    EXPECT_FALSE(row.canRemove);
+    EXPECT_EQ(ErrorOf([&] { RemoveChosenSize(session); }),
+              "the cursor's last size cannot be removed");
 }
 
 } // namespace

@@ -63,7 +63,8 @@ TEST(CliSizes, AddSizeRendersFromTheNearestLargerImageAsALanczosRescaleWould)
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("holds 96x96 already"), std::string::npos) << refused.err;
 
-    // Pillow's Lanczos rescale of the 64-pixel image is the oracle; the filters differ a little.
+    // Pillow's Lanczos rescale of the 64-pixel image is the oracle, compared as shown (colours
+    // weighted by alpha); the filters differ a little.
     QUILLABY_REQUIRE_PILLOW();
     const std::string big = (dir / "96.png").string(), source = (dir / "64.png").string();
     ASSERT_EQ(RunCli({"export-frame", out, "0", big, "--size", "96"}).exitCode, 0);
@@ -75,7 +76,10 @@ TEST(CliSizes, AddSizeRendersFromTheNearestLargerImageAsALanczosRescaleWould)
                   "src = Image.open(sys.argv[2]).convert(\"RGBA\")\n"
                   "assert made.size == (96, 96) and src.size == (64, 64), (made.size, src.size)\n"
                   "want = src.resize((96, 96), Image.LANCZOS)\n"
-                  "a, b = made.tobytes(), want.tobytes()\n"
+                  "def shown(im):\n"
+                  "    return [c * p[3] // 255 for p in im.getdata() for c in p[:3]] + "
+                  "[p[3] for p in im.getdata()]\n"
+                  "a, b = shown(made), shown(want)\n"
                   "print(\"%.3f\" % (sum(abs(x - y) for x, y in zip(a, b)) / len(a)))\n",
                   {big, source});
     ASSERT_EQ(compared.status, 0) << compared.output;
@@ -157,6 +161,46 @@ TEST(CliSizes, DepthChangesEverySizeAndACursorFrameHoldsEverySizeWithItsHotspot)
     const CliResult first = RunCli({"info", strip}), second = RunCli({"info", strip48});
     EXPECT_EQ(JsonOf(first)["height"], 64);
     EXPECT_EQ(JsonOf(second)["height"], 48);
+}
+
+// Every corpus cursor of several sizes comes out of an .ani to .ani conversion with every image
+// of every step as it went in: size, form, hotspot and bytes.
+TEST(CliSizes, CorpusCursorsOfSeveralSizesKeepEveryImage)
+{
+    const std::string folder = CorpusFile("ani");
+    if (!fs::is_directory(folder))
+        GTEST_SKIP() << "corpus not present";
+    TemporaryFolder dir;
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        TKAniCur before;
+        try {
+            before.LoadFromFile(entry.path().string());
+        }
+        catch (const std::exception&) {
+            continue; // damaged files are the reader tests' business
+        }
+        if (before.Sizes().size() < 2)
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string out = (dir / "out.ani").string();
+        const CliResult r = RunCli({"convert", entry.path().string(), out});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        TKAniCur after;
+        after.LoadFromFile(out);
+        ASSERT_EQ(after.StepCount(), before.StepCount());
+        for (int step = 0; step < before.StepCount(); ++step) {
+            const TKExIcon &a = before.StepFrame(step), &b = after.StepFrame(step);
+            ASSERT_EQ(FrameSizes(b), FrameSizes(a)) << step;
+            for (int i = 0; i < a.ImageCount(); ++i) {
+                EXPECT_EQ(b.ImageHotspot(i), a.ImageHotspot(i)) << step << "/" << i;
+                EXPECT_EQ(b.Images()[i]->IsPng, a.Images()[i]->IsPng);
+            }
+            EXPECT_EQ(b.Encode(), a.Encode()) << step;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 8);
 }
 
 } // namespace
