@@ -199,9 +199,11 @@ public:
     Bitmap FlatBitmap() const;
     // The colours with hidden pixels in the key colour, for any image.
     static Bitmap FlatBitmap(const TKExIconImage& image, TColor key);
+    // Every pixel's colour and the alpha it shows: a 32-bit image's own alpha, or its AND mask
+    // when it has no alpha at all (every alpha byte 0), as for the other formats; hidden pixels
+    // keep their colour.
     void ToBitmap32(Bitmap32& target) const;
-    // The same as shown: a 32-bit bitmap image's mask hides what alpha would show (alpha 0 and
-    // 1 already read as transparent and keep their bytes); the hidden pixels keep their colour.
+    // The same; both names stay for the callers that mean the stored and the shown picture.
     void ToVisibleBitmap32(Bitmap32& target) const;
     // The same for any image; neither depends on the key colour.
     static void ToBitmap32(const TKExIconImage& image, Bitmap32& target);

@@ -158,7 +158,8 @@ void WriteHeader(std::vector<std::uint8_t>& data, const NewImageLayout& layout,
 }
 
 // Colour rows and mask rows; masked pixels carry no picture: `maskedIndex` in paletted images,
-// zero or all ones in the others.
+// zero in 16- and 24-bit ones, white of alpha 0 in 32-bit ones, since alpha, not the mask, says
+// what a 32-bit image shows.
 void WritePixels(std::vector<std::uint8_t>& data, const NewImageLayout& layout, const Bitmap& color,
                  const MaskBits& mask, std::uint32_t maskedIndex)
 {
@@ -197,7 +198,7 @@ void WritePixels(std::vector<std::uint8_t>& data, const NewImageLayout& layout, 
                 break;
             case 32:
                 if (masked) {
-                    PutU32(row + 4 * x, 0xFFFFFFFFu);
+                    PutU32(row + 4 * x, 0x00FFFFFFu);
                 } else {
                     row[4 * x] = static_cast<std::uint8_t>(BlueOf(v));
                     row[4 * x + 1] = static_cast<std::uint8_t>(GreenOf(v));
@@ -210,10 +211,10 @@ void WritePixels(std::vector<std::uint8_t>& data, const NewImageLayout& layout, 
     }
 }
 
-// A 32-bit image takes every pixel's bytes from `argb`, or else every alpha byte from the red of
-// `alphaFrom`, each scaled to the image.
+// A 32-bit image takes every pixel's bytes from `argb`, or else the alpha byte of every pixel the
+// mask leaves shown from the red of `alphaFrom`, each scaled to the image.
 void OverlayAlpha(std::vector<std::uint8_t>& data, const NewImageLayout& layout,
-                  const Bitmap32* argb, const Bitmap* alphaFrom)
+                  const MaskBits& mask, const Bitmap32* argb, const Bitmap* alphaFrom)
 {
     if (!argb && !alphaFrom)
         return;
@@ -229,7 +230,7 @@ void OverlayAlpha(std::vector<std::uint8_t>& data, const NewImageLayout& layout,
                 row[4 * x + 1] = static_cast<std::uint8_t>(GreenOf32(c));
                 row[4 * x + 2] = static_cast<std::uint8_t>(RedOf32(c));
                 row[4 * x + 3] = static_cast<std::uint8_t>(AlphaOf32(c));
-            } else {
+            } else if (mask[static_cast<std::size_t>(y) * w + x] == 0) {
                 const TColor c = alphaFrom->Pixel(
                     static_cast<int>(static_cast<std::int64_t>(x) * alphaFrom->Width() / w),
                     static_cast<int>(static_cast<std::int64_t>(y) * alphaFrom->Height() / h));
@@ -266,7 +267,7 @@ void TKExIconCursor::Build(const BuildRequest& request)
         maskedIndex = static_cast<std::uint32_t>(NearestPaletteIndex(palette, clBlack));
     WritePixels(data, layout, color, request.mask, maskedIndex);
     if (p == pf32bit)
-        OverlayAlpha(data, layout, request.argb, request.alphaFrom);
+        OverlayAlpha(data, layout, request.mask, request.argb, request.alphaFrom);
 
     record->IsPng = false;
     record->Width = request.width;

@@ -19,23 +19,53 @@ Bitmap GreyPalette8()
     return b;
 }
 
+// Whether a 32-bit image's alpha decides what it shows. As every reader of these files draws
+// them, a bitmap image falls back to its AND mask only when all its alpha bytes are 0: such
+// files were written before alpha existed, and drawing them by alpha would show nothing.
+bool ShowsByAlpha(const TKExIconImage& image, const DibLayout& dib)
+{
+    if (dib.bitCount != 32)
+        return false;
+    if (image.IsPng || !dib.hasMask)
+        return true;
+    const std::uint8_t* rows = image.Data.data() + dib.colorRows;
+    for (int y = 0; y < dib.height; ++y) {
+        const std::uint8_t* row = rows + dib.rowSize * static_cast<std::size_t>(y);
+        for (int x = 0; x < dib.width; ++x)
+            if (row[4 * x + 3] != 0)
+                return true;
+    }
+    return false;
+}
+
 // One image's pixels as its bytes hold them; (0, 0) is the top-left pixel.
 class PixelSource
 {
 public:
     PixelSource(const TKExIconImage& image, const DibLayout& dib)
         : m_data(image.Data), m_dib(dib),
-          m_table(dib.bitCount <= 8 ? ColorTable(image.Data, dib) : Palette{})
+          m_table(dib.bitCount <= 8 ? ColorTable(image.Data, dib) : Palette{}),
+          m_byAlpha(ShowsByAlpha(image, dib))
     {
     }
     TColor Color(int x, int y) const { return DibPixelColor(m_data, m_dib, m_table, x, y); }
     int Alpha(int x, int y) const { return DibAlpha(m_data, m_dib, x, y); }
     bool Masked(int x, int y) const { return DibMaskBit(m_data, m_dib, x, y); }
+    // What the pixel shows: by its alpha or by the mask, never both.
+    int ShownAlpha(int x, int y) const
+    {
+        if (m_byAlpha)
+            return Alpha(x, y);
+        return Masked(x, y) ? 0 : 255;
+    }
+    // Masked and not shown; alpha 1 reads as hidden too, as building writes it under the mask.
+    bool Hidden(int x, int y) const { return Masked(x, y) && ShownAlpha(x, y) <= 1; }
 
 private:
     std::span<const std::uint8_t> m_data;
     const DibLayout& m_dib;
     Palette m_table;
+    bool m_byAlpha;
 };
 
 // `out` at the size of the image's picture, every pixel's raw value `value(source, x, y)`;
@@ -82,14 +112,14 @@ Bitmap TKExIconCursor::MaskBitmap() const
 Bitmap TKExIconCursor::AlphaBitmap() const
 {
     return ReadOut(*Current(), Bitmap(0, 0, pf24bit), true,
-                   [](const PixelSource& s, int x, int y) { return Grey(s.Alpha(x, y)); })
+                   [](const PixelSource& s, int x, int y) { return Grey(s.ShownAlpha(x, y)); })
         .value_or(Bitmap(0, 0, pf24bit));
 }
 
 std::optional<Bitmap> TKExIconCursor::AlphaBitmap8(bool invert) const
 {
     return ReadOut(*Current(), GreyPalette8(), true, [invert](const PixelSource& s, int x, int y) {
-        const int a = s.Alpha(x, y);
+        const int a = s.ShownAlpha(x, y);
         return static_cast<std::uint32_t>(invert ? 255 - a : a);
     });
 }
@@ -108,30 +138,14 @@ Bitmap TKExIconCursor::FlatBitmap(const TKExIconImage& image, TColor key)
     key = RgbOnly(key);
     return ReadOut(image, Bitmap(0, 0, pf24bit), false,
                    [key](const PixelSource& s, int x, int y) {
-                       return s.Masked(x, y) ? key : s.Color(x, y);
+                       return s.Hidden(x, y) ? key : s.Color(x, y);
                    })
         .value_or(Bitmap(0, 0, pf24bit));
 }
 
 namespace {
 
-// A pixel's alpha: a 32-bit image's own, else opaque where the mask does not hide the pixel.
-// Seen as shown, a 32-bit bitmap image's mask hides a pixel too, except at alpha 0 and 1, which
-// already read as transparent and keep their bytes.
-int PixelAlpha(const PixelSource& source, const DibLayout& dib, bool maskHidesAlpha, int x, int y)
-{
-    if (dib.bitCount != 32)
-        return source.Masked(x, y) ? 0 : 255;
-    const int alpha = source.Alpha(x, y);
-    return maskHidesAlpha && alpha > 1 && source.Masked(x, y) ? 0 : alpha;
-}
-
-bool MaskHidesAlpha(const TKExIconImage& image, bool shown)
-{
-    return shown && image.PixelFormat == pf32bit && !image.IsPng;
-}
-
-void FillBitmap32(const TKExIconImage& image, Bitmap32& target, bool shown)
+void FillBitmap32(const TKExIconImage& image, Bitmap32& target)
 {
     const auto dib = ImageDibLayout(image);
     target.SetSize(dib ? dib->width : std::max(image.Width, 0),
@@ -141,12 +155,9 @@ void FillBitmap32(const TKExIconImage& image, Bitmap32& target, bool shown)
     if (!dib)
         return;
     const PixelSource source(image, *dib);
-    const bool maskHidesAlpha = MaskHidesAlpha(image, shown);
     for (int y = 0; y < dib->height; ++y)
         for (int x = 0; x < dib->width; ++x)
-            target.SetPixel(
-                x, y,
-                Color32Of(source.Color(x, y), PixelAlpha(source, *dib, maskHidesAlpha, x, y)));
+            target.SetPixel(x, y, Color32Of(source.Color(x, y), source.ShownAlpha(x, y)));
 }
 
 } // namespace
@@ -162,11 +173,10 @@ bool TKExIconCursor::ShowsColor(const TKExIconImage& image, TColor color)
     if (!dib)
         return false;
     const PixelSource source(image, *dib);
-    const bool maskHidesAlpha = MaskHidesAlpha(image, true);
     const std::uint32_t rgb = color & 0xFFFFFF;
     for (int y = 0; y < dib->height; ++y)
         for (int x = 0; x < dib->width; ++x) {
-            const int alpha = PixelAlpha(source, *dib, maskHidesAlpha, x, y);
+            const int alpha = source.ShownAlpha(x, y);
             if (alpha > 0 && (ColorOf32(Color32Of(source.Color(x, y), alpha)) & 0xFFFFFF) == rgb)
                 return true;
         }
@@ -185,12 +195,12 @@ void TKExIconCursor::ToVisibleBitmap32(Bitmap32& target) const
 
 void TKExIconCursor::ToBitmap32(const TKExIconImage& image, Bitmap32& target)
 {
-    FillBitmap32(image, target, false);
+    FillBitmap32(image, target);
 }
 
 void TKExIconCursor::ToVisibleBitmap32(const TKExIconImage& image, Bitmap32& target)
 {
-    FillBitmap32(image, target, true);
+    FillBitmap32(image, target);
 }
 
 void TKExIconCursor::Draw(Bitmap& canvas, const Rect& rect) const
@@ -224,6 +234,7 @@ void TKExIconCursor::Draw(const TKExIconImage& image, TColor key, Bitmap& canvas
         return;
     }
     // 32 bits: blend over the key colour, unscaled, at the rectangle's corner.
+    const PixelSource source(image, *dib);
     const TColor b = RgbOnly(key);
     for (int y = 0; y < dib->height; ++y) {
         const int cy = rect.top + y;
@@ -233,10 +244,9 @@ void TKExIconCursor::Draw(const TKExIconImage& image, TColor key, Bitmap& canvas
             const int cx = rect.left + x;
             if (cx < 0 || cx >= canvas.Width())
                 continue;
-            TColor d = DibPixelColor(image.Data, *dib, table, x, y);
-            if (!image.IsPng && DibMaskBit(image.Data, *dib, x, y))
-                d = b;
-            const int a = DibAlpha(image.Data, *dib, x, y);
+            const int a = source.ShownAlpha(x, y);
+            // A hidden pixel is exactly the key, so that the key still tells what is hidden.
+            const TColor d = source.Hidden(x, y) ? b : source.Color(x, y);
             auto mix = [a](int dc, int bc) { return dc + ((255 - a) * (bc - dc)) / 255; };
             canvas.SetPixel(cx, cy,
                             MakeColor(mix(RedOf(d), RedOf(b)), mix(GreenOf(d), GreenOf(b)),

@@ -75,6 +75,50 @@ std::vector<std::uint32_t> Resample(const Bitmap32& argb, int width, int height)
     return std::move(scaled.Pixels());
 }
 
+XcursorImage RenderAt(const Bitmap32& argb, Hotspot hotspot, std::uint32_t nominalSize)
+{
+    const int width = argb.Width(), height = argb.Height();
+    const int side = std::max(width, height);
+    if (width <= 0 || height <= 0)
+        throw Error(texts::kSourceBitmapTooSmall);
+    XcursorImage image;
+    image.nominalSize = nominalSize;
+    if (static_cast<std::uint32_t>(side) == nominalSize) {
+        image.width = width;
+        image.height = height;
+        image.pixels = PremultipliedPixels(argb);
+    } else {
+        image.width = Scaled(width, nominalSize, side);
+        image.height = Scaled(height, nominalSize, side);
+        image.pixels = Resample(argb, image.width, image.height);
+    }
+    image.hotspotX = ScaledHotspot(hotspot.x, width, image.width);
+    image.hotspotY = ScaledHotspot(hotspot.y, height, image.height);
+    return image;
+}
+
+std::uint32_t NominalOf(ImageSize size)
+{
+    return static_cast<std::uint32_t>(std::max(size.width, size.height));
+}
+
+// The image a frame gives for a nominal size: its own of that size, else the nearest larger
+// (scaling down loses least), else the largest.
+int ImageForNominal(const TKExIconCursor& frame, std::uint32_t nominal)
+{
+    int larger = -1, largest = 0;
+    for (int i = 0; i < frame.ImageCount(); ++i) {
+        const std::uint32_t side = NominalOf(frame.SizeOf(i));
+        if (side == nominal)
+            return i;
+        if (side > nominal && (larger < 0 || side < NominalOf(frame.SizeOf(larger))))
+            larger = i;
+        if (side > NominalOf(frame.SizeOf(largest)))
+            largest = i;
+    }
+    return larger >= 0 ? larger : largest;
+}
+
 } // namespace
 
 std::optional<std::vector<std::uint32_t>> ParseXcursorSizes(std::string_view text)
@@ -127,24 +171,7 @@ XcursorImage RenderXcursorImage(const TKExIconCursor& frame, std::uint32_t nomin
 XcursorImage RenderXcursorImage(const TKExIconCursor& frame, const Bitmap32& argb,
                                 std::uint32_t nominalSize)
 {
-    const int width = argb.Width(), height = argb.Height();
-    const int side = std::max(width, height);
-    if (width <= 0 || height <= 0)
-        throw Error(texts::kSourceBitmapTooSmall);
-    XcursorImage image;
-    image.nominalSize = nominalSize;
-    if (static_cast<std::uint32_t>(side) == nominalSize) {
-        image.width = width;
-        image.height = height;
-        image.pixels = PremultipliedPixels(argb);
-    } else {
-        image.width = Scaled(width, nominalSize, side);
-        image.height = Scaled(height, nominalSize, side);
-        image.pixels = Resample(argb, image.width, image.height);
-    }
-    image.hotspotX = ScaledHotspot(frame.HotspotX, width, image.width);
-    image.hotspotY = ScaledHotspot(frame.HotspotY, height, image.height);
-    return image;
+    return RenderAt(argb, Hotspot{frame.HotspotX, frame.HotspotY}, nominalSize);
 }
 
 XcursorFile BuildXcursor(const TKAniCur& document, const XcursorOptions& options,
@@ -160,10 +187,10 @@ XcursorFile BuildXcursor(const TKAniCur& document, const XcursorOptions& options
         return file;
 
     std::vector<std::uint32_t> sizes = options.sizes;
-    if (sizes.empty()) {
-        const TKExIcon& first = document.StepFrame(0);
-        sizes.push_back(static_cast<std::uint32_t>(std::max(first.GetWidth(), first.GetHeight())));
-    }
+    if (sizes.empty())
+        for (const ImageSize& size : document.Sizes())
+            if (std::find(sizes.begin(), sizes.end(), NominalOf(size)) == sizes.end())
+                sizes.push_back(NominalOf(size));
     std::vector<std::uint32_t> jiffies;
     for (int step = 0; step < steps; ++step)
         jiffies.push_back(document.StepRate(step));
@@ -171,14 +198,21 @@ XcursorFile BuildXcursor(const TKAniCur& document, const XcursorOptions& options
 
     const int total = steps * static_cast<int>(sizes.size());
     int done = 0;
-    // Each stored frame is decoded once, and rendered once per size, however often the
+    // Each stored image is decoded once, and rendered once per size, however often the
     // sequence shows it.
-    std::map<std::int64_t, Bitmap32> decoded;
-    for (int step = 0; step < steps; ++step) {
-        const std::int64_t index = document.StepFrameIndex(step);
-        if (!decoded.count(index))
-            decoded.emplace(index, VisibleArgb(document.StepFrame(step)));
-    }
+    std::map<std::pair<std::int64_t, int>, Bitmap32> decoded;
+    const auto pictureOf = [&](std::int64_t index, const TKExIcon& frame,
+                               int image) -> const Bitmap32& {
+        auto found = decoded.find({index, image});
+        if (found == decoded.end()) {
+            Bitmap32 argb;
+            if (image < frame.ImageCount())
+                TKExIconCursor::ToVisibleBitmap32(*frame.Images()[static_cast<std::size_t>(image)],
+                                                  argb);
+            found = decoded.emplace(std::pair{index, image}, std::move(argb)).first;
+        }
+        return found->second;
+    };
     std::map<std::int64_t, int> uses;
     for (int step = 0; step < steps; ++step)
         ++uses[document.StepFrameIndex(step)];
@@ -188,11 +222,14 @@ XcursorFile BuildXcursor(const TKAniCur& document, const XcursorOptions& options
         for (int step = 0; step < steps; ++step) {
             const std::int64_t index = document.StepFrameIndex(step);
             auto found = rendered.find(index);
-            if (found == rendered.end())
+            if (found == rendered.end()) {
+                const TKExIcon& frame = document.StepFrame(step);
+                const int image = ImageForNominal(frame, size);
                 found = rendered
-                            .emplace(index, RenderXcursorImage(document.StepFrame(step),
-                                                               decoded.at(index), size))
+                            .emplace(index, RenderAt(pictureOf(index, frame, image),
+                                                     frame.ImageHotspot(image), size))
                             .first;
+            }
             // The last step showing a frame takes its pixels; earlier ones take a copy.
             if (--left[index] == 0) {
                 file.images.push_back(std::move(found->second));

@@ -26,7 +26,9 @@ inline constexpr int kMaxXcursorSize = 512;
 
 struct XcursorOptions
 {
-    // Nominal sizes to write; empty writes the frame's own size (its larger side) only.
+    // Nominal sizes to write; empty writes every size the frames hold (each image's larger
+    // side). A frame's own image of a size is written as it is, with its own hotspot; any other
+    // size is rendered from the frame's nearest larger image, else its largest.
     std::vector<std::uint32_t> sizes;
 };
 

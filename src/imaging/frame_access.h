@@ -14,11 +14,11 @@ namespace quillaby {
 // from PNG, which has no mask.
 Bitmap AndMaskBitmap(const TKExIconCursor& frame);
 
-// Every pixel's stored colour and alpha as a 32-bit bitmap, masked pixels included.
+// Every pixel's stored colour and shown alpha as a 32-bit bitmap, masked pixels included.
 Bitmap StoredArgb(const TKExIconCursor& frame);
 
-// The frame as an ARGB picture whose alpha says what the frame shows: as `ToBitmap32`, but a
-// 32-bit pixel under the AND mask is transparent even when its alpha byte says opaque.
+// The frame as an ARGB picture whose alpha says what the frame shows (`ToBitmap32`): a 32-bit
+// image's alpha decides, even where its AND mask is set.
 Bitmap32 VisibleArgb(const TKExIconCursor& frame);
 
 // The frame drawn over the key colour, as a copy keyed with it renders; the frame's own key

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <unordered_map>
 
 namespace quillaby {
 namespace {
@@ -226,6 +227,30 @@ Bitmap ReduceBitmapColors(const Bitmap& source, int bits, const Bitmap& hidden)
 {
     const bool fits = hidden.Width() == source.Width() && hidden.Height() == source.Height();
     return Reduce(source, bits, fits ? &hidden : nullptr);
+}
+
+Bitmap ReduceBitmapColorsExactly(const Bitmap& source, int bits)
+{
+    Bitmap reduced = ReduceBitmapColors(source, bits);
+    const std::size_t limit = std::size_t{1} << (bits <= 0 || bits > 8 ? 8 : bits);
+    const Palette& cut = reduced.GetPalette();
+    bool exact = true;
+    std::unordered_map<TColor, std::uint32_t> indexOf;
+    Palette colors;
+    ForEachPixelColor(source, [&](std::size_t i, TColor c) {
+        exact = exact && RgbOnly(cut[reduced.Pixels()[i]]) == c;
+        if (colors.size() <= limit &&
+            indexOf.emplace(c, static_cast<std::uint32_t>(colors.size())).second)
+            colors.push_back(c);
+    });
+    // The cut's result when it lost nothing keeps what earlier versions made of such pictures.
+    if (exact || colors.size() > limit)
+        return reduced;
+    Bitmap out(source.Width(), source.Height(), pf8bit);
+    auto& pixels = out.Pixels();
+    ForEachPixelColor(source, [&](std::size_t i, TColor c) { pixels[i] = indexOf.at(c); });
+    out.SetPalette(std::move(colors));
+    return out;
 }
 
 TColor FindUnusedColor(const Bitmap& bitmap)

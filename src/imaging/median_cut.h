@@ -75,6 +75,10 @@ Bitmap ReduceBitmapColors(const Bitmap& source, int bits);
 // leaves visible, so a key colour under the mask takes no share of it.
 Bitmap ReduceBitmapColors(const Bitmap& source, int bits, const Bitmap& hidden);
 
+// The same, except that a picture of no more than 2^bits colours keeps every one exactly (the
+// cut's histogram merges colours a few units apart), listed in the order they first appear.
+Bitmap ReduceBitmapColorsExactly(const Bitmap& source, int bits);
+
 // A colour that no pixel of the bitmap has: magenta when it is free, else a random one.
 TColor FindUnusedColor(const Bitmap& bitmap);
 // The same search over any set of colours, given as whether a colour is in it.

@@ -61,7 +61,8 @@ void FrameFromPng(TKExIconCursor& frame, const PngPicture& png)
             for (int x = 0; x < keyed.color.Width(); ++x)
                 if (keyed.mask.Raw(x, y) == clWhite)
                     keyed.color.SetRaw(x, y, keyed.firstOpaque);
-    const Bitmap reduced = ReduceBitmapColors(keyed.color, bits == 0 ? 8 : bits);
+    // A frame written by a disassembly holds no more colours than its format: it gets them back.
+    const Bitmap reduced = ReduceBitmapColorsExactly(keyed.color, bits == 0 ? 8 : bits);
     frame.FromColorMaskPalette(reduced, keyed.mask, reduced.GetPalette());
 }
 

@@ -103,7 +103,8 @@ TEST(FrameImage, FromGraphicMasksTheKeyColourAndMapsTheRestToTheNearestEntry)
         }
 }
 
-TEST(FrameImage, FromColorAlphaTakesEveryAlphaFromTheRedChannel)
+// A key pixel gets alpha 0: alpha, not the mask, says what a 32-bit image shows.
+TEST(FrameImage, FromColorAlphaTakesTheAlphaOfEveryUnkeyedPixelFromTheRedChannel)
 {
     TKExIcon icon;
     icon.SetPixelFormat(pf32bit);
@@ -118,7 +119,7 @@ TEST(FrameImage, FromColorAlphaTakesEveryAlphaFromTheRedChannel)
             const TColor c = kNearColours[(x + y) % 5].color;
             const std::uint32_t rgb =
                 static_cast<std::uint32_t>(BlueOf(c) | (GreenOf(c) << 8) | (RedOf(c) << 16));
-            EXPECT_EQ(p.bits >> 24, 128u);
+            EXPECT_EQ(p.bits >> 24, IsKeyPixel(x, y) ? 0u : 128u);
             EXPECT_EQ(p.masked, IsKeyPixel(x, y));
             EXPECT_EQ(p.bits & 0xFFFFFF, IsKeyPixel(x, y) ? 0xFFFFFFu : rgb);
         }
@@ -169,6 +170,65 @@ TEST(FrameImage, ToBitmap32GivesEachPixelItsOwnMaskBit)
                 Color32Of(StandardPalette16()[index(x, y)], masked(x, y) ? 0 : 255);
             EXPECT_EQ(target.Pixel(x, y), expected) << x << "," << y;
         }
+}
+
+// Alpha decides what a 32-bit image shows, even where its mask hides the pixel; only an image
+// whose alpha bytes are all 0 is shown through its mask. Every reading out agrees.
+TEST(FrameImage, AThirtyTwoBitImageShowsItsAlphaUnlessItHasNone)
+{
+    const auto masked = [](int x, int) { return x != 1; };
+    const auto colorOf = [](int x, int) { return MakeColor(10 * x, 20, 30); };
+    const struct
+    {
+        const char* what;
+        int alphas[4];
+        int shown[4];
+    } rows[] = {
+        {"soft edges the mask hides", {0, 255, 120, 1}, {0, 255, 120, 1}},
+        {"no alpha at all", {0, 0, 0, 0}, {0, 255, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryStream file(IconFile(1, {{4, 1, 0, 1, 32,
+                                        Dib(
+                                            4, 1, 32,
+                                            [&](int x, int y) {
+                                                const TColor c = colorOf(x, y);
+                                                return static_cast<std::uint32_t>(
+                                                    row.alphas[x] << 24 | RedOf(c) << 16 |
+                                                    GreenOf(c) << 8 | BlueOf(c));
+                                            },
+                                            masked)}}));
+        TKExIcon icon;
+        icon.LoadFromStream(file);
+        const TColor key = MakeColor(1, 2, 3);
+        icon.TransparentColor = key;
+        Bitmap32 argb;
+        icon.ToVisibleBitmap32(argb);
+        Bitmap drawn;
+        icon.AssignTo(drawn);
+        const Bitmap flat = icon.FlatBitmap();
+        const Bitmap alpha = icon.AlphaBitmap();
+        for (int x = 0; x < 4; ++x) {
+            SCOPED_TRACE(x);
+            const int a = row.shown[x];
+            EXPECT_EQ(argb.Pixel(x, 0), Color32Of(colorOf(x, 0), a));
+            EXPECT_EQ(alpha.Pixel(x, 0), MakeColor(a, a, a));
+            // The key stays exact wherever nothing shows, so it still tells what is hidden.
+            const bool hidden = a <= 1 && masked(x, 0);
+            EXPECT_EQ(flat.Pixel(x, 0), hidden ? key : colorOf(x, 0));
+            if (hidden || a == 255)
+                EXPECT_EQ(drawn.Pixel(x, 0), hidden ? key : colorOf(x, 0));
+            else
+                EXPECT_NE(drawn.Pixel(x, 0), key);
+            EXPECT_EQ(icon.ShowsColor(colorOf(x, 0)), a > 0);
+        }
+    }
+    // Built images write alpha 0 under their mask, so a blank one still shows nothing.
+    Bitmap32 blank;
+    TKExIcon::Blank(4, 4, pf32bit)->ToBitmap32(blank);
+    for (Color32 c : blank.Pixels())
+        EXPECT_EQ(AlphaOf32(c), 0);
 }
 
 TEST(FrameImage, DrawBlendsThirtyTwoBitPixelsOverTheKeyColourTruncatingTowardZero)

@@ -398,5 +398,47 @@ TEST(XcursorSystemTool, WeReadWhatXcursorgenBuildsFromOurPngs)
     EXPECT_EQ(opened->StepCount(), 4);
 }
 
+// Every size the cursor holds is written from its own image with its own hotspot, and the
+// system library loads each.
+TEST(ExportXcursor, EveryNativeSizeKeepsItsOwnPixelsAndHotspot)
+{
+#if !defined(QUILLABY_HAVE_LIBXCURSOR)
+    GTEST_SKIP() << "libXcursor (libxcursor-dev) is not installed";
+#else
+    const std::vector<int> sides = {32, 48, 64};
+    const std::vector<Hotspot> hotspots = {{3, 4}, {7, 9}, {20, 1}};
+    TKAniCur document;
+    document.AddFrame(test::SizedFrame(1, sides, pf32bit, hotspots, 6));
+    document.AddFrame(test::SizedFrame(2, sides, pf32bit, hotspots, 9));
+    document.Pack(std::nullopt);
+    test::TemporaryFolder folder;
+    const std::string path = folder.File("multi");
+    ExportXcursor(document, XcursorOptions{}, path);
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        const int side = sides[i];
+        SCOPED_TRACE(side);
+        XcursorImages* images = XcursorFilenameLoadImages(path.c_str(), side);
+        ASSERT_NE(images, nullptr);
+        ASSERT_EQ(images->nimage, 2);
+        for (int step = 0; step < 2; ++step) {
+            const ::XcursorImage* image = images->images[step];
+            EXPECT_EQ(image->size, static_cast<unsigned>(side));
+            ASSERT_EQ(image->width, static_cast<unsigned>(side));
+            ASSERT_EQ(image->height, static_cast<unsigned>(side));
+            EXPECT_EQ(image->xhot, hotspots[i].x);
+            EXPECT_EQ(image->yhot, hotspots[i].y);
+            Bitmap32 argb;
+            TKExIconCursor::ToVisibleBitmap32(*document.StepFrame(step).Images()[i], argb);
+            std::vector<std::uint32_t> expected(argb.Pixels().size());
+            std::transform(argb.Pixels().begin(), argb.Pixels().end(), expected.begin(),
+                           Premultiply);
+            EXPECT_EQ(std::vector<std::uint32_t>(image->pixels, image->pixels + side * side),
+                      expected);
+        }
+        XcursorImagesDestroy(images);
+    }
+#endif
+}
+
 } // namespace
 } // namespace quillaby

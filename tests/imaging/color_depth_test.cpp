@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(AllDepths, ColorDepthChange, testing::ValuesIn(AllConve
                                     std::to_string(BitsPerPixel(info.param.to));
                          });
 
-TEST(ConvertFrameColorFormat, ThirtyTwoBitsWithoutShadowIsOpaqueWithTheMaskKept)
+// Hidden pixels get alpha 0 as well: alpha, not the mask, says what a 32-bit image shows.
+TEST(ConvertFrameColorFormat, ThirtyTwoBitsWithoutShadowIsOpaqueWhereShownWithTheMaskKept)
 {
     const auto source = ArrowFrame(pf4bit, 12, 12);
     ColorDepthOptions options;
@@ -84,8 +85,9 @@ TEST(ConvertFrameColorFormat, ThirtyTwoBitsWithoutShadowIsOpaqueWithTheMaskKept)
     const Bitmap before = Shown(*source);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) {
-            ASSERT_EQ(alpha.Pixel(x, y), clWhite);
-            ASSERT_EQ(mask.Pixel(x, y) == clWhite, before.Pixel(x, y) == kShowKey);
+            const bool hidden = before.Pixel(x, y) == kShowKey;
+            ASSERT_EQ(alpha.Pixel(x, y), hidden ? clBlack : clWhite);
+            ASSERT_EQ(mask.Pixel(x, y) == clWhite, hidden);
         }
 }
 

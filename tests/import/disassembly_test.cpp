@@ -16,6 +16,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <set>
 
 #if defined(__linux__)
 #include <csignal>
@@ -224,6 +225,50 @@ TEST(ImportDisassembly, ReadsBackEveryStepOfAnyDepthSizeAndMixWithItsWhitePixels
         ASSERT_EQ(back->StepCount(), doc->StepCount());
         for (int s = 0; s < doc->StepCount(); ++s)
             ExpectSamePicture(doc->StepFrame(s), back->StepFrame(s));
+    }
+}
+
+// A paletted frame of every colour its format holds, each a unit or so from another (the
+// colour quantiser's histogram cannot tell them apart), over a row its mask hides.
+std::unique_ptr<TKExIcon> CloseColoursFrame(PixelFormat format, int green)
+{
+    const int count = ColorCount(format);
+    Palette palette;
+    for (int i = 0; i < count; ++i)
+        palette.push_back(MakeColor(i, green, 4 - (i & 1)));
+    Bitmap color(count, 2, pf24bit), mask(count, 2, pf24bit);
+    for (int x = 0; x < count; ++x) {
+        color.SetPixel(x, 0, palette[static_cast<std::size_t>(x)]);
+        color.SetPixel(x, 1, palette[0]);
+        mask.SetPixel(x, 0, clBlack);
+        mask.SetPixel(x, 1, clWhite);
+    }
+    auto frame = std::make_unique<TKExIcon>();
+    frame->SetPixelFormat(format);
+    frame->SetWidth(count);
+    frame->SetHeight(2);
+    frame->FromColorMaskPalette(color, mask, palette);
+    return frame;
+}
+
+TEST(ImportDisassembly, APalettedFrameKeepsEveryColourItsFormatHolds)
+{
+    TemporaryFolder folder;
+    for (PixelFormat format : {pf1bit, pf4bit, pf8bit}) {
+        SCOPED_TRACE(ColorCount(format));
+        // Each frame its own palette.
+        const auto doc = DocumentOf(CloseColoursFrame(format, 4), CloseColoursFrame(format, 9));
+        ExportDisassembly(*doc, folder.File("a.qbd"), clWhite);
+        const auto back = ImportDisassembly(folder.File("a.qbd"));
+        ASSERT_EQ(back->StepCount(), 2);
+        for (int s = 0; s < 2; ++s) {
+            ExpectSamePicture(doc->StepFrame(s), back->StepFrame(s));
+            std::set<Color32> shown;
+            const Bitmap32 picture = VisibleArgb(back->StepFrame(s));
+            for (int x = 0; x < picture.Width(); ++x)
+                shown.insert(picture.Pixel(x, 0));
+            EXPECT_EQ(static_cast<int>(shown.size()), ColorCount(format));
+        }
     }
 }
 
