@@ -110,7 +110,7 @@ TEST(ExportFrameImage, JpegUnderEitherNameAndNothingForOtherNames)
     }
 }
 
-TEST(ExportFrameImage, IconAndCursorReadBackAsTheSamePictureWithoutHotspot)
+TEST(ExportFrameImage, IconAndCursorReadBackAsTheSamePictureAndTheCursorKeepsTheHotspot)
 {
     test::TemporaryFolder folder;
     // An 8-bit frame with a palette of its own: the cursor must keep it.
@@ -147,9 +147,8 @@ TEST(ExportFrameImage, IconAndCursorReadBackAsTheSamePictureWithoutHotspot)
         cursor.LoadFromFile(folder.File("f.cur"));
         EXPECT_EQ(test::Argb(cursor).Pixels(), test::Argb(*frame).Pixels());
         EXPECT_EQ(cursor.GetPixelFormat(), frame->GetPixelFormat());
-        const auto& data = cursor.Image().Data;
-        EXPECT_EQ(std::vector<std::uint8_t>(data.begin(), data.begin() + 4),
-                  (std::vector<std::uint8_t>{0, 0, 0, 0}));
+        EXPECT_EQ(cursor.HotspotX, frame->HotspotX);
+        EXPECT_EQ(cursor.HotspotY, frame->HotspotY);
     }
 }
 
