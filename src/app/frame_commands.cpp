@@ -115,9 +115,11 @@ std::optional<std::int64_t> WholeNumber(const std::string& text)
                         std::numeric_limits<std::int32_t>::max());
 }
 
-drawing::Point DocumentHotspot(const DocumentSession& session)
+// The hotspot of the image the pixel editor draws on.
+drawing::Point DrawnHotspot(const TKExIconCursor& frame)
 {
-    return {RoundHotspot(session.editing.hotspotX), RoundHotspot(session.editing.hotspotY)};
+    const Hotspot hotspot = frame.ImageHotspot(frame.ImageIndex());
+    return {hotspot.x, hotspot.y};
 }
 
 } // namespace
@@ -181,7 +183,7 @@ FrameCommandResult EditFrames(DocumentSession& session, Prompts& prompts, Progra
         editor.SetFrame(*ThroughEncoding(session.Document().StepFrame(index)));
         editor.timing = static_cast<int>(session.Document().StepRate(index));
         editor.drawingContext = std::make_shared<const DrawingContext>(
-            DrawingContextOf(session.Document(), index, DocumentHotspot(session)));
+            DrawingContextOf(session.Document(), index, DrawnHotspot(editor.Frame())));
         const EditFrameView view{Format(texts::kEditingCaption, index + 1, steps),
                                  index<steps - 1, index> 0};
         const EditFrameResult closed = prompts.RunEditFrame(editor, view);
@@ -220,7 +222,7 @@ FrameCommandResult DrawFrames(DocumentSession& session, Prompts& prompts, Progra
         if (index < 0 || index >= steps)
             break;
         const auto frame = ThroughEncoding(session.Document().StepFrame(index));
-        const drawing::Point hotspot = DocumentHotspot(session);
+        const drawing::Point hotspot = DrawnHotspot(*frame);
         DrawFrameRequest request{
             drawing::PixelEditor(drawing::CanvasFromFrame(*frame), hotspot),
             {Format(texts::kEditingCaption, index + 1, steps), index<steps - 1, index> 0},

@@ -190,11 +190,6 @@ public:
     void FromColorMaskPalette(const Bitmap& color, const Bitmap& mask, const Palette& palette);
     void FromBitmap32(const Bitmap32& source, const Bitmap* mask = nullptr);
     void FromColorAlpha(const Bitmap& color, const Bitmap& alpha);
-    // The picture pixel for pixel at the image's size and format: `color` holds raw values of
-    // that format (palette indices into its palette for the paletted ones), `hidden` one byte a
-    // pixel, 1 where the mask hides it. Hidden pixels keep their colour, so one that inverts
-    // the screen stays one.
-    void FromExactPixels(const Bitmap& color, const std::vector<std::uint8_t>& hidden);
 
     // --- reading a picture out ---
     Bitmap ColorBitmap() const;

@@ -57,7 +57,6 @@ struct TKExIconCursor::BuildRequest
     bool keepHotspotBytes = false;
     const Bitmap32* argb = nullptr;    // 32-bit frames take every pixel's bytes from here
     const Bitmap* alphaFrom = nullptr; // every alpha byte := this picture's red
-    bool keepHiddenColor = false;      // masked pixels keep their value instead of none
 
     // A request that keeps the image's size and format.
     static BuildRequest SizedLike(const TKExIconImage& image)
@@ -161,17 +160,16 @@ void WriteHeader(std::vector<std::uint8_t>& data, const NewImageLayout& layout,
 // Colour rows and mask rows; masked pixels carry no picture: `maskedIndex` in paletted images,
 // zero or all ones in the others.
 void WritePixels(std::vector<std::uint8_t>& data, const NewImageLayout& layout, const Bitmap& color,
-                 const MaskBits& mask, std::uint32_t maskedIndex, bool keepHiddenColor)
+                 const MaskBits& mask, std::uint32_t maskedIndex)
 {
     const int w = layout.width;
     for (int y = 0; y < layout.height; ++y) {
         std::uint8_t* row = layout.ColorRow(data, y);
         std::uint8_t* maskRow = layout.MaskRow(data, y);
         for (int x = 0; x < w; ++x) {
-            const bool hidden = mask[static_cast<std::size_t>(y) * w + x] != 0;
-            if (hidden)
+            const bool masked = mask[static_cast<std::size_t>(y) * w + x] != 0;
+            if (masked)
                 maskRow[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
-            const bool masked = hidden && !keepHiddenColor;
             std::uint32_t v = color.Raw(x, y);
             switch (layout.bitCount) {
             case 1:
@@ -266,7 +264,7 @@ void TKExIconCursor::Build(const BuildRequest& request)
     std::uint32_t maskedIndex = 0;
     if (request.givenPalette && IsPaletted(p))
         maskedIndex = static_cast<std::uint32_t>(NearestPaletteIndex(palette, clBlack));
-    WritePixels(data, layout, color, request.mask, maskedIndex, request.keepHiddenColor);
+    WritePixels(data, layout, color, request.mask, maskedIndex);
     if (p == pf32bit)
         OverlayAlpha(data, layout, request.argb, request.alphaFrom);
 
@@ -503,36 +501,6 @@ void TKExIconCursor::FromColorAlpha(const Bitmap& color, const Bitmap& alpha)
     request.mask = MaskFromKey(color, color.TransparentColor(), w, h);
     if (!alpha.Empty())
         request.alphaFrom = &alpha;
-    Build(request);
-}
-
-void TKExIconCursor::FromExactPixels(const Bitmap& color, const std::vector<std::uint8_t>& hidden)
-{
-    const ImagePtr& image = Current();
-    BuildRequest request = BuildRequest::SizedLike(*image);
-    request.keepHotspotBytes = true;
-    if (IsPaletted(request.format)) {
-        request.givenPalette = color.GetPalette();
-        request.paletteAfter = BuildRequest::PaletteAfter::Given;
-    }
-    request.drawColor = [&color](Bitmap& c) {
-        const int w = std::min(c.Width(), color.Width()), h = std::min(c.Height(), color.Height());
-        const bool raw = c.Format() == color.Format();
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (raw)
-                    c.SetRaw(x, y, color.Raw(x, y));
-                else
-                    c.SetPixel(x, y, color.Pixel(x, y));
-    };
-    request.mask.assign(static_cast<std::size_t>(image->Width) * image->Height, 0);
-    for (int y = 0; y < std::min(image->Height, color.Height()); ++y)
-        for (int x = 0; x < std::min(image->Width, color.Width()); ++x) {
-            const std::size_t at = static_cast<std::size_t>(y) * color.Width() + x;
-            request.mask[static_cast<std::size_t>(y) * image->Width + x] =
-                at < hidden.size() && hidden[at] != 0 ? 1 : 0;
-        }
-    request.keepHiddenColor = true;
     Build(request);
 }
 
