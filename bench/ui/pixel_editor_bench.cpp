@@ -20,7 +20,7 @@ namespace quillaby::ui {
 namespace {
 
 constexpr int kSide = 256;
-std::map<std::string, double> g_seconds;
+std::map<std::string, double> g_millis;
 
 Bitmap32 Picture(int seed)
 {
@@ -79,7 +79,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            g_seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e9;
+            g_millis[run.benchmark_name()] = run.GetAdjustedRealTime(); // in the runs' unit, ms
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -99,11 +99,14 @@ int main(int argc, char** argv)
     quillaby::ui::Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
-    const auto& seconds = quillaby::ui::g_seconds;
-    const double plain = seconds.count("BM_PencilMove") ? seconds.at("BM_PencilMove") : 0;
-    const double onion =
-        seconds.count("BM_PencilMoveWithOnionSkin") ? seconds.at("BM_PencilMoveWithOnionSkin") : 0;
-    std::printf("pencil move and repaint at 16x: %.2f ms (limit 8 ms)\n", plain * 1e3);
-    std::printf("onion skin adds: %.2f ms (limit 2 ms)\n", (onion - plain) * 1e3);
+    const auto& seconds = quillaby::ui::g_millis;
+    const double plain = seconds.count("quillaby::ui::BM_PencilMove")
+                             ? seconds.at("quillaby::ui::BM_PencilMove")
+                             : 0;
+    const double onion = seconds.count("quillaby::ui::BM_PencilMoveWithOnionSkin")
+                             ? seconds.at("quillaby::ui::BM_PencilMoveWithOnionSkin")
+                             : 0;
+    std::printf("pencil move and repaint at 16x: %.2f ms (limit 8 ms)\n", plain);
+    std::printf("onion skin adds: %.2f ms (limit 2 ms)\n", onion - plain);
     return 0;
 }
