@@ -332,6 +332,22 @@ void DocumentSession::CommitDocument(std::vector<std::unique_ptr<TKExIcon>> fram
     Notify(true);
 }
 
+void DocumentSession::CommitDocument(std::vector<std::unique_ptr<TKExIcon>> frames,
+                                     const std::string& label, double hotspotX, double hotspotY)
+{
+    TKAniCur document;
+    document.Title = editing.title;
+    document.Author = editing.author;
+    for (auto& frame : frames)
+        document.AddFrame(std::move(frame));
+    document.Pack(RoundHotspot(hotspotX), RoundHotspot(hotspotY));
+    // The step records the editing copy as it was; only then does it take the new hotspot.
+    Commit(Encode(document), label, false);
+    editing.hotspotX = hotspotX;
+    editing.hotspotY = hotspotY;
+    Notify(true);
+}
+
 std::vector<std::unique_ptr<TKExIcon>> DocumentSession::StepFrames() const
 {
     return StepFrameCopies(*m_document);

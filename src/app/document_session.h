@@ -118,6 +118,9 @@ public:
     // The program's one way of changing the document: the frames (each with its length in
     // Rate) become a new packed document with the editing copy's texts and hotspot.
     void CommitDocument(std::vector<std::unique_ptr<TKExIcon>> frames, const std::string& label);
+    // The same with the hotspot moved in the same undo step (the pixel editor's hotspot tool).
+    void CommitDocument(std::vector<std::unique_ptr<TKExIcon>> frames, const std::string& label,
+                        double hotspotX, double hotspotY);
     // Replaces the document by a new one that is not saved anywhere yet (conversions, a new
     // cursor): the save dialog proposes a new name.
     void ReplaceDocument(const TKAniCur& document, const std::string& label);

@@ -2,7 +2,9 @@
 
 #include "app/command_boundary.h"
 #include "app/document_commands.h"
+#include "app/frame_drawing.h"
 #include "app/operation_commands.h"
+#include "imaging/drawing/canvas_frame.h"
 
 #include "document/saved_document.h"
 #include "imaging/frame_access.h"
@@ -147,6 +149,13 @@ std::optional<std::int64_t> WholeNumber(const std::string& text)
                         std::numeric_limits<std::int32_t>::max());
 }
 
+// The hotspot of the image the pixel editor draws on.
+drawing::Point DrawnHotspot(const TKExIconCursor& frame)
+{
+    const Hotspot hotspot = frame.ImageHotspot(frame.ImageIndex());
+    return {hotspot.x, hotspot.y};
+}
+
 } // namespace
 
 StepSelection RestoredSelection(const StepSelection& before, int stepCount)
@@ -207,6 +216,8 @@ FrameCommandResult EditFrames(DocumentSession& session, Prompts& prompts, Progra
         FrameEditor editor(prompts, options);
         editor.SetFrame(*ThroughEncoding(session.Document().StepFrame(index)));
         editor.timing = static_cast<int>(session.Document().StepRate(index));
+        editor.drawingContext = std::make_shared<const DrawingContext>(
+            DrawingContextOf(session.Document(), index, DrawnHotspot(editor.Frame())));
         const EditFrameView view{Format(texts::kEditingCaption, index + 1, steps),
                                  index<steps - 1, index> 0};
         const EditFrameResult closed = prompts.RunEditFrame(editor, view);
@@ -216,8 +227,59 @@ FrameCommandResult EditFrames(DocumentSession& session, Prompts& prompts, Progra
         auto edited = ThroughEncoding(editor.Frame());
         edited->Rate = static_cast<std::uint32_t>(std::max(editor.timing, 0));
         frames[static_cast<std::size_t>(index)] = std::move(edited);
-        session.CommitDocument(std::move(frames), "Edit frame");
+        if (editor.movedHotspot)
+            session.CommitDocument(std::move(frames), "Edit frame", editor.movedHotspot->x,
+                                   editor.movedHotspot->y);
+        else
+            session.CommitDocument(std::move(frames), "Edit frame");
         result = Committed(StepSelection{index});
+        if (closed == EditFrameResult::Next && index < steps - 1)
+            ++index;
+        else if (closed == EditFrameResult::Previous && index > 0)
+            --index;
+        else
+            break;
+        result.selection = StepSelection{index};
+    }
+    return result;
+}
+
+FrameCommandResult DrawFrames(DocumentSession& session, Prompts& prompts, ProgramOptions& options,
+                              const StepSelection& selection)
+{
+    if (selection.empty())
+        throw Refusal(texts::kSelectFrameToEdit);
+    FrameCommandResult result;
+    int index = FirstSelected(selection);
+    for (;;) {
+        const int steps = session.Document().StepCount();
+        if (index < 0 || index >= steps)
+            break;
+        const auto frame = ThroughEncoding(session.Document().StepFrame(index));
+        const drawing::Point hotspot = DrawnHotspot(*frame);
+        DrawFrameRequest request{
+            drawing::PixelEditor(drawing::CanvasFromFrame(*frame), hotspot),
+            {Format(texts::kEditingCaption, index + 1, steps), index<steps - 1, index> 0},
+            DrawingContextOf(session.Document(), index, hotspot),
+            &options};
+        const EditFrameResult closed = prompts.RunDrawFrame(request);
+        if (closed == EditFrameResult::Cancel)
+            break;
+        // Closing without a change leaves the history alone.
+        if (request.editor.Modified()) {
+            Frames frames = session.StepFrames();
+            auto edited = ThroughEncoding(*frame);
+            drawing::StoreCanvasInFrame(request.editor.Result(), *edited);
+            edited = ThroughEncoding(*edited);
+            edited->Rate = session.Document().StepRate(index);
+            frames[static_cast<std::size_t>(index)] = std::move(edited);
+            const drawing::Point moved = request.editor.Hotspot();
+            if (moved != hotspot)
+                session.CommitDocument(std::move(frames), texts::kDrawFrameLabel, moved.x, moved.y);
+            else
+                session.CommitDocument(std::move(frames), texts::kDrawFrameLabel);
+            result = Committed(StepSelection{index});
+        }
         if (closed == EditFrameResult::Next && index < steps - 1)
             ++index;
         else if (closed == EditFrameResult::Previous && index > 0)

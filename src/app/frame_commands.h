@@ -46,6 +46,7 @@ inline constexpr const char* kMergeSizeSets =
 inline constexpr const char* kSelectContinuously =
     "Frames must be selected continuously in order to apply this operation.";
 inline constexpr const char* kEditingCaption = "Editing frame %u of %u";
+inline constexpr const char* kDrawFrameLabel = "Draw frame";
 inline constexpr const char* kLengthTitle = "Frame Length";
 inline constexpr const char* kLengthPrompt = "Enter the new length (in jiffies):";
 inline constexpr const char* kMergeDialogTitle = "Select animated cursor";
@@ -73,6 +74,10 @@ StepSelection RestoredSelection(const StepSelection& before, int stepCount);
 FrameCommandResult AddFrames(DocumentSession& session, Prompts& prompts, FrameEditor& editor);
 // "Edit frame" with its loop over "Next Frame" and "Previous One"; one commit per closing.
 FrameCommandResult EditFrames(DocumentSession& session, Prompts& prompts, ProgramOptions& options,
+                              const StepSelection& selection);
+// "Draw frame": the pixel editor on the first selected step, with the same loop over the next
+// and previous steps; each closing that changed the frame or the hotspot is one commit.
+FrameCommandResult DrawFrames(DocumentSession& session, Prompts& prompts, ProgramOptions& options,
                               const StepSelection& selection);
 FrameCommandResult RemoveFrames(DocumentSession& session, Prompts& prompts,
                                 const StepSelection& selection);

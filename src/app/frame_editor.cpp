@@ -1,6 +1,7 @@
 #include "app/frame_editor.h"
 
 #include "app/picture_import.h"
+#include "imaging/drawing/canvas_frame.h"
 #include "imaging/frame_access.h"
 #include "imaging/median_cut.h"
 #include "imaging/rescale.h"
@@ -107,6 +108,11 @@ bool FrameEditor::Paste()
     if (!picture || picture->Empty())
         throw Error(texts::kClipboardNotBitmap);
     return SetPicture(*picture);
+}
+
+void FrameEditor::StoreCanvas(const drawing::CanvasImage& image)
+{
+    drawing::StoreCanvasInFrame(image, *m_frame);
 }
 
 void FrameEditor::WriteForEditor(const std::string& path)

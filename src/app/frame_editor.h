@@ -4,12 +4,16 @@
 #include "app/prompts.h"
 #include "document/ex_icon.h"
 #include "export/frame_export.h"
+#include "imaging/drawing/canvas_image.h"
 #include "platform/bitmap32.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quillaby {
+
+struct DrawingContext;
 
 namespace texts {
 inline constexpr const char* kClipboardNotBitmap =
@@ -33,6 +37,10 @@ public:
     EditedFrameSettings settings;
     // "Frame Timing:" in jiffies.
     int timing = 0;
+    // What the pixel editor shows around the frame; null for a frame outside a document.
+    std::shared_ptr<const DrawingContext> drawingContext;
+    // Where the pixel editor put the hotspot; committed with the frame.
+    std::optional<drawing::Point> movedHotspot;
 
     void SetFrame(const TKExIconCursor& frame);
     bool HasFrame() const { return m_frame != nullptr; }
@@ -53,6 +61,9 @@ public:
     // "&Edit image...": the frame through the external editor and back; false when nothing
     // changed. The temporary file is gone afterwards on every path.
     bool EditImage(const std::string& temporaryFolder);
+
+    // The pixel editor's picture into the frame, pixel for pixel.
+    void StoreCanvas(const drawing::CanvasImage& image);
 
     // The picture as a file for the editor, and back (".png" or ".bmp" by the name).
     void WriteForEditor(const std::string& path);

@@ -8,6 +8,7 @@ namespace quillaby {
 // The Program Options page's settings. They last for one run: every start has these defaults.
 struct ProgramOptions
 {
+    bool useBuiltInEditor = true; // "Use the built-in editor": the pixel editor, no program
     bool useDefaultEditor = true; // "Use the default image editor"
     std::string editorCommand;    // "Use the image editor whose path is:"
     bool editAsPng = false; // "Export temporary frame image file in PNG format instead of bitmap"

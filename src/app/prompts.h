@@ -11,6 +11,7 @@ namespace quillaby {
 
 class ImportModel;
 class FrameEditor;
+struct DrawFrameRequest;
 
 enum class ConfirmButtons
 {
@@ -145,6 +146,8 @@ public:
     {
         return EditFrameResult::Cancel;
     }
+    // The pixel editor on the request's frame; it closes as the Edit Frame tab does.
+    virtual EditFrameResult RunDrawFrame(DrawFrameRequest&) { return EditFrameResult::Cancel; }
     // The clipboard's picture, when it holds one.
     virtual std::optional<Bitmap32> ClipboardPicture() { return std::nullopt; }
     virtual void SetClipboardPicture(const Bitmap32&) {}

@@ -1,7 +1,9 @@
 #include "ui/qt_prompts.h"
 
+#include "app/frame_drawing.h"
 #include "app/image_editor.h"
 #include "import/import_model.h"
+#include "ui/dialogs/pixel_editor_dialog.h"
 #include "ui/dialogs/resize_dialog.h"
 #include "ui/image_conversion.h"
 #include "ui/tool/add_frames_tab.h"
@@ -117,16 +119,13 @@ EditFrameResult QtPrompts::RunEditFrame(FrameEditor& editor, const EditFrameView
     dialog.editFrameTab()->SetEditor(&editor, this, &view);
     const int result = dialog.Run();
     dialog.editFrameTab()->SetEditor(nullptr, nullptr, nullptr);
-    switch (result) {
-    case kToolOk:
-        return EditFrameResult::Ok;
-    case kToolNext:
-        return EditFrameResult::Next;
-    case kToolPrevious:
-        return EditFrameResult::Previous;
-    default:
-        return EditFrameResult::Cancel;
-    }
+    return EditFrameResultOf(result);
+}
+
+EditFrameResult QtPrompts::RunDrawFrame(DrawFrameRequest& request)
+{
+    PixelEditorDialog dialog(request, *this, request.options, m_parent);
+    return EditFrameResultOf(dialog.exec());
 }
 
 void QtPrompts::ShowError(const std::string& message)

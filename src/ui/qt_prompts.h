@@ -63,6 +63,7 @@ public:
                                         const std::string& text) override;
     std::optional<AddFramesChoice> AskAddFrames(int stepCount) override;
     EditFrameResult RunEditFrame(FrameEditor& editor, const EditFrameView& view) override;
+    EditFrameResult RunDrawFrame(DrawFrameRequest& request) override;
 
 private:
     QWidget* m_parent;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +33,8 @@ public:
     std::optional<AddFramesChoice> addChoice;
     std::deque<EditFrameResult> editResults; // one per Edit Frame tab; Cancel once they run out
     std::optional<Bitmap32> clipboard;
+    // Plays the person at the pixel editor; Cancel without it.
+    std::function<EditFrameResult(DrawFrameRequest&)> drawFrame;
     // A started program runs here, and the next question waits for it to end, as a person
     // closes the editor before answering; otherwise it is started as the desktop would.
     bool waitForPrograms = false;
@@ -103,6 +106,10 @@ public:
         const EditFrameResult result = editResults.front();
         editResults.pop_front();
         return result;
+    }
+    EditFrameResult RunDrawFrame(DrawFrameRequest& request) override
+    {
+        return drawFrame ? drawFrame(request) : EditFrameResult::Cancel;
     }
     std::optional<Bitmap32> ClipboardPicture() override { return clipboard; }
     void SetClipboardPicture(const Bitmap32& picture) override { clipboard = picture; }

@@ -96,9 +96,9 @@ TEST_F(FramesPageTest, EditIsTheMenusDefaultAndWhatADoubleClickDoes)
     for (QAction* action : menu->actions())
         texts << (action->isSeparator() ? QString("-") : action->text());
     EXPECT_EQ(texts,
-              QStringList({"Edit frame", "Select Al&l", "-", "Add frame...", "Delete frame(s)",
-                           "Reverse Frame(s)", "-", "Move Frame Up", "Move Frame Down", "-",
-                           "Import image(s)...", "Export frame as..."}));
+              QStringList({"Edit frame", "Draw frame", "Select Al&l", "-", "Add frame...",
+                           "Delete frame(s)", "Reverse Frame(s)", "-", "Move Frame Up",
+                           "Move Frame Down", "-", "Import image(s)...", "Export frame as..."}));
     ASSERT_TRUE(menu->defaultAction());
     EXPECT_EQ(menu->defaultAction()->text(), "Edit frame");
 

@@ -254,7 +254,7 @@ TEST(MainWindowOptions, TheOptionsStartWithTheirDefaultsAndReturnToThePreviousPa
     OptionsPage* page = window.optionsPage();
     window.ShowGlobalOptions();
     EXPECT_EQ(window.CurrentPage(), kOptionsPage);
-    EXPECT_TRUE(page->defaultEditor()->isChecked());
+    EXPECT_TRUE(page->builtInEditor()->isChecked());
     EXPECT_FALSE(page->editorPath()->isEnabled());
     EXPECT_FALSE(page->browseButton()->isEnabled());
     EXPECT_FALSE(page->pngBox()->isChecked());
@@ -264,6 +264,7 @@ TEST(MainWindowOptions, TheOptionsStartWithTheirDefaultsAndReturnToThePreviousPa
     EXPECT_TRUE(page->editorPath()->isEnabled());
     QTest::keyClicks(page->editorPath(), "paint %s");
     page->askBox()->setChecked(false);
+    EXPECT_FALSE(window.programOptions().useBuiltInEditor);
     EXPECT_FALSE(window.programOptions().useDefaultEditor);
     EXPECT_EQ(window.programOptions().editorCommand, "paint %s");
     EXPECT_FALSE(window.programOptions().askResizeMethod);

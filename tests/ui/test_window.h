@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/application.h"
+#include "app/frame_drawing.h"
 #include "ui/main/main_window.h"
 #include "ui/qt_prompts.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,18 @@ class ScriptedQtPrompts : public QtPrompts
 public:
     SaveChangesAnswer saveChangesAnswer = SaveChangesAnswer::Cancel;
     std::vector<std::string> openedAddresses;
+    // Plays the pixel editor; without it the editor is closed with Cancel unseen, since its
+    // window would wait for a person.
+    std::function<EditFrameResult(DrawFrameRequest&)> drawFrame;
+    int drawFrameShowings = 0;
 
     SaveChangesAnswer AskSaveChanges(const std::string&) override { return saveChangesAnswer; }
     void OpenAddress(const std::string& address) override { openedAddresses.push_back(address); }
+    EditFrameResult RunDrawFrame(DrawFrameRequest& request) override
+    {
+        ++drawFrameShowings;
+        return drawFrame ? drawFrame(request) : EditFrameResult::Cancel;
+    }
 };
 
 // The program's parts as main() builds them, over scripted questions.

@@ -2,6 +2,7 @@
 
 #include "app/document_jobs.h"
 #include "app/export_page.h"
+#include "app/frame_commands.h"
 #include "app/web_links.h"
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/cursor_browser.h"
@@ -395,8 +396,15 @@ void MainWindow::ShowWorking(bool busy)
 
 void MainWindow::NewCursor()
 {
-    if (MayDiscardChanges())
-        m_app.Run([this] { m_app.NewCursor(); });
+    if (!MayDiscardChanges() || !m_app.Run([this] { m_app.NewCursor(); }))
+        return;
+    // A cursor made from nothing is drawn next: the pixel editor opens on its first frame.
+    m_app.Run([this] {
+        const FrameCommandResult drawn =
+            DrawFrames(m_app.session(), m_prompts, m_app.options(), {0});
+        if (drawn.selection)
+            m_frames->Select(*drawn.selection);
+    });
 }
 
 void MainWindow::BrowseCursors()

@@ -93,6 +93,7 @@ FramesPage::FramesPage(DocumentSession& session, Prompts& prompts, ProgramOption
     connect(m_selectAll, &QAction::triggered, m_list, &QListView::selectAll);
     m_list->addAction(m_selectAll);
     m_menuActions = {m_edit,
+                     ListAction("Draw frame", "draw"),
                      m_selectAll,
                      nullptr,
                      ListAction("Add frame...", "add"),
@@ -214,6 +215,8 @@ void FramesPage::Run(const QString& anchor, const StepSelection& selection)
         Apply(AddFrames(m_session, m_prompts, m_editor));
     else if (anchor == "edit")
         Apply(EditFrames(m_session, m_prompts, m_options, selection));
+    else if (anchor == "draw")
+        Apply(DrawFrames(m_session, m_prompts, m_options, selection));
     else if (anchor == "del")
         Apply(RemoveFrames(m_session, m_prompts, selection));
     else if (anchor == "import")

@@ -40,8 +40,8 @@ public:
     StepSelection Selection() const;
     void Select(const StepSelection& steps);
 
-    // A link's anchor ("add", "edit", "del", "import", "export", "merge", "moveup", "movedown",
-    // "reve", "len", "op"); unknown anchors do nothing.
+    // A link's anchor ("add", "edit", "draw", "del", "import", "export", "merge", "moveup",
+    // "movedown", "reve", "len", "op"); unknown anchors do nothing.
     void RunLink(const QString& anchor);
 
     FrameListView* list() const { return m_list; }

@@ -31,9 +31,10 @@ OptionsPage::OptionsPage(ProgramOptions& options, QWidget* parent)
     layout->addWidget(intro);
     connect(intro, &QLabel::linkActivated, this, [this] { ShowHelpTopic(this, kEditFrameTopic); });
 
+    m_builtIn = new QRadioButton("Use the built-in editor");
     m_default = new QRadioButton("Use the default image editor");
     m_path = new QRadioButton("Use the image editor whose path is:");
-    for (QRadioButton* button : {m_default, m_path}) {
+    for (QRadioButton* button : {m_builtIn, m_default, m_path}) {
         button->setAccessibleName(button->text());
         layout->addWidget(button);
     }
@@ -60,7 +61,11 @@ OptionsPage::OptionsPage(ProgramOptions& options, QWidget* parent)
     layout->addWidget(back);
     layout->addStretch();
 
-    connect(m_default, &QRadioButton::toggled, this, [this] { Take(); });
+    for (QRadioButton* button : {m_builtIn, m_default, m_path})
+        connect(button, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                Take();
+        });
     connect(m_editor, &QLineEdit::textEdited, this, [this] { Take(); });
     connect(m_png, &QCheckBox::toggled, this, [this] { Take(); });
     connect(m_ask, &QCheckBox::toggled, this, [this] { Take(); });
@@ -87,13 +92,14 @@ void OptionsPage::showEvent(QShowEvent* event)
 void OptionsPage::Show()
 {
     m_showing = true;
-    m_default->setChecked(m_options.useDefaultEditor);
-    m_path->setChecked(!m_options.useDefaultEditor);
+    m_builtIn->setChecked(m_options.useBuiltInEditor);
+    m_default->setChecked(!m_options.useBuiltInEditor && m_options.useDefaultEditor);
+    m_path->setChecked(!m_options.useBuiltInEditor && !m_options.useDefaultEditor);
     m_editor->setText(QString::fromStdString(m_options.editorCommand));
     m_png->setChecked(m_options.editAsPng);
     m_ask->setChecked(m_options.askResizeMethod);
-    m_editor->setEnabled(!m_options.useDefaultEditor);
-    m_browse->setEnabled(!m_options.useDefaultEditor);
+    m_editor->setEnabled(m_path->isChecked());
+    m_browse->setEnabled(m_path->isChecked());
     m_showing = false;
 }
 
@@ -101,13 +107,15 @@ void OptionsPage::Take()
 {
     if (m_showing)
         return;
-    m_options.useDefaultEditor = m_default->isChecked();
+    m_options.useBuiltInEditor = m_builtIn->isChecked();
+    if (!m_options.useBuiltInEditor)
+        m_options.useDefaultEditor = m_default->isChecked();
     m_options.editorCommand = m_editor->text().toStdString();
     m_options.editAsPng = m_png->isChecked();
     m_options.askResizeMethod = m_ask->isChecked();
     // The path box and its button serve the second choice only.
-    m_editor->setEnabled(!m_options.useDefaultEditor);
-    m_browse->setEnabled(!m_options.useDefaultEditor);
+    m_editor->setEnabled(m_path->isChecked());
+    m_browse->setEnabled(m_path->isChecked());
 }
 
 } // namespace quillaby::ui

@@ -21,6 +21,7 @@ class OptionsPage : public QWidget
 public:
     OptionsPage(ProgramOptions& options, QWidget* parent = nullptr);
 
+    QRadioButton* builtInEditor() const { return m_builtIn; }
     QRadioButton* defaultEditor() const { return m_default; }
     QRadioButton* pathEditor() const { return m_path; }
     QLineEdit* editorPath() const { return m_editor; }
@@ -42,6 +43,7 @@ private:
 
     ProgramOptions& m_options;
     bool m_showing = false;
+    QRadioButton* m_builtIn;
     QRadioButton* m_default;
     QRadioButton* m_path;
     QLineEdit* m_editor;

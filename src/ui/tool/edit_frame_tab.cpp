@@ -7,6 +7,7 @@
 #include "app/picture_import.h"
 #include "export/frame_export.h"
 #include "ui/dialogs/help_viewer.h"
+#include "ui/dialogs/pixel_editor_dialog.h"
 #include "ui/image_conversion.h"
 #include "ui/tool/frame_preview.h"
 #include "ui/tool/frame_tool_dialog.h"
@@ -14,6 +15,7 @@
 #include "ui/widgets/named_color_box.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -95,6 +97,7 @@ EditFrameTab::EditFrameTab(QWidget* parent) : QWidget(parent)
     AddOperationItems(*menu);
     m_operation->setMenu(menu);
     column->addWidget(m_operation);
+    m_draw = AddButton("&Draw...", "Draw", "Draw on the frame pixel by pixel");
     QPushButton* edit = AddButton("&Edit image...", "Edit image");
     QPushButton* copy = AddButton("&Copy...", "Copy");
     m_paste = AddButton("&Paste", "Paste");
@@ -130,8 +133,12 @@ EditFrameTab::EditFrameTab(QWidget* parent) : QWidget(parent)
         });
     });
     connect(edit, &QPushButton::clicked, this, [this] {
+        if (m_editor && m_editor->Options().useBuiltInEditor)
+            return Draw();
         RunOnFrame([this] { m_editor->EditImage(QDir::tempPath().toStdString()); });
     });
+    connect(m_draw, &QPushButton::clicked, this, &EditFrameTab::Draw);
+    m_preview->installEventFilter(this);
     connect(copy, &QPushButton::clicked, this,
             [this] { RunOnFrame([this] { m_editor->Copy(); }); });
     connect(m_paste, &QPushButton::clicked, this,
@@ -160,6 +167,7 @@ void EditFrameTab::SetEditor(FrameEditor* editor, Prompts* prompts, const EditFr
     m_editor = editor;
     m_prompts = prompts;
     m_buttonColumn->setEnabled(editor && prompts);
+    m_steps = steps ? std::optional<EditFrameView>(*steps) : std::nullopt;
     m_next->setVisible(steps != nullptr);
     m_previous->setVisible(steps != nullptr);
     if (steps) {
@@ -185,6 +193,28 @@ void EditFrameTab::Refresh()
         return;
     }
     m_preview->SetPicture(ToQImage(m_editor->Preview()));
+}
+
+void EditFrameTab::Draw()
+{
+    if (!m_editor || !m_editor->HasFrame() || !m_prompts)
+        return;
+    int result = kToolCancel;
+    RunCommand(*m_prompts, [&] {
+        result = DrawWorkingFrame(*m_editor, *m_prompts, m_steps ? &*m_steps : nullptr, this);
+    });
+    Refresh();
+    if (result == kToolNext || result == kToolPrevious)
+        emit closeRequested(result);
+}
+
+bool EditFrameTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_preview && event->type() == QEvent::MouseButtonDblClick) {
+        Draw();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditFrameTab::RunOnFrame(const std::function<void()>& action)

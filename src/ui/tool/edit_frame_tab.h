@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QPushButton;
 class QSlider;
@@ -37,6 +38,9 @@ public:
     QPushButton* pasteButton() const { return m_paste; }
     QPushButton* nextButton() const { return m_next; }
     QPushButton* previousButton() const { return m_previous; }
+    QPushButton* drawButton() const { return m_draw; }
+    // "&Draw...": the working frame in the pixel editor.
+    void Draw();
 
 signals:
     // "Next Frame" or "Previous One": the dialog closes with that result.
@@ -61,6 +65,11 @@ private:
     QPushButton* m_paste = nullptr;
     QPushButton* m_next = nullptr;
     QPushButton* m_previous = nullptr;
+    QPushButton* m_draw = nullptr;
+    std::optional<EditFrameView> m_steps;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace quillaby::ui
