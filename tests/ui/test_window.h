@@ -4,6 +4,7 @@
 #include "ui/main/main_window.h"
 #include "ui/qt_prompts.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,22 @@ class ScriptedQtPrompts : public QtPrompts
 {
 public:
     SaveChangesAnswer saveChangesAnswer = SaveChangesAnswer::Cancel;
+    std::vector<std::string> saveChangesQuestions;
     std::vector<std::string> openedAddresses;
+    // The save dialog: how often it was shown, and what it chooses (nothing: cancelled).
+    int saveDialogs = 0;
+    std::optional<std::string> fileToSave;
 
-    SaveChangesAnswer AskSaveChanges(const std::string&) override { return saveChangesAnswer; }
+    SaveChangesAnswer AskSaveChanges(const std::string& question) override
+    {
+        saveChangesQuestions.push_back(question);
+        return saveChangesAnswer;
+    }
+    std::optional<std::string> ChooseFileToSave(const FileDialogRequest&) override
+    {
+        ++saveDialogs;
+        return fileToSave;
+    }
     void OpenAddress(const std::string& address) override { openedAddresses.push_back(address); }
 };
 
