@@ -89,13 +89,29 @@ bool Application::SaveAs()
     return true;
 }
 
-bool Application::MayDiscardChanges()
+bool Application::Save()
+{
+    if (!m_session.HasFile())
+        return SaveAs();
+    m_session.SaveAnimatedCursor(m_session.saveFileName);
+    return true;
+}
+
+std::string Application::SaveChangesQuestion(DiscardReason reason) const
+{
+    const char* before = reason == DiscardReason::Closing   ? "closing"
+                         : reason == DiscardReason::Opening ? "opening another file"
+                                                            : "starting a new cursor";
+    return "Save changes to " + DocumentName() + " before " + before + "?";
+}
+
+bool Application::MayDiscardChanges(DiscardReason reason)
 {
     if (!m_session.Loaded() || !m_session.Modified())
         return true;
-    switch (m_prompts.AskSaveChanges(texts::kSaveChangesQuestion)) {
+    switch (m_prompts.AskSaveChanges(SaveChangesQuestion(reason))) {
     case SaveChangesAnswer::Save:
-        return SaveAs() && !m_session.Modified();
+        return Save() && !m_session.Modified();
     case SaveChangesAnswer::Discard:
         return true;
     case SaveChangesAnswer::Cancel:

@@ -16,11 +16,17 @@ namespace quillaby {
 
 class Preferences;
 
+// What would throw the unsaved changes away; the question names it.
+enum class DiscardReason
+{
+    Closing,
+    Opening,
+    NewCursor
+};
+
 namespace texts {
 inline constexpr const char* kSaveDialogTitle = "Save animated cursor as";
 inline constexpr const char* kSaveFilter = "Animated cursors (*.ani)|*.ani|All files (*.*)|*.*";
-inline constexpr const char* kSaveChangesQuestion =
-    "The animated cursor has changed. Save the changes?";
 inline constexpr const char* kUntitled = "Untitled";
 } // namespace texts
 
@@ -45,6 +51,7 @@ public:
     ProgramOptions& options() { return m_options; }
     FrameEditor& frameEditor() { return m_frameEditor; }
     RecentFiles& recent() { return m_recent; }
+    const RecentFiles& recent() const { return m_recent; }
     Preferences* preferences() const { return m_preferences; }
 
     // The status bar's message and its clear rule, on the application's clock in milliseconds
@@ -71,8 +78,14 @@ public:
     void NewCursor();
     // The save dialog, then the save; false when cancelled.
     bool SaveAs();
-    // Asks Save / Discard / Cancel over unsaved changes; true when the work may go on.
-    bool MayDiscardChanges();
+    // A document with a file of its own is written straight back to it (no dialog, no replace
+    // question); any other goes through the save dialog. False when cancelled.
+    bool Save();
+    // Asks Save / Discard / Cancel over unsaved changes; true when the work may go on. Save
+    // saves as Save does.
+    bool MayDiscardChanges(DiscardReason reason = DiscardReason::Opening);
+    // "Save changes to horse.ani before closing?"
+    std::string SaveChangesQuestion(DiscardReason reason) const;
     // A file the open command reads joins the recent list, which is part of what listeners show;
     // the window's conversions, which open as jobs, call it before they start.
     void AddRecent(const std::string& path);

@@ -125,12 +125,15 @@ void DocumentSession::MarkSaved()
 
 DocumentSession::Snapshot DocumentSession::Current(const std::string& label) const
 {
-    return Snapshot{label, m_bytes, editing};
+    return Snapshot{label, m_bytes, editing, std::nullopt};
 }
 
 void DocumentSession::Commit(std::vector<std::uint8_t> bytes, const std::string& label,
-                             bool takeEditingCopy)
+                             bool takeEditingCopy, bool replacesFile)
 {
+    std::optional<std::string> fileBefore;
+    if (replacesFile)
+        fileBefore = saveFileName;
     const bool wasLoaded = m_loaded;
     // The editing copy is taken before Adopt replaces it.
     EditingCopy editingBefore = editing;
@@ -138,7 +141,8 @@ void DocumentSession::Commit(std::vector<std::uint8_t> bytes, const std::string&
         Adopt(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), takeEditingCopy);
     m_loaded = true;
     if (wasLoaded)
-        Record(Snapshot{label, std::move(previous), std::move(editingBefore)});
+        Record(
+            Snapshot{label, std::move(previous), std::move(editingBefore), std::move(fileBefore)});
 }
 
 void DocumentSession::Record(Snapshot before)
@@ -154,29 +158,33 @@ void DocumentSession::Restore(const Snapshot& snapshot)
 {
     Adopt(snapshot.bytes, false);
     editing = snapshot.editing;
+    if (snapshot.fileName)
+        saveFileName = *snapshot.fileName;
     Notify(true);
+}
+
+void DocumentSession::Step(std::vector<Snapshot>& from, std::vector<Snapshot>& to)
+{
+    m_lastPropertyEdit.clear();
+    if (from.empty())
+        return;
+    Snapshot next = std::move(from.back());
+    from.pop_back();
+    Snapshot current = Current(next.label);
+    if (next.fileName)
+        current.fileName = saveFileName;
+    to.push_back(std::move(current));
+    Restore(next);
 }
 
 void DocumentSession::Undo()
 {
-    m_lastPropertyEdit.clear();
-    if (m_undo.empty())
-        return;
-    Snapshot previous = std::move(m_undo.back());
-    m_undo.pop_back();
-    m_redo.push_back(Current(previous.label));
-    Restore(previous);
+    Step(m_undo, m_redo);
 }
 
 void DocumentSession::Redo()
 {
-    m_lastPropertyEdit.clear();
-    if (m_redo.empty())
-        return;
-    Snapshot next = std::move(m_redo.back());
-    m_redo.pop_back();
-    m_undo.push_back(Current(next.label));
-    Restore(next);
+    Step(m_redo, m_undo);
 }
 
 void DocumentSession::EditProperties(const EditingCopy& next)
@@ -281,7 +289,7 @@ void DocumentSession::OpenAnimatedCursor(OpenSender sender, const std::string& p
     if (reopen)
         Adopt(m_bytes, true);
     else
-        Commit(ReadWholeFile(path), "Open " + FileNameOf(path), true);
+        Commit(ReadWholeFile(path), "Open " + FileNameOf(path), true, true);
     m_loaded = true;
     m_openWarnings = LoadWarnings(*m_document);
     if (!reopen) {
@@ -298,7 +306,7 @@ void DocumentSession::OpenAnimatedCursor(OpenSender sender, const std::string& p
 
 void DocumentSession::ReplaceDocument(const TKAniCur& document, const std::string& label)
 {
-    Commit(Encode(document), label, true);
+    Commit(Encode(document), label, true, true);
     chosenSize.reset();
     m_openWarnings.clear();
     saveFileName = ".ani";
@@ -391,6 +399,11 @@ void DocumentSession::NewCursor()
     document.AddFrame(std::move(frame));
     document.Pack(0, 0);
     ReplaceDocument(document, "New cursor");
+}
+
+bool DocumentSession::HasFile() const
+{
+    return m_loaded && !saveFileName.empty() && saveFileName != ".ani";
 }
 
 void DocumentSession::WriteCopy(const std::string& path) const

@@ -110,6 +110,10 @@ public:
     void NewCursor();
     // Saves through a temporary file; the file becomes the document's saved file.
     void SaveAnimatedCursor(const std::string& path);
+    // The document has a file of its own that a plain save writes back to: it was opened from
+    // an animated cursor file or saved. A new cursor and a conversion (GIF, AVI, strip, X
+    // cursor, disassembly) have none until they are saved.
+    bool HasFile() const;
     // Writes what a save would write, with the editing copy, without making it the saved file
     // (the cursor test); raises the save's errors.
     void WriteCopy(const std::string& path) const;
@@ -158,6 +162,10 @@ private:
         std::string label;
         SharedBytes bytes; // shared with the document or other steps while they are the same
         EditingCopy editing;
+        // The file name the step replaced, for steps that put another file's document in place
+        // (opening, converting): undoing them gives the earlier document its own name back,
+        // so a plain save never writes one file's work over another.
+        std::optional<std::string> fileName;
     };
 
     void OpenAnimatedCursor(OpenSender sender, const std::string& path);
@@ -166,11 +174,14 @@ private:
     SharedBytes Adopt(SharedBytes bytes, bool takeEditingCopy);
     // The one way a command changes the document: the bytes are adopted, and only then is the
     // state before recorded under the label, so a failed command keeps the history whole.
-    void Commit(std::vector<std::uint8_t> bytes, const std::string& label, bool takeEditingCopy);
+    void Commit(std::vector<std::uint8_t> bytes, const std::string& label, bool takeEditingCopy,
+                bool replacesFile = false);
     void Record(Snapshot before);
     void Notify(bool document);
     Snapshot Current(const std::string& label) const;
     void Restore(const Snapshot& snapshot);
+    // Undo and redo alike: `from` becomes current, and what was current goes onto `to`.
+    void Step(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
 
     Prompts& m_prompts;
     ChangeListener* m_listener = nullptr;

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QUrl>
 
@@ -273,6 +274,48 @@ TEST(FramesPageInWindow, IsPageOneAndFollowsTheWindowsRefresh)
                     Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     EXPECT_EQ(window.session().Document().StepCount(), 2);
+}
+
+// Every line of every caption fits its item as the list lays it out, from the first show on: for
+// lengths of one to seven digits, a small and a large picture, and a desktop theme that gives item
+// views a larger font than the rest of the window.
+TEST(FramesPageInWindow, NoCaptionIsElided)
+{
+    const QFont original = QApplication::font("QAbstractItemView");
+    for (const int itemViewPoints : {0, 16}) {
+        if (itemViewPoints > 0) {
+            QFont larger = QApplication::font();
+            larger.setPointSize(itemViewPoints);
+            QApplication::setFont(larger, "QAbstractItemView");
+        }
+        test::TemporaryFolder folder;
+        TestWindow windowParts;
+        MainWindow& window = windowParts.window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        windowParts.prompts.saveChangesAnswer = SaveChangesAnswer::Discard;
+        for (const int side : {32, 96}) {
+            const std::string path = folder / ("lengths" + std::to_string(side) + ".ani");
+            test::WriteCursor(
+                path, {{0, 1, 2, 0, 1, 2, 0}, {1, 10, 100, 1000, 10000, 99999, 1234567}, side});
+            ASSERT_TRUE(window.OpenExistingFile(QString::fromStdString(path)));
+            window.ShowPage(kFramesPage);
+            QApplication::processEvents();
+            FrameListView* list = window.framesPage()->list();
+            const QFontMetrics metrics(list->font());
+            // The delegate keeps a margin on either side of the text.
+            const int margin =
+                list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                const QRect item = list->visualRect(index);
+                for (const QString& line : index.data().toString().split('\n'))
+                    EXPECT_LE(metrics.horizontalAdvance(line) + 2 * margin, item.width())
+                        << itemViewPoints << "pt, " << side << "px: " << line.toStdString();
+            }
+        }
+    }
+    QApplication::setFont(original, "QAbstractItemView");
 }
 
 } // namespace

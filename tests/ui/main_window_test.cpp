@@ -10,8 +10,11 @@
 #include "app/properties_view.h"
 #include "document/saved_document.h"
 #include "export/xcursor_writer.h"
+#include "support/documents.h"
+#include "support/temporary_folder.h"
 #include "test_window.h"
 #include "ui/pages/export_page.h"
+#include "ui/pages/frames_page.h"
 #include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
 #include "ui/widgets/hotspot_picture.h"
@@ -23,6 +26,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -327,6 +332,125 @@ TEST_F(MainWindowTest, F5StartsAndStopsTheCursorTest)
     window.cursorTest().TimeOut(); // what the 30-second timer does
     EXPECT_FALSE(window.cursorTest().Running());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The menu bar as a keyboard user meets it: the window shown and active, keys pressed on it.
+class MainWindowMenu : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::WriteCursor(horse, {0, 1, 2});
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    QMenu* Menu(const QString& title)
+    {
+        for (QAction* action : window.menuBar()->actions())
+            if (action->text() == title)
+                return action->menu();
+        return nullptr;
+    }
+    // What a save of the current document writes, written elsewhere.
+    std::vector<std::uint8_t> ExpectedBytes()
+    {
+        const std::string path = folder.File("expected.ani");
+        window.session().WriteCopy(path);
+        return test::Slurp(path);
+    }
+
+    test::TemporaryFolder folder;
+    const std::string horse = folder.File("horse.ani");
+    TestWindow parts;
+    MainWindow& window = parts.window;
+};
+
+TEST_F(MainWindowMenu, HoldsEverySideBarCommandAndUndoNamesTheLastCommand)
+{
+    QStringList titles;
+    for (QAction* action : window.menuBar()->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "F&rames", "&View", "&Help"}));
+    // Every item of the side bar, under a name of its own in the menus.
+    QStringList items;
+    for (QMenu* menu : window.menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            items << action->text().remove('&');
+    for (const char* item :
+         {"How to Use Quillaby", "Show the Animated Tutorial", "Visit Quillaby Homepage",
+          "Global Options", "Check For Updates", "About Quillaby", "Cursor Properties",
+          "Edit Cursor Frames", "Export to Another Format", "Save As...", "Open...", "Welcome Page",
+          "Test Cursor"})
+        EXPECT_TRUE(items.contains(item)) << item;
+
+    QAction* undo = window.undoAction();
+    ASSERT_TRUE(Menu("&Edit")->actions().contains(undo));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(window.MenuAction(MenuCommand::Save)->isEnabled()) << "nothing to save yet";
+    ASSERT_TRUE(window.OpenExistingFile(QString::fromStdString(horse)));
+    window.framesPage()->Select({0, 1, 2});
+    window.RunMenuCommand(MenuCommand::Reverse);
+    EXPECT_EQ(window.CurrentPage(), kFramesPage);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), "&Undo Reverse frames");
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window.session().Document().StepRate(0), 10u);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(window.redoAction()->text(), "&Redo Reverse frames");
+
+    // Commands on the selected frames follow the list's selection.
+    QAction* remove = window.MenuAction(MenuCommand::RemoveFrames);
+    EXPECT_TRUE(remove->isEnabled());
+    window.framesPage()->Select({});
+    EXPECT_FALSE(remove->isEnabled());
+}
+
+TEST_F(MainWindowMenu, CtrlSWritesANamedDocumentBackWithoutADialog)
+{
+    ASSERT_TRUE(window.OpenExistingFile(QString::fromStdString(horse)));
+    SetFrameLengthText(window.session(), {}, "7");
+    ASSERT_TRUE(window.isWindowModified());
+    const auto expected = ExpectedBytes();
+
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(parts.prompts.saveDialogs, 0);
+    EXPECT_EQ(test::Slurp(horse), expected);
+    EXPECT_FALSE(window.isWindowModified());
+
+    // Save As always asks, as the side bar's save does.
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(parts.prompts.saveDialogs, 1);
+}
+
+TEST_F(MainWindowMenu, CtrlSAsksWhereANewCursorGoes)
+{
+    window.RunMenuCommand(MenuCommand::NewCursor);
+    ASSERT_TRUE(window.session().Loaded());
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(parts.prompts.saveDialogs, 1);
+    const std::string chosen = folder.File("new.ani");
+    parts.prompts.fileToSave = chosen;
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(parts.prompts.saveDialogs, 2);
+    EXPECT_EQ(test::Slurp(chosen), ExpectedBytes());
+    EXPECT_TRUE(window.windowTitle().startsWith("new.ani"));
+}
+
+TEST_F(MainWindowMenu, TheCloseQuestionNamesTheFileAndSavesInPlace)
+{
+    ASSERT_TRUE(window.OpenExistingFile(QString::fromStdString(horse)));
+    SetFrameLengthText(window.session(), {}, "7");
+    parts.prompts.saveChangesAnswer = SaveChangesAnswer::Cancel;
+    EXPECT_FALSE(window.close());
+    ASSERT_EQ(parts.prompts.saveChangesQuestions.size(), 1u);
+    EXPECT_EQ(parts.prompts.saveChangesQuestions[0], "Save changes to horse.ani before closing?");
+
+    const auto expected = ExpectedBytes();
+    parts.prompts.saveChangesAnswer = SaveChangesAnswer::Save;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(parts.prompts.saveDialogs, 0);
+    EXPECT_EQ(test::Slurp(horse), expected);
 }
 
 } // namespace

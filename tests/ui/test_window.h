@@ -6,6 +6,7 @@
 #include "ui/qt_prompts.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,26 @@ class ScriptedQtPrompts : public QtPrompts
 {
 public:
     SaveChangesAnswer saveChangesAnswer = SaveChangesAnswer::Cancel;
+    std::vector<std::string> saveChangesQuestions;
     std::vector<std::string> openedAddresses;
     // Plays the pixel editor; without it the editor is closed with Cancel unseen, since its
     // window would wait for a person.
     std::function<EditFrameResult(DrawFrameRequest&)> drawFrame;
     int drawFrameShowings = 0;
+    // The save dialog: how often it was shown, and what it chooses (nothing: cancelled).
+    int saveDialogs = 0;
+    std::optional<std::string> fileToSave;
 
-    SaveChangesAnswer AskSaveChanges(const std::string&) override { return saveChangesAnswer; }
+    SaveChangesAnswer AskSaveChanges(const std::string& question) override
+    {
+        saveChangesQuestions.push_back(question);
+        return saveChangesAnswer;
+    }
+    std::optional<std::string> ChooseFileToSave(const FileDialogRequest&) override
+    {
+        ++saveDialogs;
+        return fileToSave;
+    }
     void OpenAddress(const std::string& address) override { openedAddresses.push_back(address); }
     EditFrameResult RunDrawFrame(DrawFrameRequest& request) override
     {

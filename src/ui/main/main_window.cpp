@@ -16,6 +16,7 @@
 #include "ui/pages/properties_page.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/tool/document_changes.h"
+#include "ui/widgets/frame_list_view.h"
 #include "ui/widgets/preview_widget.h"
 #include "ui/widgets/window_placement.h"
 
@@ -29,8 +30,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
@@ -106,30 +110,7 @@ MainWindow::MainWindow(Application& application, QtPrompts& prompts, QWidget* pa
     connect(m_properties, &PropertiesPage::testCursorRequested, this,
             [this] { m_cursorTest->Toggle(); });
 
-    m_undo = new QAction("&Undo", this);
-    m_undo->setShortcut(QKeySequence::Undo);
-    m_redo = new QAction("&Redo", this);
-    m_redo->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    auto* open = new QAction("&Open...", this);
-    open->setShortcut(QKeySequence::Open);
-    auto* save = new QAction("&Save...", this);
-    save->setShortcut(QKeySequence::Save);
-    auto* testCursor = new QAction("Test Cursor", this);
-    testCursor->setShortcut(Qt::Key_F5);
-    connect(testCursor, &QAction::triggered, this, [this] { m_cursorTest->Toggle(); });
-    auto* help = new QAction("&Help", this);
-    help->setShortcut(QKeySequence(Qt::Key_F1));
-    addActions({m_undo, m_redo, open, save, testCursor, help});
-    m_documentActions = {open, save, testCursor};
-    connect(help, &QAction::triggered, this, &MainWindow::ShowContextHelp);
-    connect(m_undo, &QAction::triggered, this, [this] { m_app.Run([this] { session().Undo(); }); });
-    connect(m_redo, &QAction::triggered, this, [this] { m_app.Run([this] { session().Redo(); }); });
-    connect(open, &QAction::triggered, this, &MainWindow::OpenWithDialog);
-    connect(save, &QAction::triggered, this, [this] {
-        if (session().Loaded())
-            SaveAs();
-    });
+    BuildMenuBar();
 
     ShowPage(kWelcomePage);
     RestorePlacement();
@@ -209,15 +190,16 @@ QWidget* MainWindow::BuildPages()
 
     m_pages = new QStackedWidget;
     m_properties = new PropertiesPage(session());
-    connect(m_properties, &PropertiesPage::changeColorsRequested, this,
-            [this] { ModifyColorDepth(this, session(), *m_jobs, m_app.preferences()); });
-    connect(m_properties, &PropertiesPage::resizeRequested, this,
-            [this] { ModifyCursorSize(this, session(), *m_jobs, m_app.preferences()); });
+    connect(m_properties, &PropertiesPage::changeColorsRequested, this, &MainWindow::ChangeColors);
+    connect(m_properties, &PropertiesPage::resizeRequested, this, &MainWindow::ResizeCursor);
     m_welcome = new WelcomePage;
     m_pages->addWidget(m_properties);
     m_frames = new FramesPage(session(), m_prompts, m_app.options(), m_app.frameEditor(),
                               m_sideBar->preview()->Player());
     m_frames->SetPreferences(m_app.preferences());
+    // Commands on the selected frames follow the selection.
+    connect(m_frames->list()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::UpdateMenu);
     m_pages->addWidget(m_frames);
     m_pages->addWidget(m_welcome);
     m_export = new ExportPage(session(), m_prompts, *m_jobs);
@@ -312,21 +294,14 @@ void MainWindow::UpdateTitleAndActions()
             QString("%1[*] - %2").arg(QString::fromStdString(m_app.DocumentName()), kCaption));
         setWindowModified(document.Modified());
     }
-    m_undo->setEnabled(document.CanUndo() && !m_jobs->Busy());
-    m_redo->setEnabled(document.CanRedo() && !m_jobs->Busy());
-    m_undo->setText(document.CanUndo()
-                        ? QString("&Undo %1").arg(QString::fromStdString(document.UndoLabel()))
-                        : QString("&Undo"));
-    m_redo->setText(document.CanRedo()
-                        ? QString("&Redo %1").arg(QString::fromStdString(document.RedoLabel()))
-                        : QString("&Redo"));
+    UpdateMenu();
     m_welcome->SetRecentFiles(m_app.recent().Entries());
 }
 
-bool MainWindow::MayDiscardChanges()
+bool MainWindow::MayDiscardChanges(DiscardReason reason)
 {
     bool mayGoOn = false;
-    m_app.Run([this, &mayGoOn] { mayGoOn = m_app.MayDiscardChanges(); });
+    m_app.Run([this, &mayGoOn, reason] { mayGoOn = m_app.MayDiscardChanges(reason); });
     return mayGoOn;
 }
 
@@ -389,14 +364,13 @@ void MainWindow::ShowWorking(bool busy)
 {
     m_pages->setEnabled(!busy);
     m_sideBar->SetToolsEnabled(m_wasLoaded && !busy);
-    for (QAction* action : m_documentActions)
-        action->setEnabled(!busy);
     UpdateTitleAndActions();
 }
 
 void MainWindow::NewCursor()
 {
-    if (!MayDiscardChanges() || !m_app.Run([this] { m_app.NewCursor(); }))
+    if (m_jobs->Busy() || !MayDiscardChanges(DiscardReason::NewCursor) ||
+        !m_app.Run([this] { m_app.NewCursor(); }))
         return;
     // A cursor made from nothing is drawn next: the pixel editor opens on its first frame.
     m_app.Run([this] {
@@ -433,6 +407,201 @@ void MainWindow::SaveAs()
     m_app.Run([this] { m_app.SaveAs(); });
 }
 
+void MainWindow::Save()
+{
+    m_app.Run([this] { m_app.Save(); });
+}
+
+void MainWindow::ChangeColors()
+{
+    ModifyColorDepth(this, session(), *m_jobs, m_app.preferences());
+}
+
+void MainWindow::ResizeCursor()
+{
+    ModifyCursorSize(this, session(), *m_jobs, m_app.preferences());
+}
+
+void MainWindow::BuildMenuBar()
+{
+    for (const Menu menu : Menus()) {
+        QMenu* items = menuBar()->addMenu(MenuName(menu));
+        for (const MenuEntry& entry : MenuEntries()) {
+            if (entry.menu != menu)
+                continue;
+            if (entry.groupStart)
+                items->addSeparator();
+            QAction* action = nullptr;
+            if (entry.command == MenuCommand::OpenRecent) {
+                QMenu* recent = items->addMenu(entry.text);
+                // Filled as it opens, so it always lists what the Welcome page lists.
+                connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+                    recent->clear();
+                    for (const std::string& path : m_app.recent().Entries()) {
+                        const QString name = QString::fromStdString(path);
+                        connect(recent->addAction(name), &QAction::triggered, this,
+                                [this, name] { OpenExistingFile(name); });
+                    }
+                });
+                action = recent->menuAction();
+            } else {
+                action = items->addAction(entry.text);
+                action->setShortcuts(QKeySequence::listFromString(entry.keys));
+                // Keys that act on the frame list only: the list's own actions take them there,
+                // and here they are only shown.
+                if (entry.scope == KeyScope::FrameList)
+                    action->setShortcutContext(Qt::WidgetShortcut);
+                connect(action, &QAction::triggered, this,
+                        [this, command = entry.command] { RunMenuCommand(command); });
+            }
+            m_menuActions.emplace_back(&entry, action);
+        }
+    }
+}
+
+QAction* MainWindow::MenuAction(MenuCommand command) const
+{
+    for (const auto& [entry, action] : m_menuActions)
+        if (entry->command == command)
+            return action;
+    return nullptr;
+}
+
+void MainWindow::UpdateMenu()
+{
+    const QItemSelectionModel* selection = m_frames->list()->selectionModel();
+    const MenuContext context{m_jobs->Busy(), selection && selection->hasSelection()};
+    for (const auto& [entry, action] : m_menuActions) {
+        action->setEnabled(MenuCommandEnabled(entry->command, m_app, context));
+        action->setText(QString::fromStdString(MenuCommandText(*entry, m_app)));
+    }
+}
+
+void MainWindow::RunFrameCommand(const QString& anchor)
+{
+    ShowPage(kFramesPage);
+    m_frames->RunLink(anchor);
+}
+
+void MainWindow::RunMenuCommand(MenuCommand command)
+{
+    // A shortcut reaches a command the menu shows disabled only through a stale state.
+    if (QAction* action = MenuAction(command); action && !action->isEnabled())
+        return;
+    switch (command) {
+    case MenuCommand::NewCursor:
+        NewCursor();
+        break;
+    case MenuCommand::Open:
+        OpenWithDialog();
+        break;
+    case MenuCommand::OpenRecent:
+        break;
+    case MenuCommand::BrowseCursors:
+        BrowseCursors();
+        break;
+    case MenuCommand::Save:
+        Save();
+        break;
+    case MenuCommand::SaveAs:
+        SaveAs();
+        break;
+    case MenuCommand::Export:
+        ShowPage(kExportPage);
+        m_export->Export();
+        break;
+    case MenuCommand::TestCursor:
+        m_cursorTest->Toggle();
+        break;
+    case MenuCommand::Quit:
+        close();
+        break;
+    case MenuCommand::Undo:
+        m_app.Run([this] { session().Undo(); });
+        break;
+    case MenuCommand::Redo:
+        m_app.Run([this] { session().Redo(); });
+        break;
+    case MenuCommand::ChangeColors:
+        ChangeColors();
+        break;
+    case MenuCommand::Resize:
+        ResizeCursor();
+        break;
+    case MenuCommand::AddFrame:
+        RunFrameCommand("add");
+        break;
+    case MenuCommand::EditFrame:
+        RunFrameCommand("edit");
+        break;
+    case MenuCommand::RemoveFrames:
+        RunFrameCommand("del");
+        break;
+    case MenuCommand::ImportImages:
+        RunFrameCommand("import");
+        break;
+    case MenuCommand::ExportFrame:
+        RunFrameCommand("export");
+        break;
+    case MenuCommand::MergeWith:
+        RunFrameCommand("merge");
+        break;
+    case MenuCommand::MoveUp:
+        RunFrameCommand("moveup");
+        break;
+    case MenuCommand::MoveDown:
+        RunFrameCommand("movedown");
+        break;
+    case MenuCommand::Reverse:
+        RunFrameCommand("reve");
+        break;
+    case MenuCommand::SetLength:
+        RunFrameCommand("len");
+        break;
+    case MenuCommand::Operation:
+        RunFrameCommand("op");
+        break;
+    case MenuCommand::SelectAllFrames:
+        ShowPage(kFramesPage);
+        m_frames->list()->setFocus();
+        m_frames->list()->selectAll();
+        break;
+    case MenuCommand::WelcomePage:
+        ShowPage(kWelcomePage);
+        break;
+    case MenuCommand::PropertiesPage:
+        ShowPage(kPropertiesPage);
+        break;
+    case MenuCommand::FramesPage:
+        ShowPage(kFramesPage);
+        break;
+    case MenuCommand::ExportPage:
+        ShowPage(kExportPage);
+        break;
+    case MenuCommand::GlobalOptions:
+        ShowGlobalOptions();
+        break;
+    case MenuCommand::ContextHelp:
+        ShowContextHelp();
+        break;
+    case MenuCommand::HowToUse:
+        ShowHelpTopic(this, kHowToUseTopic);
+        break;
+    case MenuCommand::Tutorial:
+        OpenWebLink(WebLink::Tutorial);
+        break;
+    case MenuCommand::HomePage:
+        OpenWebLink(WebLink::HomePage);
+        break;
+    case MenuCommand::UpdateCheck:
+        OpenWebLink(WebLink::UpdateCheck);
+        break;
+    case MenuCommand::About:
+        ShowAbout();
+        break;
+    }
+}
+
 void MainWindow::ShowStatus(const std::string& text, bool)
 {
     StatusMessage& status = m_app.status();
@@ -460,7 +629,7 @@ QString MainWindow::StatusText() const
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!MayDiscardChanges()) {
+    if (!MayDiscardChanges(DiscardReason::Closing)) {
         event->ignore();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/application.h"
+#include "app/menu_commands.h"
 #include "app/preferences.h"
 #include "app/web_links.h"
 #include "ui/qt_prompts.h"
@@ -88,12 +89,17 @@ public:
     void ShowContextHelp();
     void OpenWebLink(WebLink link);
     void ShowAbout();
-    QAction* undoAction() const { return m_undo; }
-    QAction* redoAction() const { return m_redo; }
+    QAction* undoAction() const { return MenuAction(MenuCommand::Undo); }
+    QAction* redoAction() const { return MenuAction(MenuCommand::Redo); }
+    // The menu bar's action for the command.
+    QAction* MenuAction(MenuCommand command) const;
+    void RunMenuCommand(MenuCommand command);
 
     // Asks Save / Discard / Cancel over unsaved changes; true when the work may go on.
-    bool MayDiscardChanges();
+    bool MayDiscardChanges(DiscardReason reason = DiscardReason::Opening);
 
+    // Straight back to the document's file when it has one, else through the dialog.
+    void Save();
     void SaveAs();
     // The Welcome page's browse button: the "Please wait" text, then, once the window has
     // painted it, the cursor browser, modal to the window.
@@ -110,6 +116,11 @@ private:
     QWidget* BuildPages();
     void Refresh();
     void UpdateTitleAndActions();
+    void BuildMenuBar();
+    void UpdateMenu();
+    void ChangeColors();
+    void ResizeCursor();
+    void RunFrameCommand(const QString& anchor);
     void OpenWithDialog();
     // GIF, AVI and strips: read and cut on a job, the Import Picture tab between the two.
     void StartConversion(const std::string& path, FileKind kind);
@@ -136,9 +147,7 @@ private:
     QProgressBar* m_gauge = nullptr;
     JobRunner* m_jobs = nullptr;
     CursorTestRunner* m_cursorTest = nullptr;
-    QAction* m_undo = nullptr;
-    QAction* m_redo = nullptr;
-    QList<QAction*> m_documentActions; // open, save and test: off while a job runs
+    std::vector<std::pair<const MenuEntry*, QAction*>> m_menuActions;
     bool m_wasLoaded = false;
 };
 

@@ -10,10 +10,12 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QItemSelection>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -73,6 +75,7 @@ FramesPage::FramesPage(DocumentSession& session, Prompts& prompts, ProgramOption
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     SetHelpTopic(m_list, kFramesTopic);
     connect(m_list, &FrameListView::swapRequested, this, &FramesPage::Swap);
+    m_list->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
@@ -146,15 +149,51 @@ void FramesPage::Rebuild()
 {
     const StepSelection before = Selection();
     m_model->Reset();
+    FitGrid();
+    Select(RestoredSelection(before, m_model->rowCount()));
+}
+
+void FramesPage::FitGrid()
+{
     const int side = m_player.Empty() ? kSmallestIcon
                                       : std::max(m_player.StepPicture(0).Width(),
                                                  m_player.StepPicture(0).Height());
     const int icon = std::clamp(side, kSmallestIcon, kLargestIcon);
-    const int text = fontMetrics().height();
+    // Measured in the list's own font, which a desktop theme may set apart from the page's, and
+    // again whenever that font or the style changes: a grid measured before the list was
+    // polished cut the captions short.
+    const QFontMetrics metrics = m_list->fontMetrics();
+    QChar widestDigit = '0';
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QChar(digit);
+    double longest = 0;
+    for (const double length : m_player.FrameLengths())
+        longest = std::max(longest, length);
+    // Lengths of up to five digits fit without a new grid; longer ones widen it.
+    const int lengthDigits =
+        std::max<int>(5, static_cast<int>(QString::number(std::llround(longest)).size()));
+    const int stepDigits = static_cast<int>(QString::number(m_player.StepCount()).size());
+    const QStringList lines = FrameListModel::Caption(0, 0).split('\n'); // "Frame 1", "Length: 0"
+    const int text = std::max(
+        metrics.horizontalAdvance(lines[0].chopped(1) + QString(stepDigits, widestDigit)),
+        metrics.horizontalAdvance(lines[1].chopped(1) + QString(lengthDigits, widestDigit)));
+    // The item delegate keeps a margin on either side of the text.
+    const int margin =
+        m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
+    const QSize grid(std::max(icon, text + 2 * margin) + 16, icon + 2 * metrics.height() + 16);
     m_list->setIconSize(QSize(icon, icon));
-    m_list->setGridSize(QSize(std::max(icon, fontMetrics().horizontalAdvance("Length: 0000")) + 16,
-                              icon + 2 * text + 16));
-    Select(RestoredSelection(before, m_model->rowCount()));
+    if (m_list->gridSize() != grid)
+        m_list->setGridSize(grid);
+}
+
+bool FramesPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list &&
+        (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+         event->type() == QEvent::Polish))
+        FitGrid();
+    return QWidget::eventFilter(watched, event);
 }
 
 StepSelection FramesPage::Selection() const

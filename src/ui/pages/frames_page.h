@@ -50,7 +50,12 @@ public:
     // The context menu as it pops up, with "Edit frame" as its default item.
     QMenu* BuildContextMenu();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Room for the pictures and every caption in full.
+    void FitGrid();
     // A link's command inside the command boundary.
     void Run(const QString& anchor, const StepSelection& selection);
     void Apply(const FrameCommandResult& result);
