@@ -12,6 +12,7 @@ bool NeedsSelection(MenuCommand command)
     using enum MenuCommand;
     switch (command) {
     case EditFrame:
+    case DrawFrame:
     case RemoveFrames:
     case ExportFrame:
     case MoveUp:
@@ -46,6 +47,7 @@ const std::vector<MenuEntry>& MenuEntries()
 
         {Menu::Frames, AddFrame, "&Add Frame...", ""},
         {Menu::Frames, EditFrame, "&Edit Frame...", ""},
+        {Menu::Frames, DrawFrame, "Dra&w Frame...", ""},
         {Menu::Frames, RemoveFrames, "&Remove Frame(s)", "Del", KeyScope::FrameList},
         {Menu::Frames, ImportImages, "&Import Image(s)...", "", KeyScope::Window, true},
         {Menu::Frames, ExportFrame, "E&xport Frame...", ""},

@@ -29,6 +29,7 @@ enum class MenuCommand
     // Frames
     AddFrame,
     EditFrame,
+    DrawFrame,
     RemoveFrames,
     ImportImages,
     ExportFrame,

@@ -534,6 +534,9 @@ void MainWindow::RunMenuCommand(MenuCommand command)
     case MenuCommand::EditFrame:
         RunFrameCommand("edit");
         break;
+    case MenuCommand::DrawFrame:
+        RunFrameCommand("draw");
+        break;
     case MenuCommand::RemoveFrames:
         RunFrameCommand("del");
         break;
