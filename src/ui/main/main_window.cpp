@@ -217,6 +217,7 @@ QWidget* MainWindow::BuildPages()
     m_frames = new FramesPage(session(), m_prompts, m_app.options(), m_app.frameEditor(),
                               m_sideBar->preview()->Player());
     m_frames->SetPreferences(m_app.preferences());
+    m_frames->SetJobRunner(m_jobs);
     m_pages->addWidget(m_frames);
     m_pages->addWidget(m_welcome);
     m_export = new ExportPage(session(), m_prompts, *m_jobs);
