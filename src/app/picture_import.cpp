@@ -144,8 +144,10 @@ bool AdoptPictureImports(DocumentSession& session, ImportedFrames imported)
     bool committed = false;
     if (!imported.frames.empty()) {
         std::vector<std::unique_ptr<TKExIcon>> frames = session.StepFrames();
-        for (auto& frame : imported.frames)
+        for (auto& frame : imported.frames) {
+            session.GiveTypedHotspot(*frame);
             frames.push_back(std::move(frame));
+        }
         session.CommitDocument(std::move(frames), "Import images");
         committed = true;
     }
