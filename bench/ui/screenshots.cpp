@@ -20,6 +20,8 @@
 
 #include "import/image_import.h"
 #include "import/import_model.h"
+#include "ui/image_conversion.h"
+#include "ui/tool/operation_tab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -141,6 +143,11 @@ int main(int argc, char** argv)
             {kAddFramesTab, "tool-add-frames"}, {kImportPictureTab, "tool-import-picture"},
             {kEditFrameTab, "tool-edit-frame"}, {kColorsTab, "tool-colors"},
             {kResizeTab, "tool-resize"},        {kOperationTab, "tool-operation"}};
+        // The operation page as the operations menu opens it, with both pictures.
+        Bitmap32 before;
+        first.ToBitmap32(before);
+        const QImage beforeImage = ToQImage(before);
+        tool.operationTab()->SetPictures(beforeImage, beforeImage.mirrored(true, false));
         for (const auto& tab : tabs) {
             tool.ShowTab(tab.first);
             grab(tool, tab.second);
