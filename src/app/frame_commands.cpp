@@ -4,6 +4,7 @@
 #include "app/document_commands.h"
 #include "app/frame_drawing.h"
 #include "app/operation_commands.h"
+#include "app/picture_import.h"
 #include "imaging/drawing/canvas_frame.h"
 
 #include "document/saved_document.h"
@@ -411,39 +412,12 @@ FrameCommandResult SetFrameLength(DocumentSession& session, Prompts& prompts,
 
 FrameCommandResult ImportImages(DocumentSession& session, Prompts& prompts)
 {
-    const std::vector<std::string> chosen =
-        prompts.ChooseFiles({texts::kImportDialogTitle, texts::kImportFilter, true});
-    if (chosen.empty())
+    PictureImports imports = AskPictureImports(session, prompts);
+    if (imports.Empty())
         return {};
-    Frames frames = session.StepFrames();
-    const std::size_t before = frames.size();
-    // A file that fails ends the run, but the frames already made are kept; its error is
-    // raised once they are committed.
-    std::exception_ptr failure;
-    for (auto path = chosen.rbegin(); path != chosen.rend(); ++path) {
-        std::unique_ptr<TKExIcon> frame;
-        try {
-            frame = ImportImageFile(*path, session.Document(), session.resize, session.Callbacks());
-        }
-        catch (const Cancelled&) {
-            throw;
-        }
-        catch (const std::exception&) {
-            failure = std::current_exception();
-        }
-        if (!frame)
-            break;
-        session.GiveTypedHotspot(*frame);
-        frames.push_back(std::move(frame));
-    }
-    FrameCommandResult result;
-    if (frames.size() != before) {
-        session.CommitDocument(std::move(frames), "Import images");
-        result = Committed();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    return result;
+    ImportedFrames made = imports.Cut(session.Callbacks().progress);
+    prompts.Progress(0, 0);
+    return AdoptPictureImports(session, std::move(made)) ? Committed() : FrameCommandResult{};
 }
 
 bool ExportFrame(DocumentSession& session, Prompts& prompts, FrameEditor& editor,

@@ -1,7 +1,9 @@
 #include "app/picture_import.h"
 
+#include "app/document_session.h"
 #include "app/frame_commands.h"
 #include "import/image_import.h"
+#include "platform/errors.h"
 
 namespace quillaby {
 
@@ -54,6 +56,109 @@ std::unique_ptr<TKExIcon> ImportPictureLike(Prompts& prompts, ProgramOptions* op
         frame->SetEveryHotspot(like.ImageHotspot(like.ImageIndex()),
                                like.SizeOf(like.ImageIndex()));
     return frame;
+}
+
+PictureImports::PictureImports() = default;
+PictureImports::PictureImports(PictureImports&&) noexcept = default;
+PictureImports& PictureImports::operator=(PictureImports&&) noexcept = default;
+PictureImports::~PictureImports() = default;
+
+int PictureImports::FrameCount() const
+{
+    int count = 0;
+    for (const Item& item : m_items)
+        count += item.model->ImportedFrameCount();
+    return count;
+}
+
+ImportedFrames PictureImports::Cut(const ProgressFn& progress)
+{
+    ImportedFrames made;
+    made.failure = m_failure;
+    const int total = FrameCount();
+    int done = 0;
+    for (Item& item : m_items) {
+        const int before = done;
+        const ProgressFn step = [&progress, before, total](int itemDone, int) {
+            if (progress)
+                progress(before + itemDone, total);
+        };
+        try {
+            for (auto& frame :
+                 CutImportedFrames(*item.model, m_frameWidth, m_frameHeight, item.option, step))
+                made.frames.push_back(std::move(frame));
+        }
+        catch (const Cancelled&) {
+            throw;
+        }
+        catch (const std::exception&) {
+            // As a file that cannot be read: the frames made before it are kept.
+            made.failure = std::current_exception();
+            break;
+        }
+        done += item.model->ImportedFrameCount();
+        item.model.reset();
+    }
+    m_items.clear();
+    return made;
+}
+
+PictureImports AskPictureImports(DocumentSession& session, Prompts& prompts)
+{
+    PictureImports imports;
+    const std::vector<std::string> chosen =
+        prompts.ChooseFiles({texts::kImportDialogTitle, texts::kImportFilter, true});
+    if (chosen.empty())
+        return imports;
+    const TKAniCur& document = session.Document();
+    if (document.FrameCount() == 0 || document.StepCount() == 0)
+        throw Error(texts::kNoFrameFound);
+    const TKExIcon& first = document.StepFrame(0);
+    imports.m_frameWidth = first.GetWidth();
+    imports.m_frameHeight = first.GetHeight();
+    const ImportCallbacks callbacks = session.Callbacks();
+    for (auto path = chosen.rbegin(); path != chosen.rend(); ++path) {
+        auto model = std::make_unique<ImportModel>();
+        try {
+            PrepareImportSource(*model, *path, first.GetPixelFormat(), first.GetHeight());
+        }
+        catch (const Cancelled&) {
+            throw;
+        }
+        catch (const std::exception&) {
+            imports.m_failure = std::current_exception();
+            break;
+        }
+        model->OfferEveryFrame();
+        if (callbacks.runDialog && !callbacks.runDialog(*model))
+            break;
+        const std::optional<ResizeOption> option = ChooseImportResize(
+            *model, imports.m_frameWidth, imports.m_frameHeight, session.resize, callbacks);
+        if (!option)
+            break;
+        // One frame needs only the rendered picture: a large source is let go of now.
+        if (!model->everyFrame)
+            model->ReleaseSource();
+        imports.m_items.push_back({std::move(model), *option});
+    }
+    return imports;
+}
+
+bool AdoptPictureImports(DocumentSession& session, ImportedFrames imported)
+{
+    bool committed = false;
+    if (!imported.frames.empty()) {
+        std::vector<std::unique_ptr<TKExIcon>> frames = session.StepFrames();
+        for (auto& frame : imported.frames) {
+            session.GiveTypedHotspot(*frame);
+            frames.push_back(std::move(frame));
+        }
+        session.CommitDocument(std::move(frames), "Import images");
+        committed = true;
+    }
+    if (imported.failure)
+        std::rethrow_exception(imported.failure);
+    return committed;
 }
 
 } // namespace quillaby

@@ -4,11 +4,16 @@
 #include "app/prompts.h"
 #include "document/ex_icon.h"
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillaby {
+
+class DocumentSession;
+class ImportModel;
 
 // The one rule for the resize question, whatever imports the picture: while the Program Options
 // ask for the method the dialog comes, and its "Don't ask me again" switches them off;
@@ -26,5 +31,49 @@ std::optional<std::string> ChooseImportPicture(Prompts& prompts);
 // format; nothing when the user cancelled. Errors are raised.
 std::unique_ptr<TKExIcon> ImportPictureLike(Prompts& prompts, ProgramOptions* options,
                                             const std::string& path, const TKExIconCursor& like);
+
+// The frames an "Import image(s)" made, in the order they are appended, and the error of a file
+// that ended the run early (raised once the frames before it are committed).
+struct ImportedFrames
+{
+    std::vector<std::unique_ptr<TKExIcon>> frames;
+    std::exception_ptr failure;
+};
+
+// "Import image(s)" in three parts, so a window can cut on a worker thread: Ask chooses the files
+// and answers each one's Import Picture page and resize question on the session's thread
+// (stopping at the first file that is cancelled or cannot be read); Cut builds every frame on
+// any thread, touching nothing of the session; Adopt commits them as one undo step.
+class PictureImports
+{
+public:
+    PictureImports();
+    PictureImports(PictureImports&&) noexcept;
+    PictureImports& operator=(PictureImports&&) noexcept;
+    ~PictureImports();
+
+    // Nothing to cut, and nothing to report either.
+    bool Empty() const { return m_items.empty() && !m_failure; }
+    // How many frames Cut will make.
+    int FrameCount() const;
+    ImportedFrames Cut(const ProgressFn& progress);
+
+private:
+    friend PictureImports AskPictureImports(DocumentSession& session, Prompts& prompts);
+    struct Item
+    {
+        std::unique_ptr<ImportModel> model;
+        ResizeOption option = ResizeOption::Stretch;
+    };
+    std::vector<Item> m_items;
+    int m_frameWidth = 0;
+    int m_frameHeight = 0;
+    std::exception_ptr m_failure;
+};
+
+PictureImports AskPictureImports(DocumentSession& session, Prompts& prompts);
+// Appends the frames to the document in one commit ("Import images") when there are any, then
+// raises the failure that ended the run, if one did. True when it committed.
+bool AdoptPictureImports(DocumentSession& session, ImportedFrames imported);
 
 } // namespace quillaby

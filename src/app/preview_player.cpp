@@ -96,13 +96,4 @@ bool PreviewPlayer::Tick()
     return true;
 }
 
-void PreviewPlayer::Place(int boxWidth, int boxHeight)
-{
-    const int width = m_images.empty() ? 0 : m_images.front().Width();
-    const int height = m_images.empty() ? 0 : m_images.front().Height();
-    // Integer division truncating toward zero, as the box has always placed it.
-    m_left = (boxWidth - width) / 2;
-    m_top = (boxHeight - height) / 2;
-}
-
 } // namespace quillaby

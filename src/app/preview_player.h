@@ -13,7 +13,7 @@ class TKAniCur;
 inline constexpr double kJiffiesPerTick = 1.0074;
 inline constexpr int kPreviewTickMs = 16;
 
-// The animation player's state: which step is on show and where its picture goes in the box.
+// The animation player's state: which step is on show.
 // The window's timer only calls Tick and repaints when it says so; the browser keeps a player
 // of its own.
 class PreviewPlayer
@@ -34,17 +34,12 @@ public:
     void Restart();
     // One timer tick; true when the step changed and the box must be repainted.
     bool Tick();
-    // Centres the picture in a box of that size; negative when the picture is larger, so a large
-    // frame is cropped equally on both sides.
-    void Place(int boxWidth, int boxHeight);
 
     bool Empty() const { return m_stepPicture.empty(); }
     int StepCount() const { return static_cast<int>(m_stepPicture.size()); }
     int PictureCount() const { return static_cast<int>(m_images.size()); }
     int Step() const { return m_step; }
     double Elapsed() const { return m_elapsed; }
-    int Left() const { return m_left; }
-    int Top() const { return m_top; }
     const Bitmap32& Picture() const { return StepPicture(m_step); }
     const Bitmap32& StepPicture(int step) const
     {
@@ -61,8 +56,6 @@ private:
     std::vector<double> m_lengths;
     int m_step = 0;
     double m_elapsed = 1.0;
-    int m_left = 0;
-    int m_top = 0;
 };
 
 // The picture of one step as the preview shows it: its visible pixels blended over white,

@@ -67,40 +67,11 @@ std::uint64_t TotalJiffies(const TKAniCur& document)
     return total;
 }
 
-Bitmap32 HotspotPicture(const TKAniCur& document, int hotspotX, int hotspotY)
+Bitmap32 HotspotPicture(const TKAniCur& document)
 {
     if (document.StepCount() == 0 || document.FrameCount() == 0)
         return {};
-    Bitmap32 picture = StepPictureOnWhite(document, 0);
-    const int w = picture.Width();
-    const int h = picture.Height();
-    const auto plot = [&](int x, int y, Color32 c) {
-        if (x >= 0 && y >= 0 && x < w && y < h)
-            picture.SetPixel(x, y, c);
-    };
-    // A dashed border: 18 pixels drawn, 6 left out, walked once around the picture.
-    const Color32 black = MakeColor32(255, 0, 0, 0);
-    int walked = 0;
-    const auto dash = [&](int x, int y) {
-        if (walked++ % 24 < 18)
-            plot(x, y, black);
-    };
-    for (int x = 0; x < w; ++x)
-        dash(x, 0);
-    for (int y = 1; y < h; ++y)
-        dash(w - 1, y);
-    for (int x = w - 2; x >= 0; --x)
-        dash(x, h - 1);
-    for (int y = h - 2; y > 0; --y)
-        dash(0, y);
-    const Color32 red = MakeColor32(255, 255, 0, 0);
-    for (int d = 1; d <= 3; ++d) {
-        plot(hotspotX, hotspotY - d, red);
-        plot(hotspotX, hotspotY + d, red);
-        plot(hotspotX - d, hotspotY, red);
-        plot(hotspotX + d, hotspotY, red);
-    }
-    return picture;
+    return StepPictureOnWhite(document, 0);
 }
 
 } // namespace quillaby

@@ -22,8 +22,8 @@ std::string AnimationInfoText(std::uint64_t steps, std::uint64_t totalJiffies,
                               char decimalSeparator = '.');
 std::uint64_t TotalJiffies(const TKAniCur& document);
 
-// Step 0's frame on white at its own size, a dashed black border around it and a red cross whose
-// four arms stop one pixel short of the hotspot, so the hotspot pixel itself stays visible.
-Bitmap32 HotspotPicture(const TKAniCur& document, int hotspotX, int hotspotY);
+// Step 0's frame on white at its own size, for the hotspot picture; the window zooms it (see
+// picture_fit.h) and marks the hotspot over the zoomed pixels. Empty without a frame.
+Bitmap32 HotspotPicture(const TKAniCur& document);
 
 } // namespace quillaby

@@ -1,6 +1,7 @@
 #include "import/image_import.h"
 
 #include "imaging/median_cut.h"
+#include "import/conversions.h"
 #include "import/psd_reader.h"
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
@@ -277,14 +278,12 @@ void PrepareImportSource(ImportModel& model, const std::string& path, PixelForma
 
 namespace {
 
-std::unique_ptr<TKExIcon> BuildFrame(ImportModel& model, int frameWidth, int frameHeight,
-                                     ResizeSetting& resize, const ImportCallbacks& callbacks)
+// One cut of the selection into a frame of the document's size and format; `option` fits it
+// when the sizes differ.
+std::unique_ptr<TKExIcon> FrameFromCut(const ImportModel& model, Bitmap cut, int frameWidth,
+                                       int frameHeight, ResizeOption option)
 {
-    model.StoreSelection();
-    // From here on the work image is all that is read: a large source is let go of first.
-    model.ReleaseSource();
     const PixelFormat target = model.targetFormat;
-    Bitmap cut = model.TakeSelection();
     Bitmap second = target == pf32bit ? model.CutAlpha(cut) : model.CutMask(cut);
     // The cut is kept beside its colours only where its own palette may serve the frame.
     const bool keepCut = IsPaletted(target) && IsPaletted(cut.Format()) &&
@@ -324,16 +323,6 @@ std::unique_ptr<TKExIcon> BuildFrame(ImportModel& model, int frameWidth, int fra
 
     bool fitted = false;
     if (color.Width() != frameWidth || color.Height() != frameHeight) {
-        ResizeOption option = resize.option;
-        if (resize.ask && callbacks.askResize) {
-            const auto answer =
-                callbacks.askResize(color.Width(), color.Height(), frameWidth, frameHeight);
-            if (!answer)
-                return nullptr;
-            option = answer->option;
-            resize.ask = !answer->dontAskAgain;
-            resize.option = option;
-        }
         // Fitting builds a mask from the key colour alone: the cut's one can go first.
         if (target != pf32bit)
             second = Bitmap();
@@ -364,19 +353,87 @@ std::unique_ptr<TKExIcon> BuildFrame(ImportModel& model, int frameWidth, int fra
     return frame;
 }
 
+// The jiffies the source gives its frame `index`, or nothing where it has no timing of its own.
+std::optional<std::uint32_t> SourceFrameJiffies(const ImportModel& model, int index)
+{
+    const auto at = static_cast<std::size_t>(index);
+    if (const auto* gif = std::get_if<GifSource>(&model.source)) {
+        const DecodedGifFrame& frame = gif->animation->frames[at];
+        if (frame.hasControl)
+            return GifDelayToJiffies(frame.delay);
+    } else if (const auto* avi = std::get_if<AviSource>(&model.source)) {
+        return AviDurationToJiffies(avi->reader->FrameDuration());
+    } else if (const auto* ani = std::get_if<AniSource>(&model.source)) {
+        return ani->document->StepRate(index);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth, int frameHeight,
-                                             ResizeSetting& resize,
-                                             const ImportCallbacks& callbacks)
+std::optional<ResizeOption> ChooseImportResize(ImportModel& model, int frameWidth, int frameHeight,
+                                               ResizeSetting& resize,
+                                               const ImportCallbacks& callbacks)
 {
+    model.StoreSelection();
+    const int width = model.SelectionWidth(), height = model.SelectionHeight();
+    if ((width == frameWidth && height == frameHeight) || !resize.ask || !callbacks.askResize)
+        return resize.option;
+    const auto answer = callbacks.askResize(width, height, frameWidth, frameHeight);
+    if (!answer)
+        return std::nullopt;
+    resize.ask = !answer->dontAskAgain;
+    resize.option = answer->option;
+    return answer->option;
+}
+
+std::vector<std::unique_ptr<TKExIcon>> CutImportedFrames(ImportModel& model, int frameWidth,
+                                                         int frameHeight, ResizeOption option,
+                                                         const ProgressFn& progress)
+{
+    model.StoreSelection();
+    std::vector<std::unique_ptr<TKExIcon>> frames;
     try {
-        return BuildFrame(model, frameWidth, frameHeight, resize, callbacks);
+        if (!model.everyFrame) {
+            // From here on the work image is all that is read: a large source is let go of
+            // first.
+            model.ReleaseSource();
+            if (progress)
+                progress(1, 1);
+            frames.push_back(
+                FrameFromCut(model, model.TakeSelection(), frameWidth, frameHeight, option));
+            return frames;
+        }
+        const int count = model.SourceFrameCount();
+        if (const auto problem = AnimationSizeProblem(count, frameWidth, frameHeight))
+            throw Error("The frames cannot be imported: " + *problem + ".");
+        for (int i = 0; i < count; ++i) {
+            if (progress)
+                progress(i + 1, count);
+            model.SelectEntry(i);
+            auto frame = FrameFromCut(model, model.CutSelection(), frameWidth, frameHeight, option);
+            frame->Rate = SourceFrameJiffies(model, i).value_or(frame->Rate);
+            frames.push_back(std::move(frame));
+        }
+        model.ReleaseSource();
+        return frames;
     }
     catch (const std::bad_alloc&) {
         // Within the limits, but other programs may hold the memory.
         throw Error(OutOfMemoryMessage("the imported picture"));
     }
+}
+
+std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth, int frameHeight,
+                                             ResizeSetting& resize,
+                                             const ImportCallbacks& callbacks)
+{
+    model.everyFrame = false;
+    const std::optional<ResizeOption> option =
+        ChooseImportResize(model, frameWidth, frameHeight, resize, callbacks);
+    if (!option)
+        return nullptr;
+    return std::move(CutImportedFrames(model, frameWidth, frameHeight, *option, {}).front());
 }
 
 std::unique_ptr<TKExIcon> ImportImageFile(const std::string& path, const TKAniCur& document,

@@ -5,7 +5,9 @@
 #include "import/import_model.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quillaby {
 
@@ -23,6 +25,18 @@ void PrepareImportSource(ImportModel& model, const std::string& path, PixelForma
 std::unique_ptr<TKExIcon> BuildImportedFrame(ImportModel& model, int frameWidth, int frameHeight,
                                              ResizeSetting& resize,
                                              const ImportCallbacks& callbacks);
+
+// An import in its two halves, for a caller that asks its questions on another thread than the
+// one doing the work. First the resize question, asked when the selection's size differs from
+// the frame's (nothing when the user cancels it); then the cut: one frame, or with "Import every
+// frame" one per source frame with the source's own timing, reporting a step per frame. The cut
+// is the last thing done with the model.
+std::optional<ResizeOption> ChooseImportResize(ImportModel& model, int frameWidth, int frameHeight,
+                                               ResizeSetting& resize,
+                                               const ImportCallbacks& callbacks);
+std::vector<std::unique_ptr<TKExIcon>> CutImportedFrames(ImportModel& model, int frameWidth,
+                                                         int frameHeight, ResizeOption option,
+                                                         const ProgressFn& progress);
 
 // One file into one frame for `document`: prepare, let the user choose, build. Nothing when the
 // user cancels; errors are raised.

@@ -73,6 +73,14 @@ void ImportModel::SetFrameEntries(int count)
     listEnabled = true;
 }
 
+void ImportModel::OfferEveryFrame()
+{
+    const SourceKind kind = Kind();
+    const bool animation =
+        kind == SourceKind::Gif || kind == SourceKind::Avi || kind == SourceKind::Ani;
+    everyFrameEnabled = everyFrame = animation && SourceFrameCount() > 1;
+}
+
 void ImportModel::ReleaseSource()
 {
     if (TKAVIReader* reader = Avi()) {

@@ -107,6 +107,10 @@ public:
     bool makeTransparent = false; // "Set the color as transparent"
     bool keepAlpha = false;       // "Use alpha channel for transparency (only for 32-bit cursors)"
     bool keepAlphaEnabled = false;
+    // "Import every frame": offered (enabled) only where an import adds frames and the source is
+    // an animation; `everyFrame` says whether the user kept it.
+    bool everyFrameEnabled = false;
+    bool everyFrame = false;
     std::vector<std::string> entries; // the "View Frame" list
     bool listEnabled = false;
     int selectedEntry = -1;
@@ -119,6 +123,11 @@ public:
 
     // "Frame 1" … "Frame count" in the list, enabled.
     void SetFrameEntries(int count);
+    // Offers "Import every frame", checked, when the source is an animation (GIF, AVI, .ani) of
+    // more than one frame; otherwise it stays off.
+    void OfferEveryFrame();
+    // How many frames the import makes: every source frame or one.
+    int ImportedFrameCount() const { return everyFrame ? SourceFrameCount() : 1; }
     // Lets go of the source once the frame to cut is rendered: the work image is all a cut
     // needs, and a large picture then is not held twice.
     void ReleaseSource();

@@ -5,6 +5,8 @@
 #include "app/command_boundary.h"
 
 #include "../imaging/test_frames.h"
+#include "gif_fixture.h"
+#include "import/conversions.h"
 #include "import/import_model.h"
 #include "platform/bmp_codec.h"
 
@@ -270,6 +272,67 @@ TEST_F(FrameCommandsTest, ImportStopsAtTheFirstCancelAndKeepsWhatWasMade)
     prompts.importAnswers = {true, false, true};
     ASSERT_TRUE(ImportImages(session, prompts).committed);
     EXPECT_EQ(Order(), (Steps{0, 1, 2, 3, 4, 12})) << "only the last file in the list";
+    fs::remove_all(folder);
+}
+
+TEST_F(FrameCommandsTest, ImportingEveryFrameOfAGifAddsEachWithItsOwnDelay)
+{
+    const fs::path folder = fs::temp_directory_path() / "quillaby-import-every-frame";
+    fs::create_directories(folder);
+    // Twelve frames, each its own colour and delay; the last has no timing of its own.
+    constexpr int kFrames = 12;
+    Palette palette;
+    std::vector<test::GifFixtureFrame> gifFrames;
+    for (int i = 0; i < kFrames; ++i)
+        palette.push_back(MakeColor(20 * i, 255 - 20 * i, 99));
+    struct Case
+    {
+        int side;
+        bool everyFrame;
+        int added;
+        std::size_t resizeQuestions;
+    };
+    const Case cases[] = {{4, true, kFrames, 0}, {4, false, 1, 0}, {8, true, kFrames, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " every frame " << c.everyFrame);
+        gifFrames.clear();
+        for (int i = 0; i < kFrames; ++i) {
+            test::GifFixtureFrame frame;
+            frame.width = frame.height = c.side;
+            frame.indices.assign(static_cast<std::size_t>(c.side * c.side),
+                                 static_cast<std::uint8_t>(i));
+            frame.delay = 3 + 7 * i;
+            frame.control = i != kFrames - 1;
+            gifFrames.push_back(frame);
+        }
+        const std::string gif = (folder / "twelve.gif").string();
+        test::WriteGifFixture(gif, c.side, c.side, palette, gifFrames);
+        prompts.files = {gif};
+        prompts.resizeQuestions.clear();
+        bool offered = false;
+        prompts.onImportDialog = [&](ImportModel& model) {
+            offered = model.everyFrameEnabled && model.everyFrame;
+            model.everyFrame = c.everyFrame;
+        };
+        const int before = session.Document().StepCount();
+        ASSERT_TRUE(ImportImages(session, prompts).committed);
+        EXPECT_TRUE(offered) << "an animation offers every frame, checked";
+        const TKAniCur& document = session.Document();
+        ASSERT_EQ(document.StepCount(), before + c.added);
+        EXPECT_EQ(prompts.resizeQuestions.size(), c.resizeQuestions) << "asked once at most";
+        for (int i = 0; i < c.added; ++i) {
+            const int step = before + i;
+            EXPECT_EQ(VisibleArgb(document.StepFrame(step)).Pixel(1, 1), Opaque(palette[i]));
+            const std::uint32_t expected =
+                !c.everyFrame || !gifFrames[i].control
+                    ? 10u
+                    : GifDelayToJiffies(static_cast<std::uint16_t>(gifFrames[i].delay));
+            EXPECT_EQ(document.StepRate(step), expected) << "step " << step;
+        }
+        EXPECT_EQ(document.StepFrame(before).GetWidth(), 4);
+        session.Undo();
+        EXPECT_EQ(session.Document().StepCount(), before) << "one undo step";
+    }
     fs::remove_all(folder);
 }
 

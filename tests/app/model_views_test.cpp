@@ -1,5 +1,6 @@
 // The player's arithmetic and what the Properties page shows, without a window.
 #include "app/export_page.h"
+#include "app/picture_fit.h"
 #include "app/preview_player.h"
 #include "app/properties_view.h"
 #include "app/status_message.h"
@@ -65,12 +66,14 @@ TEST(PreviewPlayer, RestartShowsStepZeroAgain)
     EXPECT_DOUBLE_EQ(player.Elapsed(), 1.0);
 }
 
-TEST(PreviewPlayer, PlacementCentresWithTruncatingDivision)
+TEST(PreviewPlayer, APictureTallerThanTheBoxIsReducedNotCropped)
 {
-    PreviewPlayer player = PlayerOf({10}, 128);
-    player.Place(199, 122);
-    EXPECT_EQ(player.Left(), 35);
-    EXPECT_EQ(player.Top(), -3);
+    const PictureFit fit = FitPicture(128, 128, 199, 122, 1);
+    EXPECT_TRUE(fit.reduced);
+    EXPECT_EQ(fit.shown.top, 0);
+    EXPECT_EQ(fit.shown.Height(), 122);
+    EXPECT_EQ(fit.shown.left, 38);
+    EXPECT_EQ(fit.shown.Width(), 122);
     PreviewPlayer empty;
     EXPECT_FALSE(empty.Tick());
 }
@@ -125,27 +128,110 @@ TEST(PropertiesView, Texts)
               "1 frame(s)\r\nLasts 1E+007 second(s)\r\n(600000000 jiffies exactly).");
 }
 
-TEST(PropertiesView, HotspotPictureMarksTheHotspotWithFourArmsStoppingShortOfIt)
+TEST(PropertiesView, HotspotPictureIsTheFirstFrameOnWhiteAndEmptyWithoutFrames)
 {
     TKAniCur document;
-    auto frame = MakeFrame(pf24bit, 16, 16, [](int, int) { return std::nullopt; });
+    EXPECT_TRUE(HotspotPicture(document).Empty());
+    auto frame = MakeFrame(pf24bit, 16, 8, [](int x, int) -> std::optional<Color32> {
+        return x == 3 ? std::optional(Opaque(clRed)) : std::nullopt;
+    });
     frame->Rate = 10;
     document.AddFrame(std::move(frame));
-    document.Pack(0, 0);
-    const Bitmap32 picture = HotspotPicture(document, 5, 7);
+    document.Pack(5, 7);
+    const Bitmap32 picture = HotspotPicture(document);
     ASSERT_EQ(picture.Width(), 16);
-    const Color32 red = Opaque(clRed);
-    for (int d = 1; d <= 3; ++d) {
-        EXPECT_EQ(picture.Pixel(5, 7 - d), red);
-        EXPECT_EQ(picture.Pixel(5, 7 + d), red);
-        EXPECT_EQ(picture.Pixel(5 - d, 7), red);
-        EXPECT_EQ(picture.Pixel(5 + d, 7), red);
+    ASSERT_EQ(picture.Height(), 8);
+    EXPECT_EQ(picture.Pixel(3, 7), Opaque(clRed)) << "no mark is drawn into the picture";
+    EXPECT_EQ(picture.Pixel(5, 7), Opaque(clWhite));
+}
+
+struct FitCase
+{
+    int picture[2];
+    int box[2];
+    int maxZoom;
+    Rect shown;
+    int zoom;
+    bool reduced;
+    bool grid;
+};
+
+TEST(PictureFitting, WholeFactorsFillTheBoxAndLargerPicturesAreReducedInProportion)
+{
+    const FitCase cases[] = {
+        // 32 px in a 300 x 200 box: factor 6 (the height decides), centred.
+        {{32, 32}, {300, 200}, kFillBox, {54, 4, 246, 196}, 6, false, true},
+        // Exactly fitting, then one pixel short of the next factor.
+        {{32, 32}, {64, 64}, kFillBox, {0, 0, 64, 64}, 2, false, false},
+        {{32, 32}, {127, 127}, kFillBox, {15, 15, 111, 111}, 3, false, false},
+        {{32, 32}, {128, 128}, kFillBox, {0, 0, 128, 128}, 4, false, true},
+        // A cap: the side bar's preview shows its own size (times the screen's whole scale).
+        {{32, 32}, {300, 200}, 1, {134, 84, 166, 116}, 1, false, false},
+        {{32, 32}, {300, 200}, 2, {118, 68, 182, 132}, 2, false, false},
+        // Larger than the box: reduced, the tighter side filling it.
+        {{200, 100}, {100, 100}, kFillBox, {0, 25, 100, 75}, 1, true, false},
+        {{100, 200}, {100, 100}, 1, {25, 0, 75, 100}, 1, true, false},
+        {{255, 1}, {50, 50}, kFillBox, {0, 24, 50, 25}, 1, true, false},
+        // Larger one way only is still reduced, never cropped.
+        {{40, 10}, {32, 100}, kFillBox, {0, 46, 32, 54}, 1, true, false},
+        // Nothing to show.
+        {{0, 0}, {100, 100}, kFillBox, {}, 1, false, false},
+        {{32, 32}, {0, 100}, kFillBox, {}, 1, false, false},
+        {{32, 32}, {-5, -5}, kFillBox, {}, 1, false, false},
+    };
+    for (const FitCase& c : cases) {
+        const PictureFit fit =
+            FitPicture(c.picture[0], c.picture[1], c.box[0], c.box[1], c.maxZoom);
+        SCOPED_TRACE(testing::Message() << c.picture[0] << "x" << c.picture[1] << " in " << c.box[0]
+                                        << "x" << c.box[1] << " max " << c.maxZoom);
+        EXPECT_EQ(fit.shown.left, c.shown.left);
+        EXPECT_EQ(fit.shown.top, c.shown.top);
+        EXPECT_EQ(fit.shown.right, c.shown.right);
+        EXPECT_EQ(fit.shown.bottom, c.shown.bottom);
+        EXPECT_EQ(fit.zoom, c.zoom);
+        EXPECT_EQ(fit.reduced, c.reduced);
+        EXPECT_EQ(fit.grid, c.grid);
     }
-    EXPECT_EQ(picture.Pixel(5, 7), Opaque(clWhite)) << "the hotspot pixel itself stays visible";
-    EXPECT_EQ(picture.Pixel(5, 3), Opaque(clWhite));
-    EXPECT_EQ(picture.Pixel(0, 0), Opaque(clBlack)) << "the dashed border starts with a dash";
-    // A hotspot outside the frame draws nothing and does not fail.
-    EXPECT_NO_THROW(HotspotPicture(document, 200, 200));
+}
+
+TEST(PictureFitting, PixelsAndTheirSquaresMapBothWays)
+{
+    const PictureFit zoomed = FitPicture(32, 32, 300, 200); // factor 6 from (54, 4)
+    EXPECT_EQ(zoomed.PixelAt(54, 4), (PixelPoint{0, 0}));
+    EXPECT_EQ(zoomed.PixelAt(59, 9), (PixelPoint{0, 0}));
+    EXPECT_EQ(zoomed.PixelAt(60, 10), (PixelPoint{1, 1}));
+    EXPECT_EQ(zoomed.PixelAt(245, 195), (PixelPoint{31, 31}));
+    EXPECT_FALSE(zoomed.PixelAt(53, 4)) << "beside the picture";
+    EXPECT_FALSE(zoomed.PixelAt(246, 100));
+    const Rect square = zoomed.PixelRect(5, 7);
+    EXPECT_EQ(square.left, 84);
+    EXPECT_EQ(square.top, 46);
+    EXPECT_EQ(square.Width(), 6);
+    EXPECT_EQ(square.Height(), 6);
+    EXPECT_EQ(zoomed.PixelAt(square.left, square.top), (PixelPoint{5, 7}));
+    EXPECT_EQ(zoomed.PixelAt(square.right - 1, square.bottom - 1), (PixelPoint{5, 7}));
+
+    // Reduced by three: every box pixel names a picture pixel, and a pixel's square is never empty.
+    const PictureFit reduced = FitPicture(255, 255, 85, 85);
+    ASSERT_TRUE(reduced.reduced);
+    EXPECT_EQ(reduced.PixelAt(84, 84), (PixelPoint{252, 252}));
+    const Rect tiny = reduced.PixelRect(254, 254);
+    EXPECT_EQ(tiny.left, 84);
+    EXPECT_GE(tiny.Width(), 1);
+    EXPECT_FALSE(FitPicture(0, 0, 10, 10).PixelAt(0, 0));
+}
+
+TEST(PictureFitting, ArrowKeysMoveTheHotspotOnlyWithinThePicture)
+{
+    EXPECT_EQ(NudgedHotspot({5, 7}, 1, 0, 32, 32), (PixelPoint{6, 7}));
+    EXPECT_EQ(NudgedHotspot({0, 0}, -1, -1, 32, 32), (PixelPoint{0, 0}));
+    EXPECT_EQ(NudgedHotspot({31, 31}, 1, 1, 32, 32), (PixelPoint{31, 31}));
+    EXPECT_EQ(NudgedHotspot({300, 40}, -1, 0, 32, 32), (PixelPoint{31, 31}))
+        << "a hotspot read beyond the picture comes back onto it";
+    EXPECT_EQ(WholeScale(1.0), 1);
+    EXPECT_EQ(WholeScale(1.5), 1);
+    EXPECT_EQ(WholeScale(2.0), 2);
+    EXPECT_EQ(WholeScale(0.5), 1);
 }
 
 } // namespace

@@ -27,6 +27,7 @@ public:
     std::optional<std::string> fileToSave; // what the save dialog chooses
     std::deque<bool> importAnswers;        // one per import dialog, then acceptImport
     bool acceptImport = true;
+    std::function<void(ImportModel&)> onImportDialog; // what the user changes on the page
     std::optional<ResizeAnswer> resizeAnswer = ResizeAnswer{ResizeOption::Stretch, false};
     bool confirmAnswer = true;
     std::optional<std::string> inputAnswer;
@@ -51,8 +52,10 @@ public:
     bool saveDialogShown = false;
 
     std::optional<std::string> ChooseFileToOpen(const std::string&) override { return fileToOpen; }
-    bool RunImportDialog(ImportModel&) override
+    bool RunImportDialog(ImportModel& model) override
     {
+        if (onImportDialog)
+            onImportDialog(model);
         if (importAnswers.empty())
             return acceptImport;
         const bool answer = importAnswers.front();

@@ -8,6 +8,7 @@
 #include "export/export_driver.h"
 #include "ui/main/job_runner.h"
 #include "ui/pages/export_page.h"
+#include "ui/pages/frames_page.h"
 #include "ui/tool/frame_tool_dialog.h"
 #include "ui/widgets/preview_widget.h"
 
@@ -198,6 +199,19 @@ TEST_F(LongWorkTest, ACancelledConversionKeepsTheDocumentAndItsHistory)
     EXPECT_EQ(window.session().Document().StepCount(), kSteps);
     EXPECT_EQ(window.session().UndoCount(), undo + 1);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LongWorkTest, ACancelledImportOfEveryFrameKeepsTheDocumentAndItsHistory)
+{
+    ASSERT_TRUE(window.OpenExistingFile(QString::fromStdString((folder / "long.ani").string())));
+    const std::vector<std::uint8_t> bytes = window.session().DocumentBytes();
+    parts.prompts.chosenFiles = std::vector<std::string>{(folder / "long.gif").string()};
+
+    window.framesPage()->RunLink("import");
+    CancelHalfWay();
+    EXPECT_EQ(window.session().DocumentBytes(), bytes);
+    EXPECT_EQ(window.session().UndoCount(), 0u);
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(LongWorkTest, ACancelledExportLeavesNoFile)

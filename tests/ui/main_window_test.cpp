@@ -7,6 +7,7 @@
 #include "ui/main/job_runner.h"
 
 #include "app/frame_commands.h"
+#include "app/picture_fit.h"
 #include "app/properties_view.h"
 #include "document/saved_document.h"
 #include "export/xcursor_writer.h"
@@ -130,15 +131,66 @@ TEST(MainWindowStatus, TheTextGoesWithTheFirstTimerEvenAfterASecondMessage)
 TEST_F(MainWindowTest, AHotspotClickSetsTheEditsAndOnlyTheNextCommitStoresIt)
 {
     ASSERT_TRUE(window.OpenExistingFile(cursor));
+    window.resize(1000, 700);
+    window.show();
+    QApplication::processEvents();
     const int storedX = window.session().Document().HotspotX();
     HotspotPicture* picture = window.propertiesPage()->picture();
-    QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, QPoint(5, 7));
+    QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, picture->PointOfPixel(5, 7));
     EXPECT_EQ(window.propertiesPage()->hotspotX()->value(), 5);
     EXPECT_EQ(window.propertiesPage()->hotspotY()->value(), 7);
     EXPECT_EQ(window.session().Document().HotspotX(), storedX);
     SetFrameLengthText(window.session(), {}, "abc"); // a commit that changes nothing else
     EXPECT_EQ(window.session().Document().HotspotX(), 5);
     EXPECT_EQ(window.session().Document().HotspotY(), 7);
+}
+
+TEST_F(MainWindowTest, TheHotspotPictureZoomsRingsTheHotspotAndTakesArrowKeysAsOneEdit)
+{
+    ASSERT_TRUE(window.OpenExistingFile(cursor));
+    window.resize(1000, 700);
+    window.show();
+    QApplication::processEvents();
+    HotspotPicture* picture = window.propertiesPage()->picture();
+    const PictureFit fit = picture->Fit();
+    ASSERT_FALSE(fit.Empty());
+    const int side = window.session().Document().StepFrame(0).GetWidth();
+    if (side * 2 <= picture->width() && side * 2 <= picture->height()) {
+        EXPECT_GE(fit.zoom, 2) << "the picture fills its box by a whole factor";
+    }
+    EXPECT_GE(fit.shown.left, 0);
+    EXPECT_LE(fit.shown.right, picture->width());
+
+    QSpinBox* x = window.propertiesPage()->hotspotX();
+    QSpinBox* y = window.propertiesPage()->hotspotY();
+    const int startX = x->value(), startY = y->value();
+    x->setValue(5);
+    y->setValue(7);
+    // White just around the hotspot pixel, black around that: one of them shows on any colour.
+    const QImage shot = picture->grab().toImage();
+    const Rect square = picture->Fit().PixelRect(5, 7);
+    const int middle = (square.top + square.bottom) / 2;
+    EXPECT_EQ(shot.pixelColor(square.left - 1, middle), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(square.left - 2, middle), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(square.right, middle), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(square.right + 1, middle), QColor(Qt::black));
+
+    QTest::keyClick(picture, Qt::Key_Right);
+    QTest::keyClick(picture, Qt::Key_Down);
+    QTest::keyClick(picture, Qt::Key_Down);
+    EXPECT_EQ(x->value(), 6);
+    EXPECT_EQ(y->value(), 9);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(picture, Qt::Key_Left);
+    EXPECT_EQ(x->value(), 0) << "the hotspot stays on the picture";
+    EXPECT_EQ(window.session().editing.hotspotX, 0.0);
+    EXPECT_EQ(window.session().editing.hotspotY, 9.0);
+    // The moves are one hotspot edit, undone as one, like typing in the spin edits.
+    EXPECT_EQ(window.undoAction()->text(), "&Undo Move hotspot");
+    window.undoAction()->trigger();
+    EXPECT_EQ(x->value(), startX);
+    EXPECT_EQ(y->value(), startY);
+    EXPECT_FALSE(window.undoAction()->isEnabled());
 }
 
 TEST_F(MainWindowTest, UndoAndRedoRestoreTheDocumentAndTheModifiedMarker)

@@ -26,6 +26,7 @@ public:
     // The save dialog: how often it was shown, and what it chooses (nothing: cancelled).
     int saveDialogs = 0;
     std::optional<std::string> fileToSave;
+    std::optional<std::vector<std::string>> chosenFiles; // what the open dialogs choose, if set
 
     SaveChangesAnswer AskSaveChanges(const std::string& question) override
     {
@@ -42,6 +43,10 @@ public:
     {
         ++drawFrameShowings;
         return drawFrame ? drawFrame(request) : EditFrameResult::Cancel;
+    }
+    std::vector<std::string> ChooseFiles(const FileDialogRequest& request) override
+    {
+        return chosenFiles ? *chosenFiles : QtPrompts::ChooseFiles(request);
     }
 };
 

@@ -200,6 +200,7 @@ QWidget* MainWindow::BuildPages()
     // Commands on the selected frames follow the selection.
     connect(m_frames->list()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::UpdateMenu);
+    m_frames->SetJobRunner(m_jobs);
     m_pages->addWidget(m_frames);
     m_pages->addWidget(m_welcome);
     m_export = new ExportPage(session(), m_prompts, *m_jobs);

@@ -2,8 +2,10 @@
 
 #include "app/command_boundary.h"
 
+#include "app/picture_import.h"
 #include "app/preview_player.h"
 #include "ui/dialogs/help_viewer.h"
+#include "ui/main/job_runner.h"
 #include "ui/tool/operations_menu.h"
 #include "ui/widgets/frame_list_model.h"
 #include "ui/widgets/frame_list_view.h"
@@ -19,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace quillaby::ui {
 
@@ -235,6 +238,25 @@ void FramesPage::Apply(const FrameCommandResult& result)
         Select(*result.selection);
 }
 
+void FramesPage::ImportPictures()
+{
+    if (!m_jobs) {
+        Apply(ImportImages(m_session, m_prompts));
+        return;
+    }
+    // The questions now; the cutting, which for a long animation takes a while, as a job.
+    auto imports = std::make_shared<PictureImports>(AskPictureImports(m_session, m_prompts));
+    if (imports->Empty())
+        return;
+    m_jobs->Start<std::shared_ptr<ImportedFrames>>(
+        [imports](const ProgressFn& progress) {
+            return std::make_shared<ImportedFrames>(imports->Cut(progress));
+        },
+        [this](std::shared_ptr<ImportedFrames> made) {
+            AdoptPictureImports(m_session, std::move(*made));
+        });
+}
+
 void FramesPage::Swap(int from, int to)
 {
     RunCommand(m_prompts, [&] { SwapFrames(m_session, from, to); });
@@ -259,7 +281,7 @@ void FramesPage::Run(const QString& anchor, const StepSelection& selection)
     else if (anchor == "del")
         Apply(RemoveFrames(m_session, m_prompts, selection));
     else if (anchor == "import")
-        Apply(ImportImages(m_session, m_prompts));
+        ImportPictures();
     else if (anchor == "export")
         ExportFrame(m_session, m_prompts, m_editor, selection);
     else if (anchor == "merge")

@@ -16,6 +16,7 @@ class PreviewPlayer;
 namespace quillaby::ui {
 
 class FrameListModel;
+class JobRunner;
 class FrameListView;
 
 // The "Edit Cursor Frames" page: one item per step with its picture and length, the links under
@@ -36,6 +37,8 @@ public:
 
     // Where the operation tab keeps its placement; none by default.
     void SetPreferences(Preferences* preferences) { m_preferences = preferences; }
+    // Where long imports run, with the window's gauge and Cancel; without it they run at once.
+    void SetJobRunner(JobRunner* jobs) { m_jobs = jobs; }
 
     StepSelection Selection() const;
     void Select(const StepSelection& steps);
@@ -59,6 +62,7 @@ private:
     // A link's command inside the command boundary.
     void Run(const QString& anchor, const StepSelection& selection);
     void Apply(const FrameCommandResult& result);
+    void ImportPictures();
     void Swap(int from, int to);
     QAction* ListAction(const char* text, const QString& anchor,
                         const QKeySequence& key = QKeySequence());
@@ -67,6 +71,7 @@ private:
     Prompts& m_prompts;
     ProgramOptions& m_options;
     Preferences* m_preferences = nullptr;
+    JobRunner* m_jobs = nullptr;
     FrameEditor& m_editor;
     const PreviewPlayer& m_player;
     FrameListView* m_list;

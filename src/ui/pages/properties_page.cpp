@@ -7,13 +7,13 @@
 #include "ui/widgets/value_label.h"
 
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -101,17 +101,21 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     form->addRow(Buddy("Hotspot:", m_x), hotspotRow);
 
     m_picture = new HotspotPicture;
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(m_picture);
-    scroll->setAlignment(Qt::AlignCenter);
-    scroll->setMinimumHeight(100);
-    scroll->setAccessibleName("Hotspot picture area");
-    form->addRow(QString(), scroll);
+    auto* box = new QFrame;
+    box->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    box->setAccessibleName("Hotspot picture area");
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    box->setMinimumHeight(100);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(1, 1, 1, 1);
+    boxLayout->addWidget(m_picture);
+    form->addRow(QString(), box);
 
     m_info = new QLabel;
     m_info->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(Buddy("Animation Info:", m_info), m_info);
-    layout->addLayout(form);
+    // The hotspot picture takes the height the page has to spare.
+    layout->addLayout(form, 1);
 
     m_test = new QPushButton("Te&st Cursor");
     m_test->setToolTip(
@@ -119,7 +123,6 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     m_test->setAccessibleName("Test Cursor");
     layout->addWidget(m_test, 0, Qt::AlignLeft);
     connect(m_test, &QPushButton::clicked, this, [this] { emit testCursorRequested(); });
-    layout->addStretch();
 
     connect(m_title, &QLineEdit::textEdited, this, [this] { TakeEdits(Field::Title); });
     connect(m_author, &QLineEdit::textEdited, this, [this] { TakeEdits(Field::Author); });
@@ -128,7 +131,8 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
             TakeEdits(Field::Hotspot);
             RedrawHotspot();
         });
-    connect(m_picture, &HotspotPicture::clicked, this, [this](int x, int y) {
+    // Through the spin edits, so a click and a key make the same edit as typing does.
+    connect(m_picture, &HotspotPicture::hotspotChosen, this, [this](int x, int y) {
         m_x->setValue(x);
         m_y->setValue(y);
     });
@@ -183,17 +187,23 @@ void PropertiesPage::Fill()
                                           TotalJiffies(document),
                                           point.toLatin1() ? point.toLatin1() : '.')));
     }
+    RedrawPicture();
     RedrawHotspot();
 }
 
 void PropertiesPage::RedrawHotspot()
 {
+    m_picture->SetHotspot(m_x->value(), m_y->value());
+}
+
+void PropertiesPage::RedrawPicture()
+{
     try {
-        m_picture->SetPicture(
-            ToQImage(quillaby::HotspotPicture(m_session.Document(), m_x->value(), m_y->value())));
+        m_picture->SetPicture(ToQImage(quillaby::HotspotPicture(m_session.Document())));
     }
     catch (const std::exception&) {
         // A picture that cannot be drawn is left out; the page stays usable.
+        m_picture->SetPicture(QImage());
     }
 }
 

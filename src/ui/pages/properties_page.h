@@ -25,6 +25,7 @@ public:
 
     // Fills every control from the document and the editing copy.
     void Fill();
+    // The hotspot mark alone, after an edit of the hotspot.
     void RedrawHotspot();
 
     QLineEdit* titleEdit() const { return m_title; }
@@ -55,6 +56,7 @@ private:
         Hotspot
     };
     void TakeEdits(Field field);
+    void RedrawPicture();
 
     DocumentSession& m_session;
     QLineEdit* m_title;

@@ -50,7 +50,9 @@ EditFrameTab::EditFrameTab(QWidget* parent) : QWidget(parent)
     auto* previewLabel = new QLabel("Frame Preview:");
     previewLabel->setBuddy(m_preview);
     left->addWidget(previewLabel);
+    m_preview->SetFitToBox(true);
     auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
     area->setWidget(m_preview);
     area->setAccessibleName("Frame Preview area");
     left->addWidget(area, 1);

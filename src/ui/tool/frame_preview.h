@@ -20,9 +20,13 @@ public:
     const QImage& Picture() const { return m_picture; }
     // Whole-number magnification; 1 shows the frame at its size.
     void SetScale(int scale);
+    // Instead of a fixed scale: the widget takes the room it is given and the frame is zoomed by
+    // the largest whole factor that fits it (reduced to fit when larger).
+    void SetFitToBox(bool on);
+    bool FitsToBox() const { return m_fit; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 signals:
     void clicked();
@@ -32,8 +36,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void PaintFitted(QPainter& painter);
+
     QImage m_picture;
     int m_scale = 1;
+    bool m_fit = false;
 };
 
 } // namespace quillaby::ui

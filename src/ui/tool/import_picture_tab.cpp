@@ -83,6 +83,10 @@ ImportPictureTab::ImportPictureTab(QWidget* parent) : QWidget(parent)
     m_frames = new QComboBox;
     m_frames->setAccessibleName("View Frame");
     m_frames->setEnabled(false);
+    m_everyFrame = new QCheckBox("Import every frame");
+    m_everyFrame->setToolTip("Adds one frame for each frame of the animation, each cut with this "
+                             "selection and shown as long as in the animation");
+    m_everyFrame->setVisible(false);
 
     auto* side = new QFormLayout;
     side->addRow(m_magnifier);
@@ -92,6 +96,7 @@ ImportPictureTab::ImportPictureTab(QWidget* parent) : QWidget(parent)
     auto* framesLabel = new QLabel("View Frame:");
     framesLabel->setBuddy(m_frames);
     side->addRow(framesLabel, m_frames);
+    side->addRow(m_everyFrame);
     auto* column = new QVBoxLayout;
     column->addLayout(side);
     column->addWidget(BuildSelectionGroup());
@@ -112,6 +117,10 @@ ImportPictureTab::ImportPictureTab(QWidget* parent) : QWidget(parent)
             return;
         m_model->SelectEntry(index);
         ShowPicture();
+    });
+    connect(m_everyFrame, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_showing && m_model)
+            m_model->everyFrame = on;
     });
     connect(m_view, &ImageView::MarqueeChanged, this, &ImportPictureTab::MarqueeChanged);
     connect(m_view, &ImageView::PointerMoved, this, [this](QPoint at) {
@@ -220,6 +229,7 @@ void ImportPictureTab::ShowModel()
 {
     m_showing = true;
     m_frames->clear();
+    m_everyFrame->setVisible(false);
     if (m_model) {
         QStringList entries;
         entries.reserve(static_cast<int>(m_model->entries.size()));
@@ -228,6 +238,9 @@ void ImportPictureTab::ShowModel()
         m_frames->addItems(entries);
         m_frames->setCurrentIndex(m_model->selectedEntry);
         m_frames->setEnabled(m_model->listEnabled);
+        // Only where the import adds frames from an animation.
+        m_everyFrame->setVisible(m_model->everyFrameEnabled);
+        m_everyFrame->setChecked(m_model->everyFrame);
         m_color->SetColor(m_model->transparencyColor);
         m_makeTransparent->setChecked(m_model->makeTransparent);
         m_keepAlpha->setChecked(m_model->keepAlpha);

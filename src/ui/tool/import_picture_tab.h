@@ -53,6 +53,7 @@ public:
     QToolButton* pickerButton() const { return m_picker; }
     QCheckBox* makeTransparentBox() const { return m_makeTransparent; }
     QCheckBox* keepAlphaBox() const { return m_keepAlpha; }
+    QCheckBox* everyFrameBox() const { return m_everyFrame; }
 
 private:
     QWidget* BuildSelectionGroup();
@@ -73,6 +74,7 @@ private:
     Magnifier* m_magnifier = nullptr;
     QSpinBox* m_zoom = nullptr;
     QComboBox* m_frames = nullptr;
+    QCheckBox* m_everyFrame = nullptr;
     QSpinBox* m_left = nullptr;
     QSpinBox* m_top = nullptr;
     QSpinBox* m_width = nullptr;

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace quillaby::ui {
 
 PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent)
@@ -28,7 +30,6 @@ void PreviewWidget::SetDocument(const TKAniCur& document)
 void PreviewWidget::Restart()
 {
     m_player.Restart();
-    m_player.Place(width(), height());
     UpdatePicture();
     if (!m_player.Empty() && isEnabled())
         m_timer.start();
@@ -55,18 +56,27 @@ void PreviewWidget::UpdatePicture()
     update();
 }
 
+PictureFit PreviewWidget::Fit() const
+{
+    // At its own size (whole screen pixels per pixel at a high scale), reduced when too large.
+    const qreal ratio = devicePixelRatioF();
+    return FitPicture(m_picture.width(), m_picture.height(),
+                      static_cast<int>(std::floor(width() * ratio)),
+                      static_cast<int>(std::floor(height() * ratio)), WholeScale(ratio));
+}
+
 void PreviewWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    if (!m_picture.isNull())
-        painter.drawImage(m_player.Left(), m_player.Top(), m_picture);
-}
-
-void PreviewWidget::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_player.Place(width(), height());
+    const PictureFit fit = Fit();
+    if (fit.Empty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    painter.scale(1 / ratio, 1 / ratio);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, fit.reduced);
+    const Rect& shown = fit.shown;
+    painter.drawImage(QRect(shown.left, shown.top, shown.Width(), shown.Height()), m_picture);
 }
 
 } // namespace quillaby::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/picture_fit.h"
 #include "app/preview_player.h"
 
 #include <QImage>
@@ -8,7 +9,8 @@
 
 namespace quillaby::ui {
 
-// The "Cursor Preview" box: the player's current picture centred on white. A 16 ms timer only
+// The "Cursor Preview" box: the player's current picture centred on white, reduced to fit when
+// larger than the box. A 16 ms timer only
 // calls the model's Tick; painting happens when the step changes.
 class PreviewWidget : public QWidget
 {
@@ -24,10 +26,11 @@ public:
     // One timer tick, for the timer and for tests that drive it.
     void Tick();
     const PreviewPlayer& Player() const { return m_player; }
+    // Where the picture goes, in device pixels of the box.
+    PictureFit Fit() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void UpdatePicture();
