@@ -22,6 +22,8 @@ inline constexpr const char* kSaveFilter = "Animated cursors (*.ani)|*.ani|All f
 inline constexpr const char* kSaveChangesQuestion =
     "The animated cursor has changed. Save the changes?";
 inline constexpr const char* kUntitled = "Untitled";
+inline constexpr const char* kRecentFileGone =
+    "%s no longer exists. It has been removed from the recently opened files.";
 } // namespace texts
 
 // The program without its windows: the current document with its history, the Program Options,
@@ -73,9 +75,15 @@ public:
     bool SaveAs();
     // Asks Save / Discard / Cancel over unsaved changes; true when the work may go on.
     bool MayDiscardChanges();
-    // A file the open command reads joins the recent list, which is part of what listeners show;
-    // the window's conversions, which open as jobs, call it before they start.
+    // A file that opened or was saved joins the recent list, which is part of what listeners
+    // show.
     void AddRecent(const std::string& path);
+    // The last half of a conversion the window ran as a job: the document becomes the session's
+    // and its file joins the recent list.
+    void AdoptConversion(const TKAniCur& converted, const std::string& path);
+    // Before a recent entry is opened: a file that is gone is dropped from the list, and a
+    // message box names it.
+    void RequireRecentFile(const std::string& path);
     // The name the window's caption shows: the saved file's name, else "Untitled".
     std::string DocumentName() const;
 

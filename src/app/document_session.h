@@ -52,6 +52,8 @@ struct ChangeNotice
     // Properties page takes the editing copy again. Otherwise only the editing copy as typed,
     // the history or the saved state changed.
     bool document = false;
+    // The file a save has just written; empty for every other change.
+    std::string savedTo;
 };
 
 class ChangeListener
@@ -153,7 +155,7 @@ private:
     // state before recorded under the label, so a failed command keeps the history whole.
     void Commit(std::vector<std::uint8_t> bytes, const std::string& label, bool takeEditingCopy);
     void Record(Snapshot before);
-    void Notify(bool document);
+    void Notify(bool document, const std::string& savedTo = {});
     Snapshot Current(const std::string& label) const;
     void Restore(const Snapshot& snapshot);
 
