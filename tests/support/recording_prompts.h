@@ -32,6 +32,7 @@ public:
     std::optional<AddFramesChoice> addChoice;
     std::deque<EditFrameResult> editResults; // one per Edit Frame tab; Cancel once they run out
     std::optional<Bitmap32> clipboard;
+    std::optional<Bitmap32> clipboardFlat; // what programs without alpha get
     // A started program runs here, and the next question waits for it to end, as a person
     // closes the editor before answering; otherwise it is started as the desktop would.
     bool waitForPrograms = false;
@@ -105,7 +106,11 @@ public:
         return result;
     }
     std::optional<Bitmap32> ClipboardPicture() override { return clipboard; }
-    void SetClipboardPicture(const Bitmap32& picture) override { clipboard = picture; }
+    void SetClipboardPicture(const Bitmap32& picture, const Bitmap32& flat) override
+    {
+        clipboard = picture;
+        clipboardFlat = flat;
+    }
     void StartProgram(const std::vector<std::string>& arguments) override
     {
         started = arguments;
