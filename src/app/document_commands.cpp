@@ -142,6 +142,7 @@ void AppendPicture(DocumentSession& session, const ImportPictureOptions& options
     }
     ResizeSetting resize{false, options.method};
     auto frame = BuildImportedFrame(model, first.GetWidth(), first.GetHeight(), resize, {});
+    session.GiveTypedHotspot(*frame);
     auto frames = session.StepFrames();
     frames.push_back(std::move(frame));
     session.CommitDocument(std::move(frames), texts::kImportPicture);

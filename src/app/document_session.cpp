@@ -318,14 +318,28 @@ void DocumentSession::CommitDocument(std::vector<std::unique_ptr<TKExIcon>> fram
     document.Author = editing.author;
     for (auto& frame : frames)
         document.AddFrame(std::move(frame));
-    document.Pack(RoundHotspot(editing.hotspotX), RoundHotspot(editing.hotspotY));
+    const std::optional<Hotspot> typed = ChangedHotspot(
+        *m_document, {RoundHotspot(editing.hotspotX), RoundHotspot(editing.hotspotY)});
+    document.Pack(typed);
     Commit(Encode(document), label, false);
+    // Frames keep their own hotspots; the Properties page shows the new first frame's.
+    if (!typed) {
+        editing.hotspotX = m_document->HotspotX();
+        editing.hotspotY = m_document->HotspotY();
+    }
     Notify(true);
 }
 
 std::vector<std::unique_ptr<TKExIcon>> DocumentSession::StepFrames() const
 {
     return StepFrameCopies(*m_document);
+}
+
+void DocumentSession::GiveTypedHotspot(TKExIcon& frame) const
+{
+    const Hotspot typed{RoundHotspot(editing.hotspotX), RoundHotspot(editing.hotspotY)};
+    frame.SetEveryHotspot(typed, m_document->FrameCount() > 0 ? m_document->Frames[0]->SizeOf(0)
+                                                              : frame.SizeOf(0));
 }
 
 void DocumentSession::NewCursor()
@@ -350,9 +364,10 @@ void DocumentSession::NewCursor()
 void DocumentSession::WriteCopy(const std::string& path) const
 {
     const DocumentProperties properties = editing.Properties();
-    const auto saved = BuildSavedDocument(
-        *m_document, properties.title, properties.author, properties.hotspotX, properties.hotspotY,
-        [this](int done, int total) { m_prompts.Progress(done, total + 1); });
+    const auto saved =
+        BuildSavedDocument(*m_document, properties.title, properties.author,
+                           ChangedHotspot(*m_document, {properties.hotspotX, properties.hotspotY}),
+                           [this](int done, int total) { m_prompts.Progress(done, total + 1); });
     saved->SaveToFile(path);
 }
 

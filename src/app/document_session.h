@@ -118,8 +118,12 @@ public:
     // Replaces the document by a changed copy of itself (colour depth, size, frame operations);
     // its file name stays.
     void ChangeDocument(const TKAniCur& document, const std::string& label);
-    // Copies of every step's frame with its length, the usual start of a frame command.
+    // Copies of every step's frame with its length and hotspots, the usual start of a frame
+    // command.
     std::vector<std::unique_ptr<TKExIcon>> StepFrames() const;
+    // A frame made from a picture takes the Properties page's hotspot, as given for the
+    // document's first image, scaled to each of its sizes.
+    void GiveTypedHotspot(TKExIcon& frame) const;
 
     ImportCallbacks Callbacks();
 

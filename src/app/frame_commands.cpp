@@ -33,6 +33,10 @@ std::unique_ptr<TKExIcon> ThroughEncoding(const TKExIconCursor& frame)
 {
     TKExIcon copy;
     copy.Assign(frame);
+    // Written as a cursor, so every image's hotspot comes back with it.
+    copy.HotspotX = frame.HotspotX;
+    copy.HotspotY = frame.HotspotY;
+    copy.CursorMode = true;
     MemoryStream stream;
     copy.SaveToStream(stream);
     stream.SetPosition(0);
@@ -45,6 +49,12 @@ std::unique_ptr<TKExIcon> ThroughEncoding(const TKExIconCursor& frame)
 int FirstSelected(const StepSelection& selection)
 {
     return *selection.begin();
+}
+
+// A frame made from another takes its hotspot, scaled to each of its sizes.
+void TakeHotspot(TKExIcon& frame, const TKExIconCursor& model)
+{
+    frame.SetEveryHotspot(model.ImageHotspot(0), model.SizeOf(0));
 }
 
 // A frame that shows nothing: step 0's picture filled with its own bottom-right colour, which
@@ -64,6 +74,7 @@ std::unique_ptr<TKExIcon> BlankFrame(const TKExIcon& model)
     frame->CursorMode = true;
     frame->FromGraphic(drawn);
     frame->Rate = model.Rate;
+    TakeHotspot(*frame, model);
     return frame;
 }
 
@@ -90,6 +101,7 @@ void AppendCopies(Frames& frames, TKExIcon& source, int count)
         }
         copy->CursorMode = true;
         copy->Rate = source.Rate;
+        TakeHotspot(*copy, source);
         frames.push_back(std::move(copy));
     }
 }
@@ -138,6 +150,7 @@ FrameCommandResult AddFrames(DocumentSession& session, Prompts& prompts, FrameEd
             return {};
         auto pasted = ThroughEncoding(editor.Frame());
         pasted->Rate = model.Rate;
+        TakeHotspot(*pasted, model);
         frames.push_back(std::move(pasted));
         break;
     }
@@ -322,6 +335,7 @@ FrameCommandResult ImportImages(DocumentSession& session, Prompts& prompts)
         }
         if (!frame)
             break;
+        session.GiveTypedHotspot(*frame);
         frames.push_back(std::move(frame));
     }
     FrameCommandResult result;

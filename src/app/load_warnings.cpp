@@ -48,26 +48,21 @@ std::string SizeText(const ImageSize& size)
 std::vector<std::string> LoadWarnings(const AniLoadReport& report)
 {
     std::vector<std::string> warnings;
-    // Frames holding the same list of sizes, in the order the lists first appear.
-    std::vector<std::pair<std::vector<ImageSize>, std::vector<int>>> groups;
-    for (std::size_t f = 0; f < report.FrameSizes.size(); ++f) {
-        const auto& sizes = report.FrameSizes[f];
-        if (sizes.size() < 2)
-            continue;
-        const auto same = std::find_if(groups.begin(), groups.end(),
-                                       [&](const auto& group) { return group.first == sizes; });
-        if (same == groups.end())
-            groups.push_back({sizes, {static_cast<int>(f)}});
+    // Frames that lost the same number of images share one text.
+    std::vector<std::pair<int, std::vector<int>>> skipped;
+    for (const auto& [frame, count] : report.SkippedImages) {
+        const auto same = std::find_if(skipped.begin(), skipped.end(),
+                                       [&](const auto& group) { return group.first == count; });
+        if (same == skipped.end())
+            skipped.push_back({count, {frame}});
         else
-            same->second.push_back(static_cast<int>(f));
+            same->second.push_back(frame);
     }
-    for (const auto& [sizes, frames] : groups) {
-        std::vector<std::string> words;
-        for (const ImageSize& size : sizes)
-            words.push_back(SizeText(size));
-        warnings.push_back(FramesText(frames) + (frames.size() == 1 ? " holds " : " hold ") +
-                           JoinWords(words) + ": only " + words.front() + " is kept");
-    }
+    for (const auto& [count, frames] : skipped)
+        warnings.push_back(
+            FramesText(frames) + (frames.size() == 1 ? " lost " : " each lost ") +
+            std::to_string(count) +
+            (count == 1 ? " image that could not be read" : " images that could not be read"));
     if (!report.ErrorFrames.empty()) {
         const bool one = report.ErrorFrames.size() == 1;
         warnings.push_back(FramesText(report.ErrorFrames) +

@@ -12,7 +12,7 @@ std::string SizeText(const ImageSize& size);
 
 // One text per thing reading a file left out or replaced (frames numbered from 0), for the
 // status bar and the command line; empty when the file was read whole. Frames that lost the
-// same sizes share one text, so a large theme cursor gives a line, not a page.
+// same things share one text, so a large theme cursor gives a line, not a page.
 std::vector<std::string> LoadWarnings(const AniLoadReport& report);
 inline std::vector<std::string> LoadWarnings(const TKAniCur& document)
 {

@@ -56,6 +56,10 @@ int RunInfo(const Invocation& invocation)
     info["step_rates"] = stepRates;
     info["step_frames"] = stepFrames;
     info["frame_sizes"] = std::move(frameSizes);
+    nlohmann::ordered_json sizes = nlohmann::ordered_json::array();
+    for (const ImageSize& size : document.Sizes())
+        sizes.push_back(SizeText(size));
+    info["sizes"] = std::move(sizes);
     info["warnings"] = cli.session.OpenWarnings();
     // A warning may quote bytes of the file; they must not make the whole answer unreadable.
     std::printf("%s\n", info.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());

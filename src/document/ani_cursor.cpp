@@ -53,13 +53,27 @@ std::int64_t TKAniCur::StepFrameIndex(std::int64_t step) const
     return Sequence[static_cast<std::size_t>(step)];
 }
 
-void TKAniCur::Pack(std::uint16_t hotspotX, std::uint16_t hotspotY)
+std::vector<ImageSize> TKAniCur::Sizes() const
+{
+    std::vector<ImageSize> sizes;
+    for (const auto& frame : Frames)
+        for (int i = 0; i < frame->ImageCount(); ++i)
+            if (std::find(sizes.begin(), sizes.end(), frame->SizeOf(i)) == sizes.end())
+                sizes.push_back(frame->SizeOf(i));
+    return sizes;
+}
+
+void TKAniCur::Pack(std::optional<Hotspot> hotspot)
 {
     const auto count = static_cast<std::uint32_t>(Frames.size());
     Header.NumSteps = count;
     Header.NumFrames = count;
     if (Rates.empty())
         throw ListIndexError(0);
+    // Stamped first, so frames that differ only in their hotspots merge.
+    if (hotspot)
+        for (auto& frame : Frames)
+            frame->SetEveryHotspot(*hotspot, frame->SizeOf(0));
 
     // Every frame is encoded once, up front, so an encoding error changes nothing, and each
     // frame learns the lowest earlier frame with the same bytes from one hash lookup instead
@@ -129,8 +143,6 @@ void TKAniCur::Pack(std::uint16_t hotspotX, std::uint16_t hotspotY)
         Sequence.clear();
 
     for (auto& frame : Frames) {
-        frame->HotspotX = hotspotX;
-        frame->HotspotY = hotspotY;
         frame->CursorMode = true;
     }
 }

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillaby {
@@ -38,20 +40,15 @@ inline constexpr const char* kNoFrameFound =
     "No frame was found in this animated cursor or this is not a valid one.";
 } // namespace texts
 
-struct ImageSize
-{
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const ImageSize&, const ImageSize&) = default;
-};
-
 // What reading a file had to leave out or replace, so the caller can tell the user.
 struct AniLoadReport
 {
-    // Every image each stored frame holds, in file order; the first is the one kept.
+    // Every image each stored frame's directory lists, in file order.
     std::vector<std::vector<ImageSize>> FrameSizes;
     // Frames the reader could not use; they show the built-in error frame.
     std::vector<int> ErrorFrames;
+    // Frames that kept their readable images but lost others, with how many they lost.
+    std::vector<std::pair<int, int>> SkippedImages;
 };
 
 // An error the animated-cursor reader found in the file itself; the text names the detail.
@@ -77,8 +74,7 @@ public:
     std::vector<std::uint32_t> Rates;
     std::vector<std::uint32_t> Sequence;
     std::vector<std::unique_ptr<TKExIcon>> Frames;
-    // Filled by every LoadFromStream; frames holding more than one image keep only the first
-    // when saved.
+    // Filled by every LoadFromStream.
     AniLoadReport LoadReport;
 
     // Reads one .ani file from the stream's position to its end.
@@ -90,13 +86,19 @@ public:
 
     // Takes ownership; the frame's Rate becomes the step's length.
     void AddFrame(std::unique_ptr<TKExIcon> frame);
-    // Merges identical frames into a sequence, collapses equal lengths, stamps the hotspot.
-    void Pack(std::uint16_t hotspotX, std::uint16_t hotspotY);
+    // Merges identical frames (every image compared) into a sequence and collapses equal
+    // lengths. Given a hotspot (for each frame's first image), every image of every frame
+    // takes it, scaled to its size; otherwise each frame keeps its own.
+    void Pack(std::optional<Hotspot> hotspot);
+    void Pack(std::uint16_t hotspotX, std::uint16_t hotspotY) { Pack(Hotspot{hotspotX, hotspotY}); }
 
     int FrameCount() const { return static_cast<int>(Frames.size()); }
     int StepCount() const { return static_cast<int>(Header.NumSteps); }
     std::uint16_t HotspotX() const { return Frames.empty() ? 0 : Frames[0]->HotspotX; }
     std::uint16_t HotspotY() const { return Frames.empty() ? 0 : Frames[0]->HotspotY; }
+    // Every size a frame holds, in the order first met walking the frames and their images.
+    // Frames may hold different sets; a frame shows its nearest image for a size it lacks.
+    std::vector<ImageSize> Sizes() const;
 
     const TKExIcon& StepFrame(std::int64_t step) const;
     std::uint32_t StepRate(std::int64_t step) const;

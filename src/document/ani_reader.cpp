@@ -208,6 +208,8 @@ void TKAniCur::ReadChunks(Stream& stream)
                         catch (const IconImageError& e) {
                             throw AniReadError("Frame " + std::to_string(index) + ": " + e.what());
                         }
+                        if (frame->SkippedImages > 0)
+                            LoadReport.SkippedImages.emplace_back(index, frame->SkippedImages);
                         if (frame->BadFormat) {
                             LoadReport.ErrorFrames.push_back(index);
                             frame->ReplaceWithImage(ErrorFrameRecord());

@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace quillaby {
 
@@ -55,7 +57,10 @@ ImagePtr TKExIconCursor::NewRecord() const
 
 void TKExIconCursor::ReplaceCurrent(ImagePtr record)
 {
-    Current(); // range check
+    // A rebuilt image is new and not yet shared: it takes over the hotspot of the one it
+    // replaces.
+    record->HotspotX = Current()->HotspotX;
+    record->HotspotY = Current()->HotspotY;
     m_images[static_cast<std::size_t>(m_imageIndex)] = std::move(record);
     Changed();
 }
@@ -93,6 +98,113 @@ void TKExIconCursor::AddImage(ImagePtr record)
 {
     m_images.push_back(std::move(record));
     Changed();
+}
+
+void TKExIconCursor::RemoveImage(int index)
+{
+    if (ImageCount() <= 1 || index < 0 || index >= ImageCount())
+        return;
+    if (index == 0) {
+        const Hotspot next = ImageHotspot(1);
+        HotspotX = next.x;
+        HotspotY = next.y;
+    }
+    m_images.erase(m_images.begin() + index);
+    if (m_imageIndex > index || m_imageIndex >= ImageCount())
+        --m_imageIndex;
+    Changed();
+}
+
+void TKExIconCursor::SetImage(int index, ImagePtr record)
+{
+    ImagePtr& image = m_images.at(static_cast<std::size_t>(index));
+    if (index > 0 && (record->HotspotX != image->HotspotX || record->HotspotY != image->HotspotY)) {
+        auto copy = std::make_shared<TKExIconImage>(*record);
+        copy->HotspotX = image->HotspotX;
+        copy->HotspotY = image->HotspotY;
+        record = std::move(copy);
+    }
+    image = std::move(record);
+    Changed();
+}
+
+ImageSize TKExIconCursor::SizeOf(int index) const
+{
+    const TKExIconImage& image = *m_images.at(static_cast<std::size_t>(index));
+    return {image.Width, image.Height};
+}
+
+Hotspot TKExIconCursor::ImageHotspot(int index) const
+{
+    if (index == 0)
+        return {HotspotX, HotspotY};
+    const TKExIconImage& image = *m_images.at(static_cast<std::size_t>(index));
+    return {image.HotspotX, image.HotspotY};
+}
+
+void TKExIconCursor::SetImageHotspot(int index, Hotspot hotspot)
+{
+    if (index == 0) {
+        HotspotX = hotspot.x;
+        HotspotY = hotspot.y;
+        return;
+    }
+    ImagePtr& image = m_images.at(static_cast<std::size_t>(index));
+    if (image->HotspotX == hotspot.x && image->HotspotY == hotspot.y)
+        return;
+    // Records may be shared with other frames: the changed one is a copy.
+    auto copy = std::make_shared<TKExIconImage>(*image);
+    copy->HotspotX = hotspot.x;
+    copy->HotspotY = hotspot.y;
+    image = std::move(copy);
+}
+
+void TKExIconCursor::SetEveryHotspot(Hotspot hotspot, ImageSize reference)
+{
+    for (int i = 0; i < ImageCount(); ++i)
+        SetImageHotspot(i, SizeOf(i) == reference ? hotspot
+                                                  : ScaledHotspot(hotspot, reference, SizeOf(i)));
+}
+
+int TKExIconCursor::FindImage(ImageSize size) const
+{
+    for (int i = 0; i < ImageCount(); ++i)
+        if (SizeOf(i) == size)
+            return i;
+    return -1;
+}
+
+int TKExIconCursor::NearestImage(ImageSize size) const
+{
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < ImageCount(); ++i) {
+        const ImageSize s = SizeOf(i);
+        const long distance = std::labs(static_cast<long>(s.width) - size.width) +
+                              std::labs(static_cast<long>(s.height) - size.height);
+        const ImageSize b = SizeOf(best);
+        const bool larger =
+            static_cast<long>(s.width) * s.height > static_cast<long>(b.width) * b.height;
+        if (bestDistance < 0 || distance < bestDistance || (distance == bestDistance && larger)) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+Hotspot ScaledHotspot(Hotspot hotspot, ImageSize from, ImageSize to)
+{
+    const auto scale = [](int v, int fromSide, int toSide) -> std::uint16_t {
+        if (fromSide <= 0 || toSide <= 0)
+            return static_cast<std::uint16_t>(v);
+        // The new pixel whose centre is nearest the old pixel's centre, the upper-left of two
+        // as near, so whole-number enlargements multiply and a hotspot at 0 stays at 0.
+        const double centre = (2.0 * v + 1) * toSide / (2.0 * fromSide);
+        const double pixel = std::ceil(centre - 1.0);
+        return static_cast<std::uint16_t>(std::clamp(pixel, 0.0, toSide - 1.0));
+    };
+    return {scale(hotspot.x, from.width, to.width), scale(hotspot.y, from.height, to.height)};
 }
 
 int TKExIconCursor::GetWidth() const

@@ -32,8 +32,34 @@ struct TKExIconImage
     std::int32_t Height = 0;
     ::quillaby::PixelFormat PixelFormat = pfDevice;
     bool IsPng = false;
+    // The PNG an image of a several-image frame was read from, written back as it is while
+    // the image is unchanged; Data holds its decoded picture.
+    ByteBlock Png;
+    // The image's own hotspot in a cursor directory. A frame's first image uses the frame's
+    // HotspotX/HotspotY instead, so a one-image frame behaves as it always has.
+    std::uint16_t HotspotX = 0;
+    std::uint16_t HotspotY = 0;
 };
 using ImagePtr = std::shared_ptr<TKExIconImage>;
+
+struct ImageSize
+{
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const ImageSize&, const ImageSize&) = default;
+};
+
+struct Hotspot
+{
+    std::uint16_t x = 0;
+    std::uint16_t y = 0;
+    friend bool operator==(const Hotspot&, const Hotspot&) = default;
+};
+
+// The hotspot moved to an image of another size: the pixel whose centre is nearest the centre
+// of the hotspot pixel, the upper-left of two as near (so 32 to 64 doubles it), kept inside the
+// image.
+Hotspot ScaledHotspot(Hotspot hotspot, ImageSize from, ImageSize to);
 
 inline constexpr TColor kDefaultTransparentColor = 0x00F8E6FE;
 
@@ -109,6 +135,21 @@ public:
     void ReplaceWithImage(ImagePtr record);
     // Adds the record after the frame's images; the current image stays.
     void AddImage(ImagePtr record);
+    // Removes one image; the frame's hotspot follows a new first image. The last image stays.
+    void RemoveImage(int index);
+    // Puts the record in place of one image, keeping that image's hotspot.
+    void SetImage(int index, ImagePtr record);
+    ImageSize SizeOf(int index) const;
+    // Each image's hotspot (the first image's is the frame's HotspotX/HotspotY).
+    Hotspot ImageHotspot(int index) const;
+    void SetImageHotspot(int index, Hotspot hotspot);
+    // Every image's hotspot from one given for an image of `reference` size, scaled per size.
+    void SetEveryHotspot(Hotspot hotspot, ImageSize reference);
+    // The image whose size is nearest (the larger of two as near): the one shown for a size
+    // the frame does not hold.
+    int NearestImage(ImageSize size) const;
+    // The image of exactly this size, or -1.
+    int FindImage(ImageSize size) const;
     const TKExIconImage& Image() const { return *Current(); }
     const std::vector<ImagePtr>& Images() const { return m_images; }
 
@@ -182,9 +223,16 @@ public:
     virtual void SaveToFile(const std::string& name) const;
     // The current 32-bit image as an RGBA PNG; the stream is rewound afterwards.
     void SaveAsPng(Stream& stream) const;
-    // Reads the first image of the icon or cursor file at the stream's position (the frame
-    // decoder of animated cursors).
+    // Reads the icon or cursor file at the stream's position (the frame decoder of animated
+    // cursors): its one image as it always was, or every image of a several-image directory
+    // in file order, each with its own hotspot and form.
     void LoadFrameFromStream(Stream& stream);
+    // The same, sharing the images of `known` (the frame that was encoded) whose PNG bytes and
+    // hotspot come back unchanged instead of decoding their PNG again.
+    void LoadFrameFromStream(Stream& stream, const TKExIconCursor* known);
+    // Images of a several-image directory the last LoadFrameFromStream could not read and
+    // left out (the first image decides BadFormat instead).
+    int SkippedImages = 0;
 
 protected:
     void Rerender(int width, int height, PixelFormat code, const Palette* supplied);

@@ -92,7 +92,7 @@ std::optional<std::size_t> ImageSizeFieldOf(const TKExIconImage& image)
 bool SameWrittenBytes(const TKExIconImage& a, const TKExIconImage& b)
 {
     const auto field = ImageSizeFieldOf(a);
-    if (a.Data.size() != b.Data.size() || field != ImageSizeFieldOf(b))
+    if (a.Data.size() != b.Data.size() || field != ImageSizeFieldOf(b) || !(a.Png == b.Png))
         return false;
     if (!field)
         return a.Data == b.Data;
@@ -292,13 +292,16 @@ IconEncoding TKExIconCursor::EncodeParts() const
             e.bitCount = static_cast<std::uint16_t>(BitsPerPixel(image->PixelFormat));
         e.planes = 1;
         if (CursorMode) {
-            e.planes = HotspotX;
-            e.bitCount = HotspotY;
+            const Hotspot hotspot = ImageHotspot(static_cast<int>(i));
+            e.planes = hotspot.x;
+            e.bitCount = hotspot.y;
         }
-        if (image->IsPng)
+        if (image->IsPng && image->Png.empty())
             encoding.pngs[i] = EncodePng(image);
         const std::span<const std::uint8_t> body =
-            image->IsPng ? std::span<const std::uint8_t>(encoding.pngs[i]) : image->Data;
+            !image->IsPng        ? std::span<const std::uint8_t>(image->Data)
+            : image->Png.empty() ? std::span<const std::uint8_t>(encoding.pngs[i])
+                                 : std::span<const std::uint8_t>(image->Png);
         if (const auto field = ImageSizeFieldOf(*image)) {
             // Every bitmap is split after its header, which is written with the image size
             // field at 0 (a copy only where the bytes have it otherwise).

@@ -10,29 +10,49 @@ namespace {
 // A picture that comes back from its encoding as it was keeps being shared with the document,
 // so a save does not hold a second copy of every picture. Only a record in the state a fresh
 // decoding leaves it (no palette worked out yet) can stand in for that decoding.
-void ShareUnchangedImage(const TKExIcon& source, TKExIcon& copy)
+void ShareUnchangedImages(const TKExIcon& source, TKExIcon& copy)
 {
-    if (source.ImageIndex() < 0 || source.ImageIndex() >= source.ImageCount() ||
-        copy.ImageCount() != 1)
+    if (source.ImageCount() != copy.ImageCount())
         return;
-    const ImagePtr& original = source.Images()[static_cast<std::size_t>(source.ImageIndex())];
-    const TKExIconImage& fresh = copy.Image();
-    if (original->PaletteReady || fresh.PaletteReady || original->Palette || fresh.Palette ||
-        original->IsIcon != fresh.IsIcon || original->Width != fresh.Width ||
-        original->Height != fresh.Height || original->PixelFormat != fresh.PixelFormat ||
-        original->IsPng != fresh.IsPng || !SameWrittenBytes(*original, fresh))
-        return;
-    copy.ReplaceWithImage(original);
+    for (int i = 0; i < copy.ImageCount(); ++i) {
+        const ImagePtr& original = source.Images()[static_cast<std::size_t>(i)];
+        const TKExIconImage& fresh = *copy.Images()[static_cast<std::size_t>(i)];
+        if (original->PaletteReady || fresh.PaletteReady || original->Palette || fresh.Palette ||
+            original->IsIcon != fresh.IsIcon || original->Width != fresh.Width ||
+            original->Height != fresh.Height || original->PixelFormat != fresh.PixelFormat ||
+            original->IsPng != fresh.IsPng ||
+            (i > 0 &&
+             (original->HotspotX != fresh.HotspotX || original->HotspotY != fresh.HotspotY)) ||
+            !SameWrittenBytes(*original, fresh))
+            return;
+    }
+    const Hotspot hotspot = copy.ImageHotspot(0);
+    const int index = copy.ImageIndex();
+    const TColor key = copy.TransparentColor;
+    copy.Assign(source);
+    copy.TransparentColor = key;
+    copy.SetImageIndex(index);
+    copy.SetImageHotspot(0, hotspot);
 }
 
 } // namespace
+
+std::optional<Hotspot> ChangedHotspot(const TKAniCur& document, Hotspot typed)
+{
+    if (typed == Hotspot{document.HotspotX(), document.HotspotY()})
+        return std::nullopt;
+    return typed;
+}
 
 std::vector<std::unique_ptr<TKExIcon>> StepFrameCopies(const TKAniCur& document)
 {
     std::vector<std::unique_ptr<TKExIcon>> frames;
     for (int s = 0; s < document.StepCount(); ++s) {
         auto frame = std::make_unique<TKExIcon>();
-        frame->Assign(document.StepFrame(s));
+        const TKExIcon& source = document.StepFrame(s);
+        frame->Assign(source);
+        frame->HotspotX = source.HotspotX;
+        frame->HotspotY = source.HotspotY;
         frame->CursorMode = true;
         frame->Rate = document.StepRate(s);
         frames.push_back(std::move(frame));
@@ -41,8 +61,9 @@ std::vector<std::unique_ptr<TKExIcon>> StepFrameCopies(const TKAniCur& document)
 }
 
 std::unique_ptr<TKAniCur> BuildSavedDocument(const TKAniCur& document, const std::string& title,
-                                             const std::string& author, std::uint16_t hotspotX,
-                                             std::uint16_t hotspotY, const ProgressFn& progress)
+                                             const std::string& author,
+                                             std::optional<Hotspot> hotspot,
+                                             const ProgressFn& progress)
 {
     auto saved = std::make_unique<TKAniCur>();
     saved->Title = title;
@@ -67,14 +88,14 @@ std::unique_ptr<TKAniCur> BuildSavedDocument(const TKAniCur& document, const std
             MemoryStream encoding;
             document.StepFrame(step).SaveToStream(encoding);
             encoding.SetPosition(0);
-            frame->LoadFrameFromStream(encoding);
-            ShareUnchangedImage(document.StepFrame(step), *frame);
+            frame->LoadFrameFromStream(encoding, &document.StepFrame(step));
+            ShareUnchangedImages(document.StepFrame(step), *frame);
             copies.emplace(index, frame.get());
         }
         frame->Rate = document.StepRate(step);
         saved->AddFrame(std::move(frame));
     }
-    saved->Pack(hotspotX, hotspotY);
+    saved->Pack(hotspot);
     if (progress)
         progress(steps, steps);
     return saved;

@@ -1,5 +1,6 @@
 #include "imaging/document_rebuild.h"
 
+#include "document/saved_document.h"
 #include "imaging/frame_access.h"
 #include "imaging/median_cut.h"
 
@@ -34,6 +35,9 @@ std::unique_ptr<TKExIcon> ChangeEveryImage(const TKExIcon& frame, int step, TCol
         else
             result->AddImage(changed->Images()[static_cast<std::size_t>(changed->ImageIndex())]);
     }
+    // Changes keep each image's hotspot where it was, as they keep the frame's.
+    for (int image = 0; image < std::min(result->ImageCount(), frame.ImageCount()); ++image)
+        result->SetImageHotspot(image, frame.ImageHotspot(image));
     result->SetImageIndex(frame.ImageIndex());
     return result;
 }
@@ -104,7 +108,7 @@ std::unique_ptr<TKAniCur> RebuildDocument(const TKAniCur& document,
         if (progress)
             progress(step + 1, steps);
     }
-    result->Pack(properties.hotspotX, properties.hotspotY);
+    result->Pack(ChangedHotspot(document, {properties.hotspotX, properties.hotspotY}));
     return result;
 }
 

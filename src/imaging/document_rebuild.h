@@ -12,7 +12,8 @@
 namespace quillaby {
 
 // What a whole-document change writes besides the frames: the Properties page's texts and the
-// hotspot. One struct, so the two texts and the two coordinates cannot be passed swapped.
+// hotspot, which sets every frame's only when it differs from the document's. One struct, so
+// the two texts and the two coordinates cannot be passed swapped.
 struct DocumentProperties
 {
     std::string title;

@@ -96,6 +96,8 @@ std::unique_ptr<TKExIcon> CopyFrame(const TKExIconCursor& frame)
 {
     auto copy = std::make_unique<TKExIcon>();
     copy->Assign(frame);
+    copy->HotspotX = frame.HotspotX;
+    copy->HotspotY = frame.HotspotY;
     return copy;
 }
 

@@ -40,7 +40,7 @@ Bitmap FromBitmap32(const Bitmap32& argb);
 
 // An empty frame image of the size and format, ready to be assigned a picture.
 std::unique_ptr<TKExIcon> NewFrame(int width, int height, PixelFormat format);
-// A frame image sharing the frame's picture and key colour.
+// A frame image sharing the frame's pictures, key colour and hotspots.
 std::unique_ptr<TKExIcon> CopyFrame(const TKExIconCursor& frame);
 
 } // namespace quillaby

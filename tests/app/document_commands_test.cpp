@@ -8,6 +8,7 @@
 #include "platform/png_codec.h"
 
 #include "../imaging/test_frames.h"
+#include "support/documents.h"
 #include "support/recording_prompts.h"
 #include "support/temporary_folder.h"
 
@@ -271,7 +272,7 @@ TEST_F(CommandsTest, FilesAreKnownByTheirContentBeforeTheirName)
     EXPECT_EQ(DetectFileKind(Path("absent.gif")), FileKind::AnimatedGif);
 }
 
-TEST(LoadWarnings, NameTheFramesAndSizesInFewLines)
+TEST(LoadWarnings, NameTheFramesInFewLinesAndNotTheSizesEveryFrameKeeps)
 {
     const ImageSize s32{32, 32}, s48{48, 48}, s64{64, 64};
     const struct
@@ -279,19 +280,12 @@ TEST(LoadWarnings, NameTheFramesAndSizesInFewLines)
         AniLoadReport report;
         std::vector<std::string> expected;
     } cases[] = {
-        {{{{s32}, {s32}}, {}}, {}},
-        {{{{s32}, {s32, s48, s64}}, {}},
-         {"frame 1 holds 32x32, 48x48 and 64x64: only 32x32 is kept"}},
-        {{{{s48, s32}, {s48, s32}, {s48, s32}, {s32}, {s48, s32}}, {}},
-         {"frames 0-2 and 4 hold 48x48 and 32x32: only 48x48 is kept"}},
-        {{{{s32, s48}, {s32, s64}, {s32, s48}}, {}},
-         {"frames 0 and 2 hold 32x32 and 48x48: only 32x32 is kept",
-          "frame 1 holds 32x32 and 64x64: only 32x32 is kept"}},
-        {{{{s32}, {s32}, {s32}}, {2}}, {"frame 2 could not be read and shows the error frame"}},
-        {{{}, {5, 2}}, {"frames 2 and 5 could not be read and show the error frame"}},
-        {{{{s32, s48}}, {0, 1, 2, 3, 7}},
-         {"frame 0 holds 32x32 and 48x48: only 32x32 is kept",
-          "frames 0-3 and 7 could not be read and show the error frame"}},
+        {{{{s32}, {s32, s48, s64}}, {}, {}}, {}},
+        {{{{s32}, {s32}, {s32}}, {2}, {}}, {"frame 2 could not be read and shows the error frame"}},
+        {{{}, {5, 2}, {}}, {"frames 2 and 5 could not be read and show the error frame"}},
+        {{{{s32, s48}}, {}, {{0, 1}, {1, 2}, {2, 1}}},
+         {"frames 0 and 2 each lost 1 image that could not be read",
+          "frame 1 lost 2 images that could not be read"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.empty() ? "nothing lost" : c.expected.front());
@@ -301,16 +295,27 @@ TEST(LoadWarnings, NameTheFramesAndSizesInFewLines)
 
 TEST(LoadWarnings, TheSessionKeepsThemAndShowsThemOnOpen)
 {
-    const fs::path file = fs::path(QUILLABY_CORPUS_DIR) / "ani/woodpig-busy.ani";
-    if (!fs::exists(file))
-        GTEST_SKIP() << "corpus not present";
+    // A frame whose second image cannot be read keeps its first.
+    test::TemporaryFolder dir;
+    auto frame = test::SampleFrame(pf32bit);
+    auto broken = std::make_shared<TKExIconImage>(frame->Image());
+    broken->Data = std::vector<std::uint8_t>(60, 0x11);
+    frame->AddImage(broken);
+    frame->CursorMode = true;
+    TKAniCur doc;
+    doc.AddFrame(std::move(frame));
+    doc.Pack(std::nullopt);
+    const std::string path = (dir / "broken.ani").string();
+    doc.SaveToFile(path);
+
     test::RecordingPrompts prompts;
     DocumentSession session(prompts);
-    ASSERT_TRUE(session.OpenNamedFile(file.string()));
-    const std::string text = "frames 0-20 hold 32x32 and 64x64: only 32x32 is kept";
+    ASSERT_TRUE(session.OpenNamedFile(path));
+    const std::string text = "frame 0 lost 1 image that could not be read";
     EXPECT_EQ(session.OpenWarnings(), std::vector<std::string>{text});
     ASSERT_EQ(prompts.statuses.size(), 1u);
     EXPECT_EQ(prompts.statuses[0], std::make_pair(text, true));
+    EXPECT_EQ(session.Document().Frames[0]->ImageCount(), 1);
     // A document the program built itself has nothing to warn about.
     session.NewCursor();
     EXPECT_TRUE(session.OpenWarnings().empty());

@@ -244,23 +244,27 @@ TEST_F(CliConventions, TitlesComeOutAsUtf8WhateverTheirEncoding)
     }
 }
 
-TEST(CliWarnings, ExtraSizesArePrintedEvenWhenQuietAndListedInInfo)
+TEST(CliWarnings, EverySizeIsKeptWithoutWarningAndListedInInfo)
 {
     const std::string file = CorpusFile("ani/woodpig-busy.ani");
     if (!fs::exists(file))
         GTEST_SKIP() << "corpus not present";
     TemporaryFolder dir;
-    const CliResult r = RunCli({"convert", file, (dir / "o.ani").string(), "--quiet"});
+    const std::string out = (dir / "o.ani").string();
+    const CliResult r = RunCli({"convert", file, out, "--quiet"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, file + ": warning: frames 0-20 hold 32x32 and 64x64: only 32x32 is kept\n");
+    EXPECT_EQ(r.err, "");
 
-    const CliResult info = RunCli({"info", file});
-    ASSERT_EQ(info.exitCode, 0) << info.err;
-    const nlohmann::json json = JsonOf(info);
-    EXPECT_EQ(json["frame_sizes"][0], nlohmann::json({"32x32", "64x64"}));
-    EXPECT_EQ(json["warnings"],
-              nlohmann::json({"frames 0-20 hold 32x32 and 64x64: only 32x32 is kept"}));
+    for (const std::string& path : {file, out}) {
+        SCOPED_TRACE(path);
+        const CliResult info = RunCli({"info", path});
+        ASSERT_EQ(info.exitCode, 0) << info.err;
+        const nlohmann::json json = JsonOf(info);
+        EXPECT_EQ(json["frame_sizes"][0], nlohmann::json({"32x32", "64x64"}));
+        EXPECT_EQ(json["sizes"], nlohmann::json({"32x32", "64x64"}));
+        EXPECT_EQ(json["warnings"], nlohmann::json::array());
+    }
 }
 
 } // namespace

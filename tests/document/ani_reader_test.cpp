@@ -339,8 +339,9 @@ TEST(AniReader, ReportsEveryImageOfEachFrameAndTheFramesReplacedByTheErrorFrame)
         {{32, 32}, {16, 16}, {48, 40}}, {{9, 8}}, {{32, 32}}};
     EXPECT_EQ(doc.LoadReport.FrameSizes, sizes);
     EXPECT_EQ(doc.LoadReport.ErrorFrames, std::vector<int>{1});
-    EXPECT_EQ(doc.Frames[0]->ImageCount(), 1);
-    EXPECT_EQ(doc.Frames[0]->Image().Data, SmallPicture()); // the first image is the one kept
+    ASSERT_EQ(doc.Frames[0]->ImageCount(), 3); // every image is kept
+    EXPECT_EQ(doc.Frames[0]->Image().Data, SmallPicture());
+    EXPECT_EQ(doc.Frames[0]->SizeOf(2), (ImageSize{48, 40}));
 
     // Entries claiming more bytes than the frame holds are not images it has: the report lists
     // only those that fit, however many the directory counts.

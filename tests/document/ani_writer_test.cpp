@@ -152,11 +152,13 @@ TEST(AniWriter, PackDoesNotMergeEqualPicturesWithDifferentCursorSettings)
         const char* what;
         bool cursorA, cursorB;
         std::uint16_t hotspotA, hotspotB;
+        std::optional<Hotspot> packedWith;
         int framesAfter;
     } rows[] = {
-        {"same settings: merged", false, false, 0, 0, 1},
-        {"one in cursor mode", false, true, 0, 0, 2},
-        {"different hotspots", true, true, 1, 2, 2},
+        {"same settings: merged", false, false, 0, 0, Hotspot{}, 1},
+        {"one in cursor mode", false, true, 0, 0, Hotspot{}, 2},
+        {"different hotspots", true, true, 1, 2, std::nullopt, 2},
+        {"different hotspots, both given one: merged", true, true, 1, 2, Hotspot{3, 3}, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -169,7 +171,7 @@ TEST(AniWriter, PackDoesNotMergeEqualPicturesWithDifferentCursorSettings)
         b->HotspotX = row.hotspotB;
         doc.AddFrame(std::move(a));
         doc.AddFrame(std::move(b));
-        doc.Pack(0, 0);
+        doc.Pack(row.packedWith);
         EXPECT_EQ(doc.FrameCount(), row.framesAfter);
         EXPECT_EQ(doc.Sequence.size(), row.framesAfter == 1 ? 2u : 0u);
     }

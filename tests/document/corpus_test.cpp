@@ -114,6 +114,8 @@ void ExpectSameSteps(const TKAniCur& original, const TKAniCur& saved)
         EXPECT_EQ(after.Width(), before.Width());
         EXPECT_EQ(after.Height(), before.Height());
         EXPECT_TRUE(after.Pixels() == before.Pixels());
+        // Every image, its size, hotspot and bytes.
+        EXPECT_EQ(saved.StepFrame(step).Encode(), original.StepFrame(step).Encode());
     }
 }
 
@@ -122,7 +124,7 @@ void ExpectSameSteps(const TKAniCur& original, const TKAniCur& saved)
 void ExpectSavePathKeepsTheSteps(const TKAniCur& doc)
 {
     try {
-        auto saved = BuildSavedDocument(doc, doc.Title, doc.Author, doc.HotspotX(), doc.HotspotY());
+        auto saved = BuildSavedDocument(doc, doc.Title, doc.Author, std::nullopt);
         MemoryStream stream;
         saved->SaveToStream(stream);
         stream.SetPosition(0);
@@ -173,8 +175,7 @@ TEST(Corpus, SavePathSharesThePicturesItDoesNotChange)
         GTEST_SKIP() << "no corpus at " << QUILLABY_CORPUS_DIR;
     TKAniCur doc;
     doc.LoadFromFile(file.string());
-    const auto saved =
-        BuildSavedDocument(doc, doc.Title, doc.Author, doc.HotspotX(), doc.HotspotY());
+    const auto saved = BuildSavedDocument(doc, doc.Title, doc.Author, std::nullopt);
     ASSERT_EQ(saved->StepCount(), doc.StepCount());
     for (int step = 0; step < doc.StepCount(); ++step) {
         SCOPED_TRACE(step);
@@ -190,9 +191,11 @@ TEST(Corpus, PngFramesShowThePixelsOfTheirPng)
         int frames;
         int side;
         std::uint64_t hash;
+        // Frames of several images keep each as it came; a one-image frame becomes a bitmap.
+        bool keptAsPng = false;
     };
     const Row rows[] = {
-        {"kheel-working_in_background.ani", 4, 32, 0x0e64d4f6d1f53825ull},
+        {"kheel-working_in_background.ani", 4, 32, 0x0e64d4f6d1f53825ull, true},
         {"knights-diderich-link.ani", 6, 256, 0x1061e206760077abull},
         {"knights-diderich-vert.ani", 6, 256, 0x88c979981bce3811ull},
         {"twilight-wait.ani", 23, 32, 0x122554ac2836b42full},
@@ -229,7 +232,7 @@ TEST(Corpus, PngFramesShowThePixelsOfTheirPng)
         TKAniCur back;
         back.LoadFromStream(saved);
         for (const auto& frame : back.Frames)
-            EXPECT_EQ(Get32(frame->Image().Data, 0), 40u) << "written as a bitmap";
+            EXPECT_EQ(frame->Image().IsPng, row.keptAsPng);
         EXPECT_EQ(hashFrames(back), row.hash);
     }
 }

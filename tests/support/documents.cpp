@@ -62,6 +62,18 @@ std::unique_ptr<TKExIcon> PictureFrame(int picture, int side, std::uint32_t rate
     return SampleFrame(format, side, rate, picture);
 }
 
+std::unique_ptr<TKExIcon> SizedFrame(int picture, const std::vector<int>& sides, PixelFormat format,
+                                     const std::vector<Hotspot>& hotspots, std::uint32_t rate)
+{
+    auto frame = PictureFrame(picture, sides.at(0), rate, format);
+    for (std::size_t i = 1; i < sides.size(); ++i)
+        frame->AddImage(PictureFrame(picture, sides[i], rate, format)->Images()[0]);
+    for (std::size_t i = 0; i < hotspots.size() && i < sides.size(); ++i)
+        frame->SetImageHotspot(static_cast<int>(i), hotspots[i]);
+    frame->CursorMode = true;
+    return frame;
+}
+
 std::unique_ptr<TKAniCur> Reopened(std::vector<std::unique_ptr<TKExIcon>> frames,
                                    std::uint16_t hotspotX, std::uint16_t hotspotY,
                                    const std::string& title, const std::string& author)

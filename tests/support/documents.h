@@ -45,6 +45,13 @@ std::unique_ptr<TKExIcon> SampleFrame(PixelFormat format, int size = 32, std::ui
 std::unique_ptr<TKExIcon> PictureFrame(int picture, int side, std::uint32_t rate,
                                        PixelFormat format = pf32bit);
 
+// Picture number `picture` at every side, one image a side in that order, with the hotspots
+// given (image by image; missing ones are 0).
+std::unique_ptr<TKExIcon> SizedFrame(int picture, const std::vector<int>& sides,
+                                     PixelFormat format = pf32bit,
+                                     const std::vector<Hotspot>& hotspots = {},
+                                     std::uint32_t rate = 10);
+
 // Packs the frames into a document with the hotspot, writes it and reads it back, as every
 // document the application holds has been.
 std::unique_ptr<TKAniCur> Reopened(std::vector<std::unique_ptr<TKExIcon>> frames,
