@@ -7,7 +7,6 @@
 #include "platform/errors.h"
 #include "platform/png_codec.h"
 
-#include "../imaging/test_frames.h"
 #include "support/documents.h"
 #include "support/recording_prompts.h"
 #include "support/temporary_folder.h"
@@ -190,9 +189,8 @@ TEST_F(CommandsTest, SoftEdgesShowTheirOwnColourOrNothingInFramesWithoutAlpha)
             frame = NewFrame(32, 32, pf32bit);
             frame->FromBitmap32(source);
         } else {
-            frame = test::MakeFrame(c.format, 32, 32, [](int, int) {
-                return std::optional<Color32>(test::Opaque(clWhite));
-            });
+            frame =
+                test::MakeFrame(c.format, 32, 32, [](int, int) { return test::Opaque(clWhite); });
         }
         frame->Rate = 10;
         document.AddFrame(std::move(frame));
