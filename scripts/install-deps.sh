@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache clang-format
     clang libclang-rt-14-dev
     zlib1g-dev libpng-dev libxxhash-dev libstb-dev
-    libgif-dev libimagequant-dev libjpeg62-turbo-dev libpugixml-dev nlohmann-json3-dev qt6-base-dev
+    libgif-dev libimagequant-dev libarchive-dev libjpeg62-turbo-dev libpugixml-dev nlohmann-json3-dev qt6-base-dev
     ffmpeg python3-pil giflib-tools icoutils imagemagick
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -99,5 +99,34 @@ ln -s "$watched/keep" "$work/case/out/install.inf"
 ln -s "$watched/new" "$work/case/out/pointer.cur"
 row "export-windows over links leading out" build "$cli" theme export-windows "$work/case/theme" "$work/case/out"
 
+# Archives: entries that would land outside the folder they are unpacked into, and a bomb.
+packed() {
+    python3 - "$work/case/in.tar.gz" "$@" <<'PY'
+import io, sys, tarfile
+with tarfile.open(sys.argv[1], "w:gz") as tar:
+    for spec in sys.argv[2:]:
+        kind, name, _, rest = spec.partition(":")[0], *spec.partition(":")[2].partition("=")
+        info = tarfile.TarInfo(name)
+        if kind == "link":
+            info.type, info.linkname = tarfile.SYMTYPE, rest
+            tar.addfile(info)
+        elif kind == "zeros":
+            info.size = int(rest)
+            tar.addfile(info, io.BufferedReader(open("/dev/zero", "rb")))
+        else:
+            data = rest.encode()
+            info.size = len(data)
+            tar.addfile(info, io.BytesIO(data))
+PY
+}
+fresh; packed "file:../../watched/evil=x" "file:Kiwi/index.theme=[Icon Theme]"
+row "archive entry through .." refuse env HOME="$work/case/home" "$cli" theme install "$work/case/in.tar.gz"
+fresh; packed "link:Kiwi/w=$watched" "file:Kiwi/w/evil=x"
+row "archive entry beneath a link leading out" refuse env HOME="$work/case/home" "$cli" theme install "$work/case/in.tar.gz"
+fresh; packed "file:Kiwi/index.theme=[Icon Theme]" "link:Kiwi/cursors/left_ptr=$watched/keep"
+row "archive link leading out (left out)" build env HOME="$work/case/home" "$cli" theme install "$work/case/in.tar.gz"
+fresh; packed "zeros:Kiwi/cursors/left_ptr=$((300 << 20))"
+row "archive entry of 300 MB of zeros" refuse "$cli" theme export-windows "$work/case/in.tar.gz" "$work/case/out"
+
 echo "$failures failed"
 [ "$failures" = 0 ]

@@ -7,7 +7,7 @@ set -euo pipefail
 build="${1:-build}"
 json="$(mktemp)"
 trap 'rm -f "$json"' EXIT
-nice -n 10 "$build/bench/sizes_bench" --benchmark_format=json --benchmark_min_time=0.3s >"$json"
+nice -n 10 "$build/bench/sizes_bench" --benchmark_format=json --benchmark_min_time=0.3 >"$json"
 python3 - "$json" <<'PY'
 import json, sys
 runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}

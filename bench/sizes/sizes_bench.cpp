@@ -13,7 +13,12 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace quillaby {
@@ -64,25 +69,39 @@ CursorFile(const std::vector<std::pair<int, std::vector<std::uint8_t>>>& images)
     return out;
 }
 
+void AddChunk(std::vector<std::uint8_t>& out, const char* id, const std::vector<std::uint8_t>& data)
+{
+    out.insert(out.end(), id, id + 4);
+    std::uint8_t size[4];
+    PutU32(size, static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), size, size + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() & 1)
+        out.push_back(0);
+}
+
 // The .ani bytes of kSteps distinct frames holding the sides given; `pngFrom` and larger sides
-// are PNG images.
+// are PNG images. Written here, not by the writer, so a one-image frame keeps its PNG as files
+// from elsewhere do.
 std::vector<std::uint8_t> Cursor(const std::vector<int>& sides, int pngFrom)
 {
-    TKAniCur document;
+    std::vector<std::uint8_t> frames = {'f', 'r', 'a', 'm'};
     for (int step = 0; step < kSteps; ++step) {
         std::vector<std::pair<int, std::vector<std::uint8_t>>> images;
         for (int side : sides)
             images.emplace_back(side, ImageBytes(step, side, side >= pngFrom));
-        MemoryStream in(CursorFile(images));
-        auto frame = std::make_unique<TKExIcon>();
-        frame->LoadFrameFromStream(in);
-        frame->Rate = 5;
-        document.AddFrame(std::move(frame));
+        AddChunk(frames, "icon", CursorFile(images));
     }
-    document.Pack(std::nullopt);
-    MemoryStream out;
-    document.SaveToStream(out);
-    return out.TakeBytes();
+    std::vector<std::uint8_t> header(36, 0);
+    const std::uint32_t fields[9] = {36, kSteps, kSteps, 0, 0, 0, 1, 5, 1};
+    for (int i = 0; i < 9; ++i)
+        PutU32(header.data() + 4 * i, fields[i]);
+    std::vector<std::uint8_t> content = {'A', 'C', 'O', 'N'};
+    AddChunk(content, "anih", header);
+    AddChunk(content, "LIST", frames);
+    std::vector<std::uint8_t> file;
+    AddChunk(file, "RIFF", content);
+    return file;
 }
 
 void OpenAndSave(benchmark::State& state, const std::vector<int>& sides, int pngFrom)
@@ -128,4 +147,16 @@ BENCHMARK(BM_ThreeSizesPng)->Unit(benchmark::kMicrosecond);
 } // namespace
 } // namespace quillaby
 
-BENCHMARK_MAIN();
+// Each iteration frees what the next allocates again; glibc would hand it back to the system
+// every time, and the page faults would swamp what is measured.
+int main(int argc, char** argv)
+{
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+#endif
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,9 +1,13 @@
 #include "app/document_commands.h"
 
 #include "imaging/document_rebuild.h"
+#include "imaging/frame_access.h"
+#include "imaging/frame_resize.h"
 #include "import/image_import.h"
 #include "import/import_model.h"
 #include "platform/file_names.h"
+
+#include <algorithm>
 
 namespace quillaby {
 namespace {
@@ -74,10 +78,11 @@ std::unique_ptr<TKAniCur> ColorDepthChanged(const TKAniCur& document,
 std::unique_ptr<TKAniCur> CursorSizeChanged(const TKAniCur& document,
                                             const DocumentProperties& properties,
                                             const FrameSizeOptions& options,
-                                            const ProgressFn& progress)
+                                            const ProgressFn& progress,
+                                            std::optional<ImageSize> reference)
 {
     return ChangeDocumentSize(document, properties, options, FindUnusedDocumentColor(document),
-                              progress);
+                              progress, reference);
 }
 
 std::unique_ptr<TKAniCur> OperationApplied(const TKAniCur& document,
@@ -110,8 +115,8 @@ void ChangeColorDepth(DocumentSession& session, const ColorDepthOptions& options
 void ChangeCursorSize(DocumentSession& session, const FrameSizeOptions& options)
 {
     WithProgress(session, [&](const ProgressFn& progress) {
-        const auto changed =
-            CursorSizeChanged(session.Document(), session.editing.Properties(), options, progress);
+        const auto changed = CursorSizeChanged(session.Document(), session.editing.Properties(),
+                                               options, progress, session.ChosenSize());
         session.ChangeDocument(*changed, texts::kModifyCursorSize);
     });
 }
@@ -146,6 +151,108 @@ void AppendPicture(DocumentSession& session, const ImportPictureOptions& options
     auto frames = session.StepFrames();
     frames.push_back(std::move(frame));
     session.CommitDocument(std::move(frames), texts::kImportPicture);
+}
+
+std::string SizeName(ImageSize size)
+{
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+namespace {
+
+std::string SizesText(const TKAniCur& document)
+{
+    std::string text;
+    for (const ImageSize& size : document.Sizes())
+        text += (text.empty() ? "" : ", ") + SizeName(size);
+    return text;
+}
+
+void RequireSize(const TKAniCur& document, ImageSize size)
+{
+    const auto sizes = document.Sizes();
+    if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+        throw InvalidChoice("the cursor holds no " + SizeName(size) +
+                            " image (its sizes: " + SizesText(document) + ")");
+}
+
+// The smallest image at least as large both ways, else the largest.
+int SourceImage(const TKExIconCursor& frame, ImageSize size)
+{
+    const auto area = [&](int i) {
+        return static_cast<long>(frame.SizeOf(i).width) * frame.SizeOf(i).height;
+    };
+    int larger = -1, largest = 0;
+    for (int i = 0; i < frame.ImageCount(); ++i) {
+        const ImageSize s = frame.SizeOf(i);
+        if (s.width >= size.width && s.height >= size.height &&
+            (larger < 0 || area(i) < area(larger)))
+            larger = i;
+        if (area(i) > area(largest))
+            largest = i;
+    }
+    return larger >= 0 ? larger : largest;
+}
+
+} // namespace
+
+void AddSize(DocumentSession& session, ImageSize size)
+{
+    if (size.width < 1 || size.height < 1 || size.width > 256 || size.height > 256)
+        throw InvalidChoice("a size is 1 to 256 pixels a side, not " + SizeName(size));
+    auto frames = session.StepFrames();
+    const TColor key = FindUnusedDocumentColor(session.Document());
+    bool added = false;
+    for (auto& frame : frames) {
+        if (frame->FindImage(size) >= 0)
+            continue;
+        const int source = SourceImage(*frame, size);
+        auto one = ImageOf(*frame, source);
+        one->TransparentColor = key;
+        const auto made = ResizeFrameTo(*one, size, ResizeOption::Stretch);
+        frame->AddImage(made->Images()[static_cast<std::size_t>(made->ImageIndex())]);
+        frame->SetImageHotspot(frame->ImageCount() - 1, ScaledHotspot(frame->ImageHotspot(source),
+                                                                      frame->SizeOf(source), size));
+        added = true;
+    }
+    if (!added)
+        throw Error("the cursor holds " + SizeName(size) + " already");
+    session.CommitDocument(std::move(frames), "Add size");
+}
+
+void RemoveSize(DocumentSession& session, ImageSize size)
+{
+    RequireSize(session.Document(), size);
+    auto frames = session.StepFrames();
+    for (std::size_t step = 0; step < frames.size(); ++step) {
+        TKExIcon& frame = *frames[step];
+        const int index = frame.FindImage(size);
+        if (index < 0)
+            continue;
+        if (frame.ImageCount() == 1)
+            throw Error(session.Document().Sizes().size() == 1
+                            ? "the cursor's last size cannot be removed"
+                            : "step " + std::to_string(step) + " holds no other size than " +
+                                  SizeName(size));
+        frame.RemoveImage(index);
+    }
+    session.CommitDocument(std::move(frames), "Remove size");
+}
+
+std::unique_ptr<TKAniCur> DocumentAtSize(const TKAniCur& document, ImageSize size)
+{
+    RequireSize(document, size);
+    auto result = std::make_unique<TKAniCur>();
+    result->Title = document.Title;
+    result->Author = document.Author;
+    for (int step = 0; step < document.StepCount(); ++step) {
+        const TKExIcon& frame = document.StepFrame(step);
+        auto one = ImageOf(frame, frame.NearestImage(size));
+        one->Rate = document.StepRate(step);
+        result->AddFrame(std::move(one));
+    }
+    result->Pack(std::nullopt);
+    return result;
 }
 
 std::string ExportDocument(const DocumentSession& session, const ExportOptions& options,

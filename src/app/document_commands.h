@@ -34,7 +34,8 @@ inline constexpr const char* kImportPicture = "Import picture";
 
 // "Modify Color Depth": every step converted.
 void ChangeColorDepth(DocumentSession& session, const ColorDepthOptions& options);
-// "Modify Cursor Size": every step resized; the hotspot stays where it is.
+// "Modify Cursor Size": every step resized, the chosen size to the asked size and every other by
+// the same factor; the hotspot stays where it is.
 void ChangeCursorSize(DocumentSession& session, const FrameSizeOptions& options);
 
 struct OperationOptions
@@ -55,7 +56,8 @@ std::unique_ptr<TKAniCur> ColorDepthChanged(const TKAniCur& document,
 std::unique_ptr<TKAniCur> CursorSizeChanged(const TKAniCur& document,
                                             const DocumentProperties& properties,
                                             const FrameSizeOptions& options,
-                                            const ProgressFn& progress);
+                                            const ProgressFn& progress,
+                                            std::optional<ImageSize> reference = std::nullopt);
 std::unique_ptr<TKAniCur> OperationApplied(const TKAniCur& document,
                                            const DocumentProperties& properties,
                                            const OperationOptions& options,
@@ -69,6 +71,19 @@ struct ImportPictureOptions
 };
 // A frame from a picture file appended after the last step, in the cursor's size and format.
 void AppendPicture(DocumentSession& session, const ImportPictureOptions& options);
+
+// "Add size...": every frame without an image of the size gets one, rendered from its nearest
+// larger image (else its largest) by the filtered rescale, with that image's hotspot scaled.
+// One undo step; refused (InvalidChoice) when every frame holds the size already.
+void AddSize(DocumentSession& session, ImageSize size);
+// "Remove size": every image of the size goes; the others keep their bytes. One undo step;
+// refused when no frame holds the size or a frame holds no other.
+void RemoveSize(DocumentSession& session, ImageSize size);
+// The document with one image a frame, the image of `size` (a frame without it: its nearest),
+// for formats that hold one picture a step; refused when no frame holds the size.
+std::unique_ptr<TKAniCur> DocumentAtSize(const TKAniCur& document, ImageSize size);
+// "32x32"
+std::string SizeName(ImageSize size);
 
 // The document written in an export format; returns the format's success text.
 std::string ExportDocument(const DocumentSession& session, const ExportOptions& options,

@@ -285,6 +285,7 @@ void DocumentSession::OpenAnimatedCursor(OpenSender sender, const std::string& p
     m_loaded = true;
     m_openWarnings = LoadWarnings(*m_document);
     if (!reopen) {
+        chosenSize.reset();
         // A file just opened is unmodified; a reopened conversion is not saved anywhere yet.
         MarkSaved();
         m_savedEditing = editing;
@@ -298,6 +299,7 @@ void DocumentSession::OpenAnimatedCursor(OpenSender sender, const std::string& p
 void DocumentSession::ReplaceDocument(const TKAniCur& document, const std::string& label)
 {
     Commit(Encode(document), label, true);
+    chosenSize.reset();
     m_openWarnings.clear();
     saveFileName = ".ani";
     openFileName = texts::kOpenPattern;
@@ -333,6 +335,20 @@ void DocumentSession::CommitDocument(std::vector<std::unique_ptr<TKExIcon>> fram
 std::vector<std::unique_ptr<TKExIcon>> DocumentSession::StepFrames() const
 {
     return StepFrameCopies(*m_document);
+}
+
+ImageSize DocumentSession::ChosenSize() const
+{
+    if (chosenSize)
+        return *chosenSize;
+    if (m_document->FrameCount() == 0)
+        return {32, 32};
+    return m_document->Frames[0]->SizeOf(0);
+}
+
+int DocumentSession::ChosenImage(const TKExIconCursor& frame) const
+{
+    return chosenSize ? frame.NearestImage(*chosenSize) : 0;
 }
 
 void DocumentSession::GiveTypedHotspot(TKExIcon& frame) const

@@ -90,6 +90,14 @@ public:
     std::string saveFileName;
     // The nominal size an X cursor file opens at (the nearest it holds); unset, the largest.
     std::optional<std::uint32_t> xcursorSize;
+    // The size the window shows and edits, and that a resize takes to the asked size; unset,
+    // each frame's first image. A frame without it shows its nearest image. Opening another
+    // document unsets it.
+    std::optional<ImageSize> chosenSize;
+    // The chosen size, else the document's first.
+    ImageSize ChosenSize() const;
+    // The image of the frame that stands for the chosen size.
+    int ChosenImage(const TKExIconCursor& frame) const;
 
     // The one listener told of every change (the application object).
     void SetListener(ChangeListener* listener) { m_listener = listener; }

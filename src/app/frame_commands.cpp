@@ -51,6 +51,8 @@ int FirstSelected(const StepSelection& selection)
     return *selection.begin();
 }
 
+void AppendImageCopies(Frames& frames, TKExIcon& source, int count);
+
 // A frame made from another takes its hotspot, scaled to each of its sizes.
 void TakeHotspot(TKExIcon& frame, const TKExIconCursor& model)
 {
@@ -58,8 +60,8 @@ void TakeHotspot(TKExIcon& frame, const TKExIconCursor& model)
 }
 
 // A frame that shows nothing: step 0's picture filled with its own bottom-right colour, which
-// is also the key.
-std::unique_ptr<TKExIcon> BlankFrame(const TKExIcon& model)
+// is also the key; one image for each of its sizes.
+std::unique_ptr<TKExIcon> BlankImage(const TKExIcon& model)
 {
     Bitmap drawn;
     model.AssignTo(drawn);
@@ -78,8 +80,29 @@ std::unique_ptr<TKExIcon> BlankFrame(const TKExIcon& model)
     return frame;
 }
 
-// Copies of the step keyed with a colour it does not show, so its transparency survives.
-void AppendCopies(Frames& frames, TKExIcon& source, int count)
+std::unique_ptr<TKExIcon> BlankFrame(const TKExIcon& model)
+{
+    return ForEachImage(model, BlankImage);
+}
+
+// Copies of the step keyed with a colour it does not show, so its transparency survives; each
+// of its sizes is copied on its own.
+void AppendCopies(Frames& frames, TKExIcon& frame, int count)
+{
+    std::vector<Frames> copies(static_cast<std::size_t>(count));
+    for (int image = 0; image < frame.ImageCount(); ++image) {
+        const auto one = ImageOf(frame, image);
+        Frames made;
+        AppendImageCopies(made, *one, count);
+        for (int i = 0; i < count; ++i)
+            copies[static_cast<std::size_t>(i)].push_back(
+                std::move(made[static_cast<std::size_t>(i)]));
+    }
+    for (Frames& images : copies)
+        frames.push_back(JoinImages(std::move(images)));
+}
+
+void AppendImageCopies(Frames& frames, TKExIcon& source, int count)
 {
     source.TransparentColor = clFuchsia;
     Bitmap drawn;
@@ -104,6 +127,17 @@ void AppendCopies(Frames& frames, TKExIcon& source, int count)
         TakeHotspot(*copy, source);
         frames.push_back(std::move(copy));
     }
+}
+
+// The same sizes, in any order.
+bool SameSizes(std::vector<ImageSize> a, std::vector<ImageSize> b)
+{
+    const auto order = [](ImageSize x, ImageSize y) {
+        return std::pair(x.width, x.height) < std::pair(y.width, y.height);
+    };
+    std::sort(a.begin(), a.end(), order);
+    std::sort(b.begin(), b.end(), order);
+    return a == b;
 }
 
 // A decimal whole number as typed; nothing for any other text.
@@ -229,6 +263,8 @@ void MergeWithFile(DocumentSession& session, const std::string& path)
         throw Error(texts::kMergeFormats);
     if (mine.GetHeight() != theirs.GetHeight() || mine.GetWidth() != theirs.GetWidth())
         throw Error(texts::kMergeSizes);
+    if (!SameSizes(session.Document().Sizes(), other.Sizes()))
+        throw Error(texts::kMergeSizeSets);
     Frames frames = session.StepFrames();
     for (auto& frame : StepFrameCopies(other))
         frames.push_back(std::move(frame));

@@ -41,6 +41,8 @@ inline constexpr const char* kMergeFormats =
     "In order to be merged, the two animated cursors need to have the same color format.";
 inline constexpr const char* kMergeSizes =
     "In order to be merged, the two animated cursors need to have the same size.";
+inline constexpr const char* kMergeSizeSets =
+    "In order to be merged, the two animated cursors need to hold the same sizes.";
 inline constexpr const char* kSelectContinuously =
     "Frames must be selected continuously in order to apply this operation.";
 inline constexpr const char* kEditingCaption = "Editing frame %u of %u";

@@ -48,7 +48,12 @@ std::unique_ptr<TKExIcon> ImportPictureLike(Prompts& prompts, ProgramOptions* op
         return nullptr;
     // Asked afresh for every picture: only the Program Options keep "Don't ask me again".
     ResizeSetting resize;
-    return BuildImportedFrame(model, like.Image().Width, like.GetHeight(), resize, callbacks);
+    auto frame = BuildImportedFrame(model, like.Image().Width, like.GetHeight(), resize, callbacks);
+    // The picture takes the place of the frame's: it keeps the frame's hotspot.
+    if (frame)
+        frame->SetEveryHotspot(like.ImageHotspot(like.ImageIndex()),
+                               like.SizeOf(like.ImageIndex()));
+    return frame;
 }
 
 } // namespace quillaby

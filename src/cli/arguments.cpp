@@ -83,4 +83,27 @@ Invocation Parse(const CommandEntry& command, const Args& args)
     return invocation;
 }
 
+Args CommandFirst(const Args& args)
+{
+    std::size_t name = 0;
+    while (name < args.size() && args[name].size() > 1 && args[name][0] == '-') {
+        const std::string& arg = args[name];
+        // Help and version answer wherever they stand, so they end the search for the command.
+        if (arg == "--help" || arg == "-h" || arg == "--version")
+            return Args(args.begin() + static_cast<std::ptrdiff_t>(name), args.end());
+        if (arg != "-q" && arg != "--quiet" && arg != "-n" && arg != "--no-clobber")
+            throw UsageError("unknown option before the command: " + arg);
+        ++name;
+    }
+    if (name == args.size())
+        throw UsageError("no command given");
+    Args ordered = {args[name]};
+    // "help" takes a command's name next, and the options change nothing in what it prints.
+    if (args[name] != "help")
+        ordered.insert(ordered.end(), args.begin(),
+                       args.begin() + static_cast<std::ptrdiff_t>(name));
+    ordered.insert(ordered.end(), args.begin() + static_cast<std::ptrdiff_t>(name) + 1, args.end());
+    return ordered;
+}
+
 } // namespace quillaby::cli

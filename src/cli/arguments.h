@@ -29,4 +29,9 @@ struct Invocation
 // Options anywhere among the file names, --opt=value or --opt value, -- ends the options.
 Invocation Parse(const CommandEntry& command, const Args& args);
 
+// The command line with the options every command takes (-q, -n and their long forms) moved
+// from before the command's name to just after it, where Parse reads them; an option before the
+// name that is not one of those is refused.
+Args CommandFirst(const Args& args);
+
 } // namespace quillaby::cli

@@ -96,6 +96,11 @@ int RunConvert(const Invocation& invocation)
         cli.SaveAnimatedCursor(output);
         return 0;
     }
+    // One-picture formats show one image a frame: the one of the size asked.
+    if (const auto size = invocation.Value("--size"); size && *format->extension)
+        cli.session.ChangeDocument(
+            *DocumentAtSize(cli.session.Document(), ParseSizeOption("--size", *size)),
+            "Choose size");
     options.format = format->format;
     options.path = output.PathFor(format->extension);
     const std::string done = Concerning(output.Name(), [&] {

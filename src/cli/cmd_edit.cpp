@@ -138,6 +138,18 @@ Edit PageEdit(const std::string& option, const std::string& value)
             SetFrameLengthText(cli.session, steps, std::to_string(length));
         };
     }
+    if (option == "--add-size" || option == "--remove-size") {
+        const ImageSize size = ParseSizeOption(option, value);
+        const bool add = option == "--add-size";
+        return [size, add](CliSession& cli) {
+            Concerning(cli.name, [&] {
+                if (add)
+                    AddSize(cli.session, size);
+                else
+                    RemoveSize(cli.session, size);
+            });
+        };
+    }
     if (option == "--append")
         return [value](CliSession& cli) {
             Concerning(value, [&] { MergeWithFile(cli.session, value); });

@@ -30,8 +30,12 @@ int RunExportFrame(const Invocation& invocation)
         throw UsageError("export-frame writes .bmp, .jpg, .jpeg, .png, .gif, .psd, .ico or .cur "
                          "files, not " +
                          OutputName(outputArg));
-    if (ext == ".ico" || ext == ".cur")
+    if (ext == ".ico" || ext == ".cur") {
         RefuseOption(invocation, "--background", "does not apply to .ico and .cur output");
+        RefuseOption(invocation, "--size",
+                     "does not apply to .ico and .cur output, which hold "
+                     "every size");
+    }
     EditedFrameSettings settings;
     if (const auto background = invocation.Value("--background"))
         settings.background = ParseColorOption("--background", *background);
@@ -43,6 +47,10 @@ int RunExportFrame(const Invocation& invocation)
     const InputFile input(invocation.files[0]);
     CliSession cli("Reading");
     cli.Open(input);
+    if (const auto size = invocation.Value("--size"))
+        cli.session.ChangeDocument(
+            *DocumentAtSize(cli.session.Document(), ParseSizeOption("--size", *size)),
+            "Choose size");
     const std::string path = output.PathFor(ext);
     Concerning(output.Name(),
                [&] { ExportStep(cli.session, static_cast<int>(*step), settings, path); });

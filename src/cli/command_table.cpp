@@ -43,7 +43,9 @@ const std::vector<CommandEntry>& Commands()
            "the output format when OUTPUT is -: ani, gif, swf, avi or bmp; xcursor names an X "
            "cursor file for any OUTPUT (they carry no extension)"},
           {"--sizes", "N,N...", "xcursor: the nominal sizes to write (default the frame's own)"},
-          {"--size", "N", "X cursor INPUT: the nominal size to read (default the largest)"}},
+          {"--size", "N|WxH",
+           "the image of each frame written into one-picture formats (default the first); for "
+           "an X cursor INPUT, N is also the nominal size read (default the largest)"}},
          RunConvert},
         {"depth",
          "INPUT OUTPUT.ani",
@@ -94,7 +96,10 @@ const std::vector<CommandEntry>& Commands()
           {"--append", "FILE.ani", "append the steps of a cursor of the same format and size"},
           {"--swap", "A,B", "exchange two steps"},
           {"--add-blank", "N", "append N frames that show nothing (1 to 100)"},
-          {"--duplicate", "STEP[xCOUNT]", "append COUNT copies of a step (1 to 100)"}},
+          {"--duplicate", "STEP[xCOUNT]", "append COUNT copies of a step (1 to 100)"},
+          {"--add-size", "N|WxH",
+           "add an image of the size to every frame, rendered from its nearest larger one"},
+          {"--remove-size", "N|WxH", "remove the images of the size (one size must stay)"}},
          RunEdit},
         {"export-frame",
          "INPUT STEP OUTPUT",
@@ -106,24 +111,39 @@ const std::vector<CommandEntry>& Commands()
          true,
          {{"--background", "COLOR", "background of frames without alpha (not for .ico .cur)"},
           {"--format", "EXT",
-           "the output format when OUTPUT is -: bmp, jpg, png, gif, psd, ico or cur"}},
+           "the output format when OUTPUT is -: bmp, jpg, png, gif, psd, ico or cur"},
+          {"--size", "N|WxH",
+           "the image of the frame written (default the first; .ico .cur hold every size)"}},
          RunExportFrame},
         {"theme",
-         "build|install|export-windows ...",
+         "build|install|uninstall|apply|export-windows ...",
          "X cursor themes from Windows cursors and back",
          "theme build FOLDER_OR_INF OUT_DIR: a folder of .ani and .cur files (roles named by its\n"
-         "  install.inf, else guessed from the file names) becomes an X cursor theme in OUT_DIR.\n"
+         "  install.inf, else guessed from the words of the file names) becomes an X cursor theme\n"
+         "  in OUT_DIR; cursors no Windows role draws (grab, copy, zoom-in...) take the nearest\n"
+         "  role's picture.\n"
          "theme install OUT_DIR: copies the theme to ~/.icons/NAME, where X11 and Wayland\n"
          "  clients look for it.\n"
+         "theme uninstall NAME: removes ~/.icons/NAME if this program installed it.\n"
+         "theme apply NAME [--size N]: makes the theme the user's cursor theme: the Inherits=\n"
+         "  line of ~/.icons/default/index.theme, KDE's kcminputrc where KDE is used, and\n"
+         "  GNOME's cursor-theme and cursor-size through gsettings when it is on the PATH.\n"
          "theme export-windows XCURSOR_THEME_DIR OUT_DIR: .ani and .cur files with an\n"
-         "  install.inf.\n",
+         "  install.inf.\n"
+         "A folder given to build, install or export-windows may also come as a .zip or tar\n"
+         "archive (.tar, .tar.gz, .tar.xz ...).\n",
          2,
          3,
          false,
          {{"--name", "NAME", "build: the theme's name (default OUT_DIR's name)"},
           {"--sizes", "N,N...", "build: the nominal sizes to write (default each frame's own)"},
           {"--copies", nullptr, "build: copies instead of symbolic links for the other names"},
-          {"--size", "N", "export-windows: the nominal size to read (default the largest)"}},
+          {"--inherits", "NAME",
+           "build: the theme that gives the cursors this one lacks (default Adwaita; empty for "
+           "none)"},
+          {"--size", "N",
+           "export-windows: the nominal size to read (default the largest); apply: the "
+           "cursor size to set, 1 to 512"}},
          RunTheme},
         {"thumbnail",
          "-s SIZE INPUT OUTPUT.png",
@@ -149,7 +169,7 @@ const CommandEntry* FindCommand(const std::string& name)
 
 std::string GlobalHelp()
 {
-    std::string out = "usage: quillaby-cli COMMAND [options] FILE...\n\n"
+    std::string out = "usage: quillaby-cli [-q] [-n] COMMAND [options] FILE...\n\n"
                       "Create, edit and convert animated mouse cursors (.ani).\n\ncommands:\n";
     for (const CommandEntry& command : Commands()) {
         char line[160];
@@ -161,9 +181,9 @@ std::string GlobalHelp()
            "  --version         the program's version\n"
            "  -q, --quiet       no success line (warnings and errors still print)\n"
            "  -n, --no-clobber  never overwrite an existing output file\n"
-           "Options may stand anywhere among the file names, as --opt VALUE or --opt=VALUE;\n"
-           "-- ends the options. Exit codes: 0 done, 1 an error (its message on stderr, naming\n"
-           "the file it concerns), 2 wrong arguments.\n";
+           "These four may also come before the command. Options may stand anywhere among the\n"
+           "file names, as --opt VALUE or --opt=VALUE; -- ends the options. Exit codes: 0 done,\n"
+           "1 an error (its message on stderr, naming the file it concerns), 2 wrong arguments.\n";
     return out;
 }
 

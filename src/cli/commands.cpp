@@ -50,13 +50,12 @@ std::string Describe(const std::exception& e)
     return DescribeError(e);
 }
 
-int Run(const Args& args)
+int Run(const Args& given)
 {
     const CommandEntry* command = nullptr;
     FailedSubject().clear();
     try {
-        if (args.empty())
-            throw UsageError("no command given");
+        const Args args = CommandFirst(given);
         const std::string& first = args[0];
         if (first == "--version") {
             std::printf("%s %s\n", kProgram, QUILLABY_VERSION);

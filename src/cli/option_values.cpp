@@ -10,8 +10,25 @@ namespace quillaby::cli {
 
 void UseXcursorSize(const Invocation& invocation, DocumentSession& session)
 {
-    if (const auto size = invocation.Value("--size"))
+    // WxH names an image of the document, not a nominal size.
+    if (const auto size = invocation.Value("--size"); size && size->find('x') == std::string::npos)
         session.xcursorSize = ParseIntOption("--size", *size, 1, 0x7FFF);
+}
+
+ImageSize ParseSizeOption(const std::string& option, const std::string& text)
+{
+    const std::size_t x = text.find('x');
+    const auto side = [&](const std::string& part) {
+        const auto value = ParseInteger(part, 1, 256);
+        if (!value)
+            throw UsageError(option + " takes N or WxH, each from 1 to 256, not " + text);
+        return static_cast<int>(*value);
+    };
+    if (x == std::string::npos) {
+        const int n = side(text);
+        return {n, n};
+    }
+    return {side(text.substr(0, x)), side(text.substr(x + 1))};
 }
 
 std::vector<std::uint32_t> XcursorSizesOption(const std::string& text)

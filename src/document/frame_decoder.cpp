@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 #include "platform/stream.h"
 
+#include <algorithm>
+
 namespace quillaby {
 namespace {
 
@@ -101,9 +103,29 @@ void TKExIconCursor::LoadFrameFromStream(Stream& stream, const TKExIconCursor* k
     }
     if (entries.size() > 1) {
         // Several images (the sizes a system picks from by its display's scale): each keeps its
-        // own form and bytes, so a save writes them back as they came.
+        // own form and bytes, so a save writes them back as they came. An entry whose bytes
+        // overlap another's is no image of a real frame; left out, it cannot make one small PNG
+        // be decoded many times over.
+        std::vector<bool> overlapping(entries.size(), false);
+        std::vector<std::size_t> byOffset(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            byOffset[i] = i;
+        std::stable_sort(byOffset.begin(), byOffset.end(), [&](std::size_t a, std::size_t b) {
+            return entries[a].offset < entries[b].offset;
+        });
+        std::uint64_t end = 0;
+        for (std::size_t k = 0; k < byOffset.size(); ++k) {
+            const FrameEntry& e = entries[byOffset[k]];
+            if (k > 0 && e.offset < end && byOffset[k] != 0)
+                overlapping[byOffset[k]] = true;
+            end = std::max<std::uint64_t>(end, std::uint64_t{e.offset} + e.size);
+        }
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const FrameEntry& e = entries[i];
+            if (overlapping[i]) {
+                ++SkippedImages;
+                continue;
+            }
             auto record = NewRecord();
             record->HotspotX = e.hotspot.x;
             record->HotspotY = e.hotspot.y;

@@ -17,19 +17,32 @@ namespace quillaby {
 namespace fs = std::filesystem;
 
 // The X names are the ones X and Wayland clients ask for and those of the X cursor font, with
-// the hashes that older toolkits ask for; the first of each list names the file.
+// the hashes that older toolkits ask for; the first of each list names the file. Cursors that no
+// Windows role draws borrow the role whose picture tells the user the same thing, so a client
+// asking for them does not fall through to another theme's look:
+// - Arrow: the drag-and-drop badges (copy, alias, dnd-none) and context-menu are an arrow with a
+//   small sign beside it;
+// - Help: dnd-ask, a drop that asks what to do, is the arrow with the question;
+// - Crosshair: cell is a plus over a table, and zoom-in/zoom-out pick the point to zoom about;
+// - IBeam: vertical-text is the text cursor turned;
+// - No: dnd-no-drop is the refusal;
+// - SizeNS/SizeWE: split_v/split_h move a splitter as row-/col-resize do;
+// - SizeAll: grab, grabbing, openhand, closedhand and dnd-move say that the thing under the
+//   pointer moves with it, as the move cross does; the Hand would promise a link to follow.
 const std::vector<CursorRole>& CursorRoles()
 {
     static const std::vector<CursorRole> roles = {
         {"Arrow",
          "pointer",
          {"left_ptr", "default", "arrow", "top_left_arrow", "left_arrow"},
-         {"pointer", "arrow", "normal", "normal_select", "default", "left_ptr"}},
+         {"pointer", "arrow", "normal", "normal_select", "default", "left_ptr"},
+         {"copy", "dnd-copy", "alias", "dnd-link", "dnd-none", "context-menu"}},
         {"Help",
          "help",
          {"help", "question_arrow", "whats_this", "left_ptr_help",
           "d9ce0ab605698f320427677b458ad60b", "5c6cd98b3f3ebcb1f9c7f1c204630408"},
-         {"help", "help_select", "question"}},
+         {"help", "help_select", "question"},
+         {"dnd-ask"}},
         {"AppStarting",
          "work",
          {"left_ptr_watch", "progress", "half-busy", "00000000000000020006000e7e9ffc3f",
@@ -43,25 +56,33 @@ const std::vector<CursorRole>& CursorRoles()
         {"Crosshair",
          "cross",
          {"crosshair", "cross", "tcross", "cross_reverse", "diamond_cross"},
-         {"cross", "crosshair", "precision", "precision_select"}},
-        {"IBeam", "text", {"xterm", "text", "ibeam"}, {"text", "ibeam", "beam", "text_select"}},
+         {"cross", "crosshair", "precision", "precision_select"},
+         {"cell", "zoom-in", "zoom-out"}},
+        {"IBeam",
+         "text",
+         {"xterm", "text", "ibeam"},
+         {"text", "ibeam", "beam", "text_select"},
+         {"vertical-text"}},
         {"NWPen", "hand", {"pencil", "draft"}, {"handwriting", "pen", "nwpen"}},
         {"No",
          "unavailable",
          {"crossed_circle", "not-allowed", "no-drop", "forbidden", "circle",
           "03b6e0fcb3499374a867c041f52298f0"},
-         {"unavailable", "unavail", "no", "not_allowed", "forbidden"}},
+         {"unavailable", "unavail", "no", "not_allowed", "forbidden"},
+         {"dnd-no-drop"}},
         {"SizeNS",
          "vert",
          {"sb_v_double_arrow", "ns-resize", "size_ver", "v_double_arrow", "row-resize", "n-resize",
           "s-resize", "top_side", "bottom_side", "double_arrow",
           "00008160000006810000408080010102"},
-         {"vert", "sizens", "size_ns", "ns", "vertical"}},
+         {"vert", "sizens", "size_ns", "ns", "vertical"},
+         {"split_v"}},
         {"SizeWE",
          "horz",
          {"sb_h_double_arrow", "ew-resize", "size_hor", "h_double_arrow", "col-resize", "e-resize",
           "w-resize", "left_side", "right_side", "028006030e0e7ebffc7f7070c0600140"},
-         {"horz", "sizewe", "size_we", "ew", "horizontal"}},
+         {"horz", "sizewe", "size_we", "ew", "horizontal"},
+         {"split_h"}},
         {"SizeNWSE",
          "dgn1",
          {"size_fdiag", "nwse-resize", "bottom_right_corner", "top_left_corner", "se-resize",
@@ -76,7 +97,8 @@ const std::vector<CursorRole>& CursorRoles()
          "move",
          {"fleur", "move", "all-scroll", "size_all", "4498f0e0c1937ffe01fd06f973665830",
           "9081237383d90e509aa00f00170e968f"},
-         {"move", "sizeall", "size_all"}},
+         {"move", "sizeall", "size_all"},
+         {"grab", "grabbing", "openhand", "closedhand", "dnd-move"}},
         {"UpArrow",
          "alternate",
          {"center_ptr", "up_arrow"},
@@ -86,20 +108,14 @@ const std::vector<CursorRole>& CursorRoles()
          {"hand2", "pointer", "hand1", "pointing_hand", "e29285e634086352946a0e7090d73106",
           "9d800788f1b08800ae810202380a0822"},
          {"link", "link_select", "pointing_hand", "hand"}},
+        // No X client asks for these two: the names only carry them to Windows and back.
+        {"Pin", "pin", {"pin"}, {"pin", "location", "location_select"}},
+        {"Person", "person", {"person"}, {"person", "person_select"}},
     };
     return roles;
 }
 
 namespace {
-
-// A file name as the role table spells them: lower case, no extension, '_' for spaces and '-'.
-std::string Normalized(const fs::path& file)
-{
-    std::string name = AsciiLower(file.stem().string());
-    std::replace(name.begin(), name.end(), ' ', '_');
-    std::replace(name.begin(), name.end(), '-', '_');
-    return name;
-}
 
 bool CursorExtension(const fs::path& path)
 {
@@ -178,21 +194,18 @@ void RolesFromInf(const InstallInf& inf, const fs::path& infPath, RoleFiles& fou
                 Format("%s names \"%s\", which %s", infPath.filename().string().c_str(),
                        source.c_str(), at->second.problem.c_str());
     };
+    for (const std::string& scheme : InfCursorSchemes(inf)) {
+        const std::vector<std::string> paths = InfFields(scheme);
+        for (std::size_t role = 0; role < paths.size() && role < roles.size(); ++role)
+            assign(role, paths[role], true);
+    }
     for (const InstallInf::Line& line : inf.lines) {
         const std::vector<std::string> fields = InfFields(line.text);
-        if (fields.size() < 5)
+        if (fields.size() < 5 || AsciiLower(fields[1]) != "control panel\\cursors")
             continue;
-        const std::string key = AsciiLower(fields[1]);
-        if (key == "control panel\\cursors\\schemes") {
-            // The scheme's value lists the files in role order.
-            const std::vector<std::string> paths = InfFields(fields[4]);
-            for (std::size_t role = 0; role < paths.size() && role < roles.size(); ++role)
-                assign(role, paths[role], true);
-        } else if (key == "control panel\\cursors") {
-            for (std::size_t role = 0; role < roles.size(); ++role)
-                if (AsciiLower(fields[2]) == AsciiLower(roles[role].registryName))
-                    assign(role, fields[4], true);
-        }
+        for (std::size_t role = 0; role < roles.size(); ++role)
+            if (AsciiLower(fields[2]) == AsciiLower(roles[role].registryName))
+                assign(role, fields[4], true);
     }
     for (std::size_t role = 0; role < roles.size(); ++role) {
         std::vector<const char*> keys = {roles[role].infKey};
@@ -215,32 +228,16 @@ void RolesFromInf(const InstallInf& inf, const fs::path& infPath, RoleFiles& fou
 
 void RolesFromFileNames(const fs::path& folder, std::vector<std::string>& files)
 {
-    const auto& roles = CursorRoles();
-    std::vector<fs::path> entries;
+    std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec))
-            entries.push_back(entry.path());
-    std::sort(entries.begin(), entries.end());
-    for (const fs::path& path : entries) {
-        if (!CursorExtension(path))
-            continue;
-        std::string name = Normalized(path);
-        // Size variants of one scheme: busy_m, arrow_xl.
-        const auto underscore = name.rfind('_');
-        const std::string shortName =
-            underscore != std::string::npos && name.size() - underscore <= 3
-                ? name.substr(0, underscore)
-                : name;
-        for (std::size_t role = 0; role < roles.size(); ++role) {
-            const auto& names = roles[role].fileNames;
-            const bool matches = std::any_of(names.begin(), names.end(), [&](const char* n) {
-                return name == n || shortName == n;
-            });
-            if (matches && files[role].empty())
-                files[role] = path.string();
-        }
-    }
+        if (entry.is_regular_file(ec) && CursorExtension(entry.path()))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> guessed = GuessRoleFiles(names);
+    for (std::size_t role = 0; role < files.size(); ++role)
+        if (!guessed[role].empty())
+            files[role] = (folder / guessed[role]).string();
 }
 
 // The folder's install file: install.inf in any case, else its only .inf, hidden ones included

@@ -17,9 +17,13 @@ struct CursorRole
     const char* infKey;                 // "pointer": the install.inf string naming its file
     std::vector<const char*> xNames;    // the first is the file; the others link to it
     std::vector<const char*> fileNames; // usual file names (lower case, no extension)
+    // Names of cursors no Windows role draws, written as links to the role's file; never read
+    // back as the role, since their own pictures differ.
+    std::vector<const char*> borrowedNames = {};
 };
 
-// The fifteen roles in the order of a Windows cursor scheme.
+// The roles in the order of a Windows cursor scheme: the fifteen of every version, then Pin and
+// Person, which only newer ones have.
 const std::vector<CursorRole>& CursorRoles();
 
 struct ThemeBuildOptions
@@ -27,6 +31,9 @@ struct ThemeBuildOptions
     std::string name;       // the theme's name; empty: the output folder's name
     XcursorOptions xcursor; // nominal sizes
     bool copies = false;    // copies instead of symbolic links for the other names
+    // The theme X clients take a name from when this one lacks it (Inherits=); empty for none.
+    // Not "default": once the theme is applied, "default" inherits from it.
+    std::string inherits = "Adwaita";
 };
 
 // Which file plays each role, by role index (empty where none was found), and why a file that
@@ -60,6 +67,14 @@ inline constexpr const char* kThemeSeveralInstallFiles =
     "\"%s\" holds several install files (%s): give the one to use instead of the folder.";
 inline constexpr const char* kThemeKeptAside =
     "The installed theme could not be put back in \"%s\": it is kept in \"%s\".";
+inline constexpr const char* kThemeNotFound =
+    "There is no cursor theme \"%s\" where X clients look (~/.icons, the icons folders of "
+    "XDG_DATA_HOME and XDG_DATA_DIRS): install it first.";
+inline constexpr const char* kThemeNotInstalled = "No theme \"%s\" is installed in \"%s\".";
+inline constexpr const char* kThemeNotOursToRemove =
+    "\"%s\" was not installed by this program: it is left as it is.";
+inline constexpr const char* kThemeSettingsToolFailed =
+    "%s could not set the desktop's %s (%s); \"%s\" names the theme for X clients.";
 inline constexpr const char* kThemeInsideItself =
     "\"%s\" cannot be installed over a folder that holds it or that it holds.";
 } // namespace texts
@@ -71,8 +86,15 @@ inline constexpr const char* kThemeInsideItself =
 // taken.
 RoleFiles FindRoleFiles(const std::string& source);
 
+// Which of the files plays each role, guessed from the words of their names (by role index,
+// empty where none fits): "Horizontal-Resize.cur", "aero_busy_xl.ani", "Normal Select.cur"...
+// A word that every name shares, such as the theme's own name, says nothing of a role. Of two
+// names for one role, the one that is the role's name as a whole wins, else the first.
+std::vector<std::string> GuessRoleFiles(const std::vector<std::string>& fileNames);
+
 // Builds an X cursor theme in outDir: index.theme, cursor.theme and cursors/ with one file per
-// role found under the role's first X name, and its other names as relative links (or copies).
+// role found under the role's first X name, and its other and borrowed names as relative links
+// (or copies).
 // A link already in outDir where a file goes is replaced by the file, never written through.
 // Progress is reported per role while the cursors are read, before anything is written.
 ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& outDir,
@@ -90,6 +112,37 @@ using RenameFolder = std::function<void(const std::string& from, const std::stri
 // cannot take its place, the installed theme is put back.
 std::string InstallCursorTheme(const std::string& themeDir, const std::string& home,
                                const RenameFolder& rename = {});
+
+// Removes ~/.icons/<name> when this program installed it (its index.theme carries our mark);
+// refuses anything else, a link included. Returns a note for the user when the removed theme is
+// still the applied one, else nothing.
+std::string UninstallCursorTheme(const std::string& name, const std::string& home);
+
+// Where the user's desktop keeps its cursor choice and looks for themes.
+struct DesktopSettings
+{
+    std::string home;
+    std::string configHome;                // XDG_CONFIG_HOME, else ~/.config
+    std::vector<std::string> themeFolders; // where X clients look for themes, in their order
+    std::string path;                      // PATH, where gsettings is looked for
+    bool kde = false;                      // KDE is the running desktop
+};
+DesktopSettings DesktopSettingsFromEnvironment();
+
+struct ThemeApplyReport
+{
+    std::vector<std::string> written; // the settings files written
+    std::string gsettings;            // the gsettings run, empty when there is none
+    bool sizeSet = false;             // a size was given and a desktop's settings took it
+    std::vector<std::string> warnings;
+};
+
+// Makes an installed theme the user's cursor theme: the Inherits= line of
+// ~/.icons/default/index.theme (other lines kept), KDE's kcminputrc [Mouse] cursorTheme and
+// cursorSize where KDE runs or has that file, and GNOME's org.gnome.desktop.interface
+// cursor-theme and cursor-size through gsettings when it is on the PATH.
+ThemeApplyReport ApplyCursorTheme(const std::string& name, std::optional<int> size,
+                                  const DesktopSettings& desktop);
 
 // Writes each role the X theme has as a Windows cursor (.cur for one step, .ani for more) with
 // an install.inf in scheme order; returns how many roles were written. As with a build, links

@@ -1,5 +1,7 @@
 #include "export/frame_export.h"
 
+#include "platform/byte_order.h"
+
 #include "export/bitmap_strip.h"
 #include "export/gif_encoder.h"
 #include "export/gif_export.h"
@@ -7,6 +9,7 @@
 #include "imaging/frame_access.h"
 #include "import/png_frame.h"
 #include "platform/bmp_codec.h"
+#include "platform/byte_order.h"
 #include "platform/file_names.h"
 #include "platform/jpeg_codec.h"
 #include "platform/png_codec.h"
@@ -63,27 +66,39 @@ std::vector<std::uint8_t> EncodeSingleGif(const TKExIconCursor& frame, TColor ba
     return stream.TakeBytes();
 }
 
-// The frame's own image in a cursor file: pixels, palette and mask as they are; the hotspot 0.
+// The frame's images in a cursor file, each with its pixels, palette, mask and hotspot.
 void SaveAsCursorFile(const TKExIconCursor& frame, const std::string& path)
 {
     TKExCursor cursor;
-    const TKExIconImage& image = frame.Image();
-    if (image.IsPng) {
-        // A decoded PNG image has no mask; the cursor is built from its colours and alpha.
-        Bitmap32 argb;
-        frame.ToBitmap32(argb);
-        cursor.SetPixelFormat(pf32bit);
-        cursor.SetWidth(argb.Width());
-        cursor.SetHeight(argb.Height());
-        cursor.FromBitmap32(argb);
-    } else {
-        auto record = std::make_shared<TKExIconImage>(image);
-        record->IsIcon = false;
-        const std::size_t hotspotBytes = image.IsIcon ? 0 : 4;
-        std::vector<std::uint8_t> data(4, 0);
-        data.insert(data.end(), image.Data.begin() + hotspotBytes, image.Data.end());
-        record->Data = std::move(data);
-        cursor.ReplaceWithImage(std::move(record));
+    for (int i = 0; i < frame.ImageCount(); ++i) {
+        const TKExIconImage& image = *frame.Images()[static_cast<std::size_t>(i)];
+        ImagePtr record;
+        if (image.IsPng) {
+            // A decoded PNG image has no mask; the image is built from its colours and alpha.
+            Bitmap32 argb;
+            TKExIconCursor::ToBitmap32(image, argb);
+            TKExCursor built;
+            built.SetPixelFormat(pf32bit);
+            built.SetWidth(argb.Width());
+            built.SetHeight(argb.Height());
+            built.FromBitmap32(argb);
+            record = std::make_shared<TKExIconImage>(built.Image());
+        } else {
+            record = std::make_shared<TKExIconImage>(image);
+            record->IsIcon = false;
+            const std::size_t hotspotBytes = image.IsIcon ? 0 : 4;
+            std::vector<std::uint8_t> data(4, 0);
+            data.insert(data.end(), image.Data.begin() + hotspotBytes, image.Data.end());
+            record->Data = std::move(data);
+        }
+        const Hotspot hotspot = frame.ImageHotspot(i);
+        std::vector<std::uint8_t>& data = record->Data.Mutable();
+        PutU16(data.data(), hotspot.x);
+        PutU16(data.data() + 2, hotspot.y);
+        if (i == 0)
+            cursor.ReplaceWithImage(std::move(record));
+        else
+            cursor.AddImage(std::move(record));
     }
     cursor.SaveToFile(path);
 }

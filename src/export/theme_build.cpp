@@ -45,9 +45,13 @@ std::unique_ptr<TKAniCur> ReadWindowsCursor(const std::string& path)
     return document;
 }
 
-std::string ThemeIndex(const std::string& name)
+std::string ThemeIndex(const std::string& name, const std::string& inherits)
 {
-    return "[Icon Theme]\nName=" + name + "\nComment=" + kThemeComment + "\n";
+    std::string index = "[Icon Theme]\nName=" + name + "\nComment=" + kThemeComment + "\n";
+    // A theme inheriting itself would send X clients round in a circle for a name it lacks.
+    if (!inherits.empty() && inherits != name)
+        index += "Inherits=" + inherits + "\n";
+    return index;
 }
 
 } // namespace
@@ -61,6 +65,8 @@ ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& 
     if (report.name.empty())
         report.name = (fs::absolute(outDir) / "").parent_path().filename().string();
     CheckThemeName(report.name);
+    if (!options.inherits.empty())
+        CheckThemeName(options.inherits);
     RoleFiles found = FindRoleFiles(source);
     report.sources = std::move(found.files);
     report.problems = std::move(found.problems);
@@ -102,8 +108,9 @@ ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& 
     const fs::path cursors = fs::path(outDir) / "cursors";
     theme::ReplaceLink(cursors);
     fs::create_directories(cursors);
-    WriteText(fs::path(outDir) / "index.theme", ThemeIndex(report.name));
-    WriteText(fs::path(outDir) / "cursor.theme", ThemeIndex(report.name));
+    const std::string index = ThemeIndex(report.name, options.inherits);
+    WriteText(fs::path(outDir) / "index.theme", index);
+    WriteText(fs::path(outDir) / "cursor.theme", index);
     for (std::size_t role = 0; role < roles.size(); ++role) {
         if (encoded[role].empty())
             continue;
@@ -114,8 +121,11 @@ ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& 
             writer.Write(encoded[role]);
             writer.Commit();
         }
-        for (std::size_t i = 1; i < roles[role].xNames.size(); ++i) {
-            const fs::path other = cursors / roles[role].xNames[i];
+        std::vector<const char*> others(roles[role].xNames.begin() + 1, roles[role].xNames.end());
+        others.insert(others.end(), roles[role].borrowedNames.begin(),
+                      roles[role].borrowedNames.end());
+        for (const char* name : others) {
+            const fs::path other = cursors / name;
             fs::remove(other, ec);
             // Windows makes links only for administrators or in developer mode: copies there.
             if (options.copies || (fs::create_symlink(file, other, ec), ec))

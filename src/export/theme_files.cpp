@@ -3,6 +3,7 @@
 #include "import/regular_file.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +35,19 @@ std::optional<std::string> ReadIndexTheme(const fs::path& themeDir)
     if (!bytes)
         return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
+}
+
+bool BuiltByUs(const fs::path& themeDir)
+{
+    const std::string index = ReadIndexTheme(themeDir).value_or(std::string());
+    std::size_t start = 0;
+    while (start < index.size()) {
+        const std::size_t end = std::min(index.find('\n', start), index.size());
+        if (Trim(index.substr(start, end - start)) == "Comment=" + std::string(kThemeComment))
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 namespace {

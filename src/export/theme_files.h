@@ -29,6 +29,9 @@ std::optional<std::string> ReadIndexTheme(const std::filesystem::path& themeDir)
 inline constexpr const char* kThemeComment =
     "Cursor theme built by Quillaby 2 from Windows cursors";
 
+// Whether the theme folder's index.theme carries that Comment.
+bool BuiltByUs(const std::filesystem::path& themeDir);
+
 // A name goes into index.theme's lines and becomes a folder's name: it may neither lead out of
 // the folder it is joined to nor hold a control character (a line break would add keys).
 void CheckThemeName(const std::string& name);

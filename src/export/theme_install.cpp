@@ -31,16 +31,6 @@ std::string ThemeName(const std::string& themeDir)
 
 namespace {
 
-bool BuiltHere(const fs::path& themeDir)
-{
-    std::istringstream in(theme::ReadIndexTheme(themeDir).value_or(std::string()));
-    std::string line;
-    while (std::getline(in, line))
-        if (Trim(line) == "Comment=" + std::string(kThemeComment))
-            return true;
-    return false;
-}
-
 // Whether `inner` is `outer` or lies below it.
 bool Within(const fs::path& inner, const fs::path& outer)
 {
@@ -72,7 +62,7 @@ std::string InstallCursorTheme(const std::string& themeDir, const std::string& h
     if (Within(source, target) || Within(target, source))
         throw Error(Format(texts::kThemeInsideItself, themeDir.c_str()));
     const bool replacing = fs::exists(target, ec);
-    if (replacing && !BuiltHere(target))
+    if (replacing && !theme::BuiltByUs(target))
         throw Error(Format(texts::kThemeNotOurs, target.string().c_str()));
 
     // The new copy is made beside the old one and takes its place only once complete.

@@ -59,10 +59,16 @@ std::string InstallInfText(const std::string& name, const std::vector<std::strin
 {
     const auto& roles = CursorRoles();
     std::string scheme, copies, strings;
+    // Older Windows versions know fifteen roles: Pin and Person add fields only when present.
+    std::size_t fields = 15;
+    for (std::size_t role = fields; role < roles.size(); ++role)
+        if (!files[role].empty())
+            fields = role + 1;
     for (std::size_t role = 0; role < roles.size(); ++role) {
         const std::string key = roles[role].infKey;
-        scheme += (role ? "," : "") +
-                  (files[role].empty() ? std::string() : "%10%\\%CUR_DIR%\\%" + key + "%");
+        if (role < fields)
+            scheme += (role ? "," : "") +
+                      (files[role].empty() ? std::string() : "%10%\\%CUR_DIR%\\%" + key + "%");
         if (files[role].empty())
             continue;
         copies += files[role] + "\r\n";

@@ -1,5 +1,7 @@
 #include "imaging/frame_access.h"
 
+#include <algorithm>
+
 namespace quillaby {
 
 Bitmap AndMaskBitmap(const TKExIconCursor& frame)
@@ -99,6 +101,48 @@ std::unique_ptr<TKExIcon> CopyFrame(const TKExIconCursor& frame)
     copy->HotspotX = frame.HotspotX;
     copy->HotspotY = frame.HotspotY;
     return copy;
+}
+
+std::unique_ptr<TKExIcon> ImageOf(const TKExIconCursor& frame, int index)
+{
+    auto copy = CopyFrame(frame);
+    copy->CursorMode = frame.CursorMode;
+    copy->Rate = frame.Rate;
+    if (frame.ImageCount() > 1) {
+        const Hotspot hotspot = frame.ImageHotspot(index);
+        copy->ReplaceWithImage(frame.Images().at(static_cast<std::size_t>(index)));
+        copy->SetImageHotspot(0, hotspot);
+    }
+    return copy;
+}
+
+std::unique_ptr<TKExIcon> JoinImages(std::vector<std::unique_ptr<TKExIcon>> frames)
+{
+    if (frames.empty())
+        return nullptr;
+    std::unique_ptr<TKExIcon> joined = std::move(frames[0]);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const TKExIcon& image = *frames[i];
+        joined->AddImage(image.Images()[static_cast<std::size_t>(image.ImageIndex())]);
+        joined->SetImageHotspot(joined->ImageCount() - 1, image.ImageHotspot(image.ImageIndex()));
+    }
+    return joined;
+}
+
+std::unique_ptr<TKExIcon>
+ForEachImage(const TKExIconCursor& frame,
+             const std::function<std::unique_ptr<TKExIcon>(const TKExIcon& image)>& make)
+{
+    std::vector<std::unique_ptr<TKExIcon>> made;
+    for (int i = 0; i < std::max(frame.ImageCount(), 1); ++i) {
+        const auto one = ImageOf(frame, i);
+        auto result = make(*one);
+        result->SetImageHotspot(result->ImageIndex(), one->ImageHotspot(0));
+        made.push_back(std::move(result));
+    }
+    auto joined = JoinImages(std::move(made));
+    joined->SetImageIndex(frame.ImageIndex());
+    return joined;
 }
 
 } // namespace quillaby

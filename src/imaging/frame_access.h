@@ -4,7 +4,9 @@
 #include "platform/bitmap.h"
 #include "platform/bitmap32.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace quillaby {
 
@@ -42,5 +44,15 @@ Bitmap FromBitmap32(const Bitmap32& argb);
 std::unique_ptr<TKExIcon> NewFrame(int width, int height, PixelFormat format);
 // A frame image sharing the frame's pictures, key colour and hotspots.
 std::unique_ptr<TKExIcon> CopyFrame(const TKExIconCursor& frame);
+// A frame holding only image `index` of the frame, with the frame's key colour and that image's
+// hotspot: what a change of one size works on, as it would on a cursor of that size alone.
+std::unique_ptr<TKExIcon> ImageOf(const TKExIconCursor& frame, int index);
+// One frame of the current images of the frames, in order, each with its hotspot; the first
+// frame's key colour, length and cursor mode.
+std::unique_ptr<TKExIcon> JoinImages(std::vector<std::unique_ptr<TKExIcon>> frames);
+// The frame made by `make` for each of the frame's images on its own, joined.
+std::unique_ptr<TKExIcon>
+ForEachImage(const TKExIconCursor& frame,
+             const std::function<std::unique_ptr<TKExIcon>(const TKExIcon& image)>& make);
 
 } // namespace quillaby

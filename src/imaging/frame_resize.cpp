@@ -165,22 +165,48 @@ Bitmap FloydSteinbergBlackWhite(const Bitmap& grey)
 
 std::unique_ptr<TKExIcon> ResizeFrame(const TKExIconCursor& frame, const FrameSizeOptions& options)
 {
-    const int width = options.TargetWidth(), height = options.TargetHeight();
-    if (frame.Image().Width == width && frame.Image().Height == height)
+    return ResizeFrameTo(frame, {options.TargetWidth(), options.TargetHeight()}, options.option);
+}
+
+std::unique_ptr<TKExIcon> ResizeFrameTo(const TKExIconCursor& frame, ImageSize size,
+                                        ResizeOption option)
+{
+    if (frame.Image().Width == size.width && frame.Image().Height == size.height)
         return CopyFrame(frame);
     if (frame.GetPixelFormat() == pf32bit)
-        return Resize32(frame, width, height, options.option);
-    return ResizeFlat(frame, width, height, options.option);
+        return Resize32(frame, size.width, size.height, option);
+    return ResizeFlat(frame, size.width, size.height, option);
+}
+
+ImageSize ScaledSize(ImageSize image, ImageSize reference, ImageSize asked)
+{
+    if (image == reference || reference.width <= 0 || reference.height <= 0)
+        return image == reference ? asked : image;
+    const auto scale = [](int side, int from, int to) {
+        const long long scaled = (2LL * side * to + from) / (2LL * from);
+        return static_cast<int>(std::clamp<long long>(scaled, 1, 256));
+    };
+    return {scale(image.width, reference.width, asked.width),
+            scale(image.height, reference.height, asked.height)};
 }
 
 std::unique_ptr<TKAniCur> ChangeDocumentSize(const TKAniCur& document,
                                              const DocumentProperties& properties,
                                              const FrameSizeOptions& options, TColor key,
-                                             const ProgressFn& progress)
+                                             const ProgressFn& progress,
+                                             std::optional<ImageSize> reference)
 {
+    const ImageSize asked{options.TargetWidth(), options.TargetHeight()};
+    if (!reference) {
+        const std::vector<ImageSize> sizes = document.Sizes();
+        reference = sizes.empty() ? asked : sizes.front();
+    }
     return RebuildDocument(
         document, properties, key,
-        [&](int, std::unique_ptr<TKExIcon> frame) { return ResizeFrame(*frame, options); },
+        [&](int, std::unique_ptr<TKExIcon> frame) {
+            const ImageSize size{frame->GetWidth(), frame->GetHeight()};
+            return ResizeFrameTo(*frame, ScaledSize(size, *reference, asked), options.option);
+        },
         progress);
 }
 

@@ -158,6 +158,25 @@ std::string InfSubstituted(const InstallInf& inf, const std::string& value)
     return text.size() > kMaxInfPath ? std::string() : text;
 }
 
+std::vector<std::string> InfCursorSchemes(const InstallInf& inf)
+{
+    // Converters often register a scheme for the machine only, under the Windows version key.
+    static const std::set<std::string> keys = {
+        "hkcu|control panel\\cursors\\schemes",
+        "hkey_current_user|control panel\\cursors\\schemes",
+        "hklm|software\\microsoft\\windows\\currentversion\\control panel\\cursors\\schemes",
+        "hkey_local_machine|software\\microsoft\\windows\\currentversion\\control "
+        "panel\\cursors\\schemes",
+    };
+    std::vector<std::string> schemes;
+    for (const InstallInf::Line& line : inf.lines) {
+        const std::vector<std::string> fields = InfFields(line.text);
+        if (fields.size() >= 5 && keys.count(AsciiLower(fields[0] + "|" + fields[1])))
+            schemes.push_back(fields[4]);
+    }
+    return schemes;
+}
+
 std::string InfSourcePath(const InstallInf& inf, const std::string& value)
 {
     const std::string text = Trim(InfSubstituted(inf, value));

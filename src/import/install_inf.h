@@ -37,6 +37,10 @@ std::vector<std::string> InfFields(const std::string& line);
 // The value with its strings substituted; directory numbers and unknown names give nothing.
 std::string InfSubstituted(const InstallInf& inf, const std::string& value);
 
+// The values of the cursor schemes the install file registers, for the user (HKCU) or for the
+// whole machine (HKLM), in the order of its lines: each lists the scheme's files in role order.
+std::vector<std::string> InfCursorSchemes(const InstallInf& inf);
+
 // Where setup takes the file a value names, relative to the install file's folder ('/' between
 // folders; it may start with ".."), empty when it names none. A destination such as
 // "%10%\%CUR_DIR%\%pointer%" is found by its file name among the copy sections' files, else

@@ -1,7 +1,16 @@
-// Cursors whose frames hold several sizes, through the session: each frame keeps its own
-// hotspots through saves and frame commands until the Properties page's hotspot is changed.
+// Cursors whose frames hold several sizes: each frame keeps its own hotspots through saves and
+// frame commands until the Properties page's hotspot is changed, and every change of the whole
+// document or of frames acts on every size as it would on a cursor of that size alone.
 #include "app/document_session.h"
 #include "app/frame_commands.h"
+#include "app/sizes_row.h"
+
+#include "imaging/color_depth.h"
+#include "imaging/frame_access.h"
+#include "imaging/frame_operations.h"
+#include "imaging/frame_resize.h"
+#include "platform/png_codec.h"
+#include "platform/stream.h"
 
 #include "support/documents.h"
 #include "support/recording_prompts.h"
@@ -9,8 +18,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quillaby {
 namespace {
+
+std::string ErrorOf(const std::function<void()>& work)
+{
+    try {
+        work();
+    }
+    catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
 
 std::vector<Hotspot> Hotspots(const TKExIconCursor& frame)
 {
@@ -86,6 +108,213 @@ TEST_F(SeveralSizesSession, ThePropertiesHotspotSetsEveryFrameScaledPerSize)
     SwapFrames(session, 0, 1);
     for (const auto& frame : session.Document().Frames)
         EXPECT_EQ(Hotspots(*frame), (std::vector<Hotspot>{{0, 0}, {0, 0}}));
+}
+
+// The images of one frame as frames of their own, for comparing sizes one by one.
+Bitmap32 Shown(const TKExIconCursor& frame, int image)
+{
+    return VisibleArgb(*ImageOf(frame, image));
+}
+
+// A frame of the sizes given whose images are PNG, as several-size cursors store them.
+std::unique_ptr<TKExIcon> PngFrame(int picture, const std::vector<int>& sides)
+{
+    std::vector<std::vector<std::uint8_t>> pngs;
+    for (int side : sides) {
+        Bitmap32 argb;
+        test::PictureFrame(picture, side, 10)->ToBitmap32(argb);
+        pngs.push_back(EncodePngRgba(argb));
+    }
+    std::vector<std::uint8_t> file(6 + 16 * sides.size(), 0);
+    file[2] = 2;
+    file[4] = static_cast<std::uint8_t>(sides.size());
+    std::uint32_t offset = static_cast<std::uint32_t>(file.size());
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        std::uint8_t* e = file.data() + 6 + 16 * i;
+        e[0] = e[1] = static_cast<std::uint8_t>(sides[i]);
+        for (int b = 0; b < 4; ++b) {
+            e[8 + b] = static_cast<std::uint8_t>(pngs[i].size() >> (8 * b));
+            e[12 + b] = static_cast<std::uint8_t>(offset >> (8 * b));
+        }
+        offset += static_cast<std::uint32_t>(pngs[i].size());
+    }
+    for (const auto& png : pngs)
+        file.insert(file.end(), png.begin(), png.end());
+    MemoryStream in(file);
+    auto frame = std::make_unique<TKExIcon>();
+    frame->LoadFrameFromStream(in);
+    frame->Rate = 10;
+    return frame;
+}
+
+std::unique_ptr<TKAniCur> Packed(std::vector<std::unique_ptr<TKExIcon>> frames)
+{
+    auto doc = std::make_unique<TKAniCur>();
+    for (auto& frame : frames)
+        doc->AddFrame(std::move(frame));
+    doc->Pack(std::nullopt);
+    return doc;
+}
+
+TEST(SeveralSizesCommands, EachSizeChangesAsACursorOfThatSizeAloneWould)
+{
+    const std::vector<int> sides = {32, 48};
+    const TColor key = MakeColor(1, 254, 3);
+    using Change = std::function<std::unique_ptr<TKAniCur>(const TKAniCur&)>;
+    const auto operation = [key](FrameOperationKind kind, std::set<int> steps = {0, 1}) {
+        return Change([=](const TKAniCur& doc) {
+            return ApplyFrameOperation(doc, DocumentProperties::Of(doc), steps, kind, {}, key);
+        });
+    };
+    const auto depth = [key](PixelFormat format, bool shadow) {
+        return Change([=](const TKAniCur& doc) {
+            return ChangeDocumentColorDepth(doc, DocumentProperties::Of(doc),
+                                            {format, shadow, false}, key);
+        });
+    };
+    const struct
+    {
+        const char* what;
+        Change change;
+        std::vector<int> sidesAfter; // for one-size cursors of 32 and 48
+    } changes[] = {
+        {"horizontal flip", operation(FrameOperationKind::HorizontalFlip), sides},
+        {"vertical flip of step 1", operation(FrameOperationKind::VerticalFlip, {1}), sides},
+        {"rotate left", operation(FrameOperationKind::RotateLeft), sides},
+        {"rotate right", operation(FrameOperationKind::RotateRight), sides},
+        {"8 bits", depth(pf8bit, false), sides},
+        {"1 bit", depth(pf1bit, false), sides},
+        {"32 bits with shadow", depth(pf32bit, true), sides},
+        {"resize 32 to 40, 48 by the same factor",
+         [key](const TKAniCur& doc) {
+             FrameSizeOptions options;
+             options.size = FrameSizeChoice::Custom;
+             options.customWidth = options.customHeight = 40;
+             options.option = ResizeOption::Stretch;
+             // A one-size cursor of 48 goes to 60 as the 48 of the two-size one does.
+             if (doc.Sizes() == std::vector<ImageSize>{{48, 48}})
+                 options.customWidth = options.customHeight = 60;
+             return ChangeDocumentSize(doc, DocumentProperties::Of(doc), options, key);
+         },
+         {40, 60}},
+    };
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<TKExIcon>(int picture)> frame;
+    } formats[] = {
+        {"1 bit", [&](int p) { return test::SizedFrame(p, sides, pf1bit); }},
+        {"4 bits", [&](int p) { return test::SizedFrame(p, sides, pf4bit); }},
+        {"8 bits", [&](int p) { return test::SizedFrame(p, sides, pf8bit); }},
+        {"24 bits", [&](int p) { return test::SizedFrame(p, sides, pf24bit); }},
+        {"32 bits", [&](int p) { return test::SizedFrame(p, sides, pf32bit); }},
+        {"PNG", [&](int p) { return PngFrame(p, sides); }},
+    };
+    for (const auto& format : formats) {
+        std::vector<std::unique_ptr<TKExIcon>> frames;
+        frames.push_back(format.frame(1));
+        frames.push_back(format.frame(2));
+        const auto several = Packed(std::move(frames));
+        for (const auto& change : changes) {
+            SCOPED_TRACE(testing::Message() << format.name << ", " << change.what);
+            const auto changed = change.change(*several);
+            ASSERT_EQ(changed->StepCount(), 2);
+            for (std::size_t size = 0; size < sides.size(); ++size) {
+                std::vector<std::unique_ptr<TKExIcon>> alone;
+                for (int step = 0; step < 2; ++step)
+                    alone.push_back(ImageOf(several->StepFrame(step), static_cast<int>(size)));
+                const auto one = change.change(*Packed(std::move(alone)));
+                for (int step = 0; step < 2; ++step) {
+                    const TKExIcon& frame = changed->StepFrame(step);
+                    ASSERT_EQ(frame.ImageCount(), 2);
+                    const int side = change.sidesAfter[size];
+                    EXPECT_EQ(frame.SizeOf(static_cast<int>(size)), (ImageSize{side, side}));
+                    EXPECT_EQ(frame.Images()[size]->PixelFormat,
+                              one->StepFrame(step).GetPixelFormat());
+                    EXPECT_TRUE(Shown(frame, static_cast<int>(size)).Pixels() ==
+                                Shown(one->StepFrame(step), 0).Pixels())
+                        << "size " << side << ", step " << step;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SeveralSizesSession, FrameCommandsCarryEverySizeAndMergingNeedsTheSameSizes)
+{
+    prompts.addChoice = AddFramesChoice{AddFramesChoice::Kind::Blank, 1};
+    ProgramOptions options;
+    FrameEditor editor(prompts, options);
+    AddFrames(session, prompts, editor);
+    prompts.addChoice = AddFramesChoice{AddFramesChoice::Kind::Copy, 1, 1, 1};
+    AddFrames(session, prompts, editor);
+    const TKAniCur& doc = session.Document();
+    ASSERT_EQ(doc.StepCount(), 4);
+    for (int step : {2, 3}) {
+        SCOPED_TRACE(step);
+        const TKExIcon& frame = doc.StepFrame(step);
+        ASSERT_EQ(frame.ImageCount(), 2);
+        EXPECT_EQ(frame.SizeOf(1), (ImageSize{48, 48}));
+    }
+    EXPECT_EQ(Hotspots(doc.StepFrame(2)), (std::vector<Hotspot>{{1, 1}, {2, 2}}));
+    EXPECT_EQ(Hotspots(doc.StepFrame(3)), (std::vector<Hotspot>{{3, 3}, {5, 5}}));
+    EXPECT_TRUE(Shown(doc.StepFrame(3), 1).Pixels() == Shown(doc.StepFrame(1), 1).Pixels());
+
+    // Another cursor of the same first size but other sizes is refused.
+    TKAniCur other;
+    other.AddFrame(test::SizedFrame(3, {32, 64}));
+    other.Pack(std::nullopt);
+    other.SaveToFile(Path("other.ani"));
+    const auto undoBefore = session.UndoCount();
+    EXPECT_EQ(ErrorOf([&] { MergeWithFile(session, Path("other.ani")); }), texts::kMergeSizeSets);
+    EXPECT_EQ(session.UndoCount(), undoBefore);
+
+    TKAniCur same;
+    same.AddFrame(test::SizedFrame(3, {32, 48}, pf32bit, {{4, 4}, {6, 6}}));
+    same.Pack(std::nullopt);
+    same.SaveToFile(Path("same.ani"));
+    MergeWithFile(session, Path("same.ani"));
+    ASSERT_EQ(session.Document().StepCount(), 5);
+    EXPECT_EQ(Hotspots(session.Document().StepFrame(4)), (std::vector<Hotspot>{{4, 4}, {6, 6}}));
+}
+
+TEST_F(SeveralSizesSession, TheSizesRowChoosesAddsAndRemovesSizesOneUndoStepEach)
+{
+    SizesRow row = SizesRowOf(session);
+    EXPECT_EQ(row.sizes, (std::vector<std::string>{"32x32", "48x48"}));
+    EXPECT_EQ(row.chosen, 0);
+    EXPECT_TRUE(row.canRemove);
+    ChooseSize(session, 1);
+    EXPECT_EQ(SizesRowOf(session).chosen, 1);
+    EXPECT_EQ(session.ChosenImage(*session.Document().Frames[0]), 1);
+
+    const auto undoBefore = session.UndoCount();
+    AddTypedSize(session, "64");
+    EXPECT_EQ(session.UndoCount(), undoBefore + 1);
+    row = SizesRowOf(session);
+    EXPECT_EQ(row.sizes, (std::vector<std::string>{"32x32", "48x48", "64x64"}));
+    EXPECT_EQ(row.chosen, 2);
+    // Rendered from the largest, its hotspot scaled from there.
+    EXPECT_EQ(session.Document().Frames[0]->ImageHotspot(2), (Hotspot{3, 3}));
+    EXPECT_EQ(session.Document().Frames[1]->ImageHotspot(2), (Hotspot{7, 7}));
+    session.Undo();
+    EXPECT_EQ(SizesRowOf(session).sizes.size(), 2u);
+    EXPECT_EQ(SizesRowOf(session).chosen, 1); // 64 is gone: the nearest, as the frames show
+
+    for (const char* text : {"abc", "0", "300", "32"}) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(ErrorOf([&] { AddTypedSize(session, text); }), "");
+        EXPECT_EQ(SizesRowOf(session).sizes.size(), 2u);
+    }
+    EXPECT_EQ(ParseSizeText("48x40"), (ImageSize{48, 40}));
+
+    ChooseSize(session, 1);
+    RemoveChosenSize(session);
+    row = SizesRowOf(session);
+    EXPECT_EQ(row.sizes, (std::vector<std::string>{"32x32"}));
+    EXPECT_FALSE(row.canRemove);
+    EXPECT_EQ(ErrorOf([&] { RemoveChosenSize(session); }),
+              "the cursor's last size cannot be removed");
 }
 
 } // namespace

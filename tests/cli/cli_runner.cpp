@@ -31,6 +31,12 @@ CliResult RunCli(const std::vector<std::string>& args, const CliContext& context
 {
     TemporaryFolder capture;
     std::string command = Quote(QUILLABY_CLI);
+    if (!context.environment.empty()) {
+        std::string env = "env";
+        for (const std::string& variable : context.environment)
+            env += " " + Quote(variable);
+        command = env + " " + command;
+    }
     if (!context.cwd.empty())
         command = "cd " + Quote(context.cwd.string()) + " && " + command;
     for (const auto& arg : args)

@@ -21,6 +21,8 @@ struct CliContext
 {
     std::filesystem::path cwd;   // the working folder; the test's own when empty
     std::filesystem::path input; // standard input; /dev/null when empty
+    // Variables set for the program, NAME=value each; the rest of the environment is kept.
+    std::vector<std::string> environment = {};
 };
 
 // Runs the real quillaby-cli binary with the arguments; stdout and stderr are captured.

@@ -67,8 +67,8 @@ TEST_F(CliConventions, FollowTheUnixToolConventions)
     } cases[] = {
         // help and version, globally and per command
         {{"--version"}, 0, "quillaby-cli 2.", ""},
-        {{"--help"}, 0, "usage: quillaby-cli COMMAND", ""},
-        {{"-h"}, 0, "usage: quillaby-cli COMMAND", ""},
+        {{"--help"}, 0, "usage: quillaby-cli [-q] [-n] COMMAND", ""},
+        {{"-h"}, 0, "usage: quillaby-cli [-q] [-n] COMMAND", ""},
         {{"convert", "--help"}, 0, "usage: quillaby-cli convert", ""},
         {{"depth", in, "-h"}, 0, "usage: quillaby-cli depth", ""},
         {{"info", "--version"}, 0, "quillaby-cli 2.", ""},
@@ -130,6 +130,18 @@ TEST_F(CliConventions, FollowTheUnixToolConventions)
          P("f.png") + ": Successfully exported frame",
          ""},
         {{"convert", in, P("o6.gif"), "--quiet"}, 0, "", ""},
+        // the options every command takes may come before its name, and only those
+        {{"-q", "convert", in, P("o8.gif")}, 0, "", ""},
+        {{"--quiet", "-n", "convert", in, P("existing.ani")}, 1, "", "already exists"},
+        {{"-q", "--help"}, 0, "usage: quillaby-cli [-q] [-n] COMMAND", ""},
+        {{"-q", "help", "depth"}, 0, "usage: quillaby-cli depth", ""},
+        {{"-n", "info", in}, 2, "", "info has no option -n"},
+        {{"--bits", "8", "depth", in, P("o9.ani")},
+         2,
+         "",
+         "quillaby-cli: unknown option before the command: --bits\n"
+         "Try 'quillaby-cli --help' for more information.\n"},
+        {{"-q"}, 2, "", "no command given"},
         // an option that does not apply to the chosen formats is an error
         {{"convert", in, P("o7.ani"), "--background", "clRed"}, 2, "", "--background applies only"},
         {{"convert", in, P("o7.avi"), "--opaque"}, 2, "", "--opaque applies only to .gif"},
@@ -170,7 +182,9 @@ TEST_F(CliConventions, FollowTheUnixToolConventions)
     }
     EXPECT_EQ(Slurp(dir / "existing.ani"), "keep me");
     EXPECT_GT(fs::file_size(dir / "o6.gif"), 0u);
-    for (const char* refused : {"o7.ani", "o7.avi", "o7.gif", "o7.qbd", "f.ico", "o4.gif"})
+    EXPECT_GT(fs::file_size(dir / "o8.gif"), 0u);
+    for (const char* refused :
+         {"o7.ani", "o7.avi", "o7.gif", "o7.qbd", "f.ico", "o4.gif", "o9.ani"})
         EXPECT_FALSE(fs::exists(dir / refused)) << refused;
 }
 

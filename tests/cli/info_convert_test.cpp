@@ -17,9 +17,9 @@ TEST(CliInfo, PrintsTheFilesFieldsAsJson)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const nlohmann::json info = JsonOf(r);
     const std::vector<std::string> keys = {
-        "title",        "author",         "steps",       "frames",       "width",   "height",
-        "pixel_format", "bits_per_pixel", "hotspot",     "display_rate", "flags",   "rates",
-        "sequence",     "step_rates",     "step_frames", "frame_sizes",  "warnings"};
+        "title",        "author",         "steps",       "frames",       "width", "height",
+        "pixel_format", "bits_per_pixel", "hotspot",     "display_rate", "flags", "rates",
+        "sequence",     "step_rates",     "step_frames", "frame_sizes",  "sizes", "warnings"};
     std::vector<std::string> order;
     const nlohmann::ordered_json asWritten = nlohmann::ordered_json::parse(r.out);
     for (const auto& item : asWritten.items())

@@ -23,7 +23,9 @@ test -f "$work/icons/Corpus/index.theme"
 test -f "$work/icons/Corpus/cursor.theme"
 test -L "$work/icons/Corpus/cursors/default"
 XCURSOR_PATH="$work/icons" xvfb-run -a "$probe" Corpus 32 \
-    left_ptr default hand2 pointer watch wait left_ptr_watch progress crosshair
+    left_ptr default hand2 pointer watch wait left_ptr_watch progress crosshair \
+    copy dnd-copy context-menu cell zoom-in
+grep -qx 'Inherits=Adwaita' "$work/icons/Corpus/index.theme"
 
 "$cli" theme build "$work/windows" "$work/icons/Copies" --copies
 if [ -n "$(find "$work/icons/Copies" -type l)" ]; then

@@ -161,6 +161,15 @@ TEST(SeveralSizes, ALaterImageThatCannotBeReadIsLeftOutAndCounted)
     EXPECT_EQ(doc->LoadReport.SkippedImages, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
     EXPECT_TRUE(doc->LoadReport.ErrorFrames.empty());
 
+    // Entries over another's bytes are no images of a real frame.
+    Bytes overlapping = IconFile(2, {{32, 32, 16, 1, 2, SmallPicture()},
+                                     {16, 16, 0, 5, 6, Dib(16, 16, 1)},
+                                     {16, 16, 0, 7, 8, Dib(16, 16, 1)}});
+    Patch32(overlapping, 6 + 16 * 2 + 12, Get32(overlapping, 6 + 16 + 12));
+    const auto shared = Read(Ani({Anih(1, 1), List("fram", Icon(overlapping))}));
+    EXPECT_EQ(Hotspots(*shared->Frames[0]), (std::vector<Hotspot>{{1, 2}, {5, 6}}));
+    EXPECT_EQ(shared->LoadReport.SkippedImages, (std::vector<std::pair<int, int>>{{0, 1}}));
+
     // The first image still decides whether the frame can be used at all.
     const Bytes firstBroken =
         IconFile(2, {{48, 48, 0, 3, 4, broken}, {32, 32, 16, 1, 2, SmallPicture()}});

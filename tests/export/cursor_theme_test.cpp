@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -26,12 +27,111 @@ std::size_t Role(const char* registryName)
 
 TEST(CursorRoles, EveryXNameBelongsToOneRole)
 {
-    std::set<std::string> seen;
-    for (const CursorRole& role : CursorRoles())
-        for (const char* name : role.xNames)
-            EXPECT_TRUE(seen.insert(name).second) << name << " is in two roles";
-    EXPECT_EQ(CursorRoles().size(), 15u);
+    std::map<std::string, std::string> roleOf;
+    for (const CursorRole& role : CursorRoles()) {
+        for (const auto* names : {&role.xNames, &role.borrowedNames})
+            for (const char* name : *names)
+                EXPECT_TRUE(roleOf.emplace(name, role.registryName).second)
+                    << name << " is in two roles";
+    }
+    EXPECT_EQ(CursorRoles().size(), 17u);
     EXPECT_STREQ(CursorRoles().front().xNames.front(), "left_ptr");
+    EXPECT_STREQ(CursorRoles()[15].registryName, "Pin");
+    EXPECT_STREQ(CursorRoles()[16].registryName, "Person");
+    // Names today's toolkits ask for that no Windows role draws, and the role whose picture
+    // tells the user the same thing.
+    const std::pair<const char*, const char*> asked[] = {
+        {"grab", "SizeAll"},        {"grabbing", "SizeAll"},   {"openhand", "SizeAll"},
+        {"closedhand", "SizeAll"},  {"dnd-move", "SizeAll"},   {"zoom-in", "Crosshair"},
+        {"zoom-out", "Crosshair"},  {"cell", "Crosshair"},     {"copy", "Arrow"},
+        {"dnd-copy", "Arrow"},      {"alias", "Arrow"},        {"dnd-link", "Arrow"},
+        {"dnd-none", "Arrow"},      {"context-menu", "Arrow"}, {"dnd-ask", "Help"},
+        {"vertical-text", "IBeam"}, {"dnd-no-drop", "No"},     {"split_h", "SizeWE"},
+        {"split_v", "SizeNS"},      {"not-allowed", "No"},     {"all-scroll", "SizeAll"},
+        {"col-resize", "SizeWE"},   {"row-resize", "SizeNS"},  {"pointer", "Hand"},
+    };
+    for (const auto& [name, role] : asked)
+        EXPECT_EQ(roleOf[name], role) << name;
+}
+
+// Real schemes name their files in many ways; the words decide, whatever the spelling.
+TEST(CursorRoles, GuessesRolesFromTheNamesRealSchemesUse)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> files;
+        std::map<std::string, std::string> expected; // role, file; every other role empty
+    };
+    const Case cases[] = {
+        {"the names of the control panel",
+         {"Normal Select.cur", "Help Select.cur", "Working in Background.ani", "Busy.ani",
+          "Precision Select.cur", "Text Select.cur", "Handwriting.cur", "Unavailable.cur",
+          "Vertical Resize.cur", "Horizontal Resize.cur", "Diagonal Resize 1.cur",
+          "Diagonal Resize 2.cur", "Move.cur", "Alternate Select.cur", "Link Select.cur",
+          "Location Select.cur", "Person Select.cur"},
+         {{"Arrow", "Normal Select.cur"},
+          {"Help", "Help Select.cur"},
+          {"AppStarting", "Working in Background.ani"},
+          {"Wait", "Busy.ani"},
+          {"Crosshair", "Precision Select.cur"},
+          {"IBeam", "Text Select.cur"},
+          {"NWPen", "Handwriting.cur"},
+          {"No", "Unavailable.cur"},
+          {"SizeNS", "Vertical Resize.cur"},
+          {"SizeWE", "Horizontal Resize.cur"},
+          {"SizeNWSE", "Diagonal Resize 1.cur"},
+          {"SizeNESW", "Diagonal Resize 2.cur"},
+          {"SizeAll", "Move.cur"},
+          {"UpArrow", "Alternate Select.cur"},
+          {"Hand", "Link Select.cur"},
+          {"Pin", "Location Select.cur"},
+          {"Person", "Person Select.cur"}}},
+        {"a family prefix and size variants: the plain name wins",
+         {"aero_arrow_xl.cur", "aero_arrow.cur", "aero_busy.ani", "aero_helpsel.cur",
+          "aero_ns_l.cur", "aero_nwse.cur", "aero_unavail.cur", "aero_up.cur", "aero_working.ani",
+          "aero_pen.cur"},
+         {{"Arrow", "aero_arrow.cur"},
+          {"Wait", "aero_busy.ani"},
+          {"Help", "aero_helpsel.cur"},
+          {"SizeNS", "aero_ns_l.cur"},
+          {"SizeNWSE", "aero_nwse.cur"},
+          {"No", "aero_unavail.cur"},
+          {"UpArrow", "aero_up.cur"},
+          {"AppStarting", "aero_working.ani"},
+          {"NWPen", "aero_pen.cur"}}},
+        {"the theme's name on every file, hyphens, capitals and numbers",
+         {"Kiwi main.cur", "Kiwi Horizontal-Resize.cur", "Kiwi Diagonal-Resize-1.cur",
+          "Kiwi Diagonal-Resize-2.cur", "Kiwi AppStarting.ani", "Kiwi IBeam.cur", "Kiwi NWPen.cur",
+          "Kiwi SizeAll.cur", "Kiwi UpArrow.cur", "Kiwi help link.cur", "Kiwi arrow copy.cur"},
+         {{"Arrow", "Kiwi main.cur"},
+          {"SizeWE", "Kiwi Horizontal-Resize.cur"},
+          {"SizeNWSE", "Kiwi Diagonal-Resize-1.cur"},
+          {"SizeNESW", "Kiwi Diagonal-Resize-2.cur"},
+          {"AppStarting", "Kiwi AppStarting.ani"},
+          {"IBeam", "Kiwi IBeam.cur"},
+          {"NWPen", "Kiwi NWPen.cur"},
+          {"SizeAll", "Kiwi SizeAll.cur"},
+          {"UpArrow", "Kiwi UpArrow.cur"}}},
+        {"numbers in front, words behind",
+         {"01. Normal.cur", "02 Help.cur", "15-Link.cur", "busy_blue.ani", "dgn1.cur",
+          "hand writing.cur", "Diagonal.cur"},
+         {{"Arrow", "01. Normal.cur"},
+          {"Help", "02 Help.cur"},
+          {"Hand", "15-Link.cur"},
+          {"Wait", "busy_blue.ani"},
+          {"SizeNWSE", "dgn1.cur"},
+          {"NWPen", "hand writing.cur"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> found = GuessRoleFiles(c.files);
+        for (std::size_t role = 0; role < CursorRoles().size(); ++role) {
+            const auto expected = c.expected.find(CursorRoles()[role].registryName);
+            EXPECT_EQ(found[role], expected == c.expected.end() ? "" : expected->second)
+                << CursorRoles()[role].registryName;
+        }
+    }
 }
 
 TEST(CursorTheme, FindsRolesByInstallInfOrByFileNames)
@@ -57,6 +157,14 @@ TEST(CursorTheme, FindsRolesByInstallInfOrByFileNames)
         {"strings only, hand is the pen",
          "[Strings]\npointer = \"normal.cur\"\nhand = \"q.cur\"\n",
          {{"Arrow", "Normal.cur"}, {"NWPen", "Q.cur"}, {"Hand", ""}}},
+        // Converters register the scheme for the machine only; strings of their own naming.
+        {"machine-wide scheme line",
+         "[Scheme.Reg]\r\nHKLM,\"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Control Panel\\"
+         "Cursors\\Schemes\",\"%SCHEME_NAME%\",0x00020000,\"%10%\\%CUR_DIR%\\%k1%,,,,,,,,,"
+         "%10%\\%CUR_DIR%\\%k2%,,,,,,%10%\\%CUR_DIR%\\%k3%\"\r\n"
+         "[Strings]\r\nCUR_DIR = \"Cursors\\T\"\r\nk1 = \"Normal.cur\"\r\nk2 = \"Q.cur\"\r\n"
+         "k3 = \"spin.ani\"\r\n",
+         {{"Arrow", "Normal.cur"}, {"SizeWE", "Q.cur"}, {"Pin", "spin.ANI"}, {"Hand", ""}}},
         {"file names", nullptr, {{"Arrow", "Normal.cur"}, {"Wait", ""}, {"Hand", "link_m.cur"}}},
     };
     for (const Case& c : cases) {
@@ -275,6 +383,41 @@ TEST(CursorTheme, BuildsFromTheFilesTheInstallFileNames)
         for (const auto& [role, reason] : c.problems)
             EXPECT_NE(report->problems[Role(role)].find(reason), std::string::npos)
                 << role << ": " << report->problems[Role(role)];
+    }
+}
+
+// Names no Windows role draws reach a role's cursor in the X theme, but only the role's own
+// names bring it back to Windows; the theme names the one that fills its gaps, never itself.
+TEST(CursorTheme, BorrowedNamesAndInheritanceGoOneWay)
+{
+    test::TemporaryFolder folder;
+    test::WriteCursor(folder.File("in/Move.cur"));
+    test::WriteCursor(folder.File("in/Person Select.cur"));
+    ThemeBuildOptions options;
+    options.copies = true;
+    BuildCursorTheme(folder.File("in"), folder.File("icons/Kiwi"), options);
+    test::ExpectXcursorLoads(folder.File("icons/Kiwi/cursors/grabbing"));
+    test::ExpectXcursorLoads(folder.File("icons/Kiwi/cursors/person"));
+    const auto index = test::Slurp(folder.File("icons/Kiwi/index.theme"));
+    EXPECT_NE(std::string(index.begin(), index.end()).find("\nInherits=Adwaita\n"),
+              std::string::npos);
+
+    EXPECT_EQ(ExportThemeToWindows(folder.File("icons/Kiwi"), folder.File("back"), {}), 2);
+    const auto inf = test::Slurp(folder.File("back/install.inf"));
+    EXPECT_NE(std::string(inf.begin(), inf.end())
+                  .find(",%10%\\%CUR_DIR%\\%move%,,,,%10%\\%CUR_DIR%\\%person%\""),
+              std::string::npos)
+        << std::string(inf.begin(), inf.end());
+    for (const char* name : CursorRoles()[12].xNames)
+        fs::remove(folder.File("icons/Kiwi/cursors/") + name);
+    EXPECT_EQ(ExportThemeToWindows(folder.File("icons/Kiwi"), folder.File("back2"), {}), 1);
+    EXPECT_FALSE(fs::exists(folder.File("back2/move.cur")));
+
+    for (const std::string inherits : {"Kiwi", ""}) {
+        options.inherits = inherits;
+        BuildCursorTheme(folder.File("in"), folder.File("icons/Kiwi"), options);
+        const auto again = test::Slurp(folder.File("icons/Kiwi/index.theme"));
+        EXPECT_EQ(std::string(again.begin(), again.end()).find("Inherits"), std::string::npos);
     }
 }
 

@@ -138,7 +138,25 @@ TEST(FloydSteinbergBlackWhite, KeepsBlackAndWhiteAndDithersGrey)
     EXPECT_NEAR(white, 200, 20);
 }
 
-// A frame holding several sizes of its picture has each changed alone; its current one stays.
+// The other sizes follow the factor of the one asked, to the nearest pixel, halves up.
+TEST(ChangeDocumentSize, OtherSizesScaleByTheSameFactor)
+{
+    const struct
+    {
+        ImageSize image, reference, asked, expected;
+    } cases[] = {
+        {{32, 32}, {32, 32}, {40, 20}, {40, 20}}, {{48, 48}, {32, 32}, {40, 40}, {60, 60}},
+        {{33, 31}, {32, 32}, {16, 16}, {17, 16}}, // 16.5 and 15.5 up
+        {{1, 1}, {64, 64}, {16, 16}, {1, 1}},     {{256, 128}, {32, 32}, {64, 64}, {256, 256}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.image.width << "x" << c.image.height);
+        EXPECT_EQ(ScaledSize(c.image, c.reference, c.asked), c.expected);
+    }
+}
+
+// A frame holding several sizes of its picture has each changed alone, the first size to the
+// size asked and the others by the same factor; its current one stays.
 TEST(ChangeDocumentSize, ChangesEveryImageAFrameHolds)
 {
     auto frame = ArrowFrame(pf4bit, 32, 32);
@@ -161,7 +179,9 @@ TEST(ChangeDocumentSize, ChangesEveryImageAFrameHolds)
         auto alone = CopyFrame(*frame);
         alone->ReplaceWithImage(frame->Images()[static_cast<std::size_t>(i)]);
         alone->TransparentColor = kShowKey;
-        const ImagePtr expected = ResizeFrame(*alone, options)->Images()[0];
+        const ImageSize size = i == 0 ? ImageSize{16, 16} : ImageSize{24, 20};
+        EXPECT_EQ(ScaledSize(alone->SizeOf(0), {32, 32}, {16, 16}), size);
+        const ImagePtr expected = ResizeFrameTo(*alone, size, options.option)->Images()[0];
         EXPECT_EQ(result.Images()[static_cast<std::size_t>(i)]->Data, expected->Data) << i;
         EXPECT_EQ(result.Images()[static_cast<std::size_t>(i)]->PixelFormat,
                   i == 0 ? pf4bit : pf8bit);
