@@ -107,10 +107,9 @@ Folder& Shared()
 void BM_ListFolder(benchmark::State& state)
 {
     const QString folder = QString::fromStdString(Shared().path.string());
-    DefaultPrompts prompts;
     double setFolderMs = 0, longestMs = 0, longestCpuMs = 0;
     for (auto _ : state) {
-        CursorBrowser browser(nullptr, prompts, {});
+        CursorBrowser browser(nullptr, {});
         browser.show();
         const auto start = Clock::now();
         browser.SetFolder(folder);
@@ -145,8 +144,7 @@ BENCHMARK(BM_ListFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 // From the selection of the file to the first picture in the box with the timer running.
 void BM_PreviewStart(benchmark::State& state)
 {
-    DefaultPrompts prompts;
-    CursorBrowser browser(nullptr, prompts, {});
+    CursorBrowser browser(nullptr, {});
     const QString large = QString::fromStdString(Shared().large.string());
     for (auto _ : state) {
         browser.SelectItem(large);

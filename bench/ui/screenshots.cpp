@@ -154,7 +154,7 @@ int main(int argc, char** argv)
         }
         tool.hide();
 
-        CursorBrowser browser(nullptr, window.prompts(), {});
+        CursorBrowser browser(nullptr, {});
         const QString cursor = QString::fromLocal8Bit(argv[2]);
         browser.SetFolder(QFileInfo(cursor).absolutePath());
         browser.SelectItem(cursor);

@@ -1,6 +1,8 @@
 #include "app/application.h"
 
+#include "app/document_jobs.h"
 #include "app/preferences.h"
+#include "platform/errors.h"
 #include "platform/file_names.h"
 
 #include <algorithm>
@@ -39,6 +41,8 @@ void Application::RemoveListener(ChangeListener* listener)
 
 void Application::DocumentChanged(const ChangeNotice& notice)
 {
+    if (!notice.savedTo.empty())
+        m_recent.Add(notice.savedTo);
     // A listener may remove itself while it is told.
     const std::vector<ChangeListener*> listeners = m_listeners;
     for (ChangeListener* listener : listeners)
@@ -50,8 +54,11 @@ bool Application::Open(const std::string& path)
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return false;
+    // Only a file that opened is worth offering again; a failure raised on the way is not.
+    if (!m_session.OpenNamedFile(path))
+        return false;
     AddRecent(path);
-    return m_session.OpenNamedFile(path);
+    return true;
 }
 
 bool Application::OpenWithDialog()
@@ -59,17 +66,33 @@ bool Application::OpenWithDialog()
     const std::optional<std::string> chosen = m_prompts.ChooseFileToOpen(m_session.openFileName);
     if (!chosen)
         return false;
-    std::error_code ec;
-    if (std::filesystem::exists(*chosen, ec))
-        AddRecent(*chosen);
     m_session.openFileName = *chosen;
-    return m_session.Open(OpenSender::Named);
+    if (!m_session.Open(OpenSender::Named))
+        return false;
+    AddRecent(*chosen);
+    return true;
 }
 
 void Application::AddRecent(const std::string& path)
 {
     m_recent.Add(path);
     DocumentChanged(ChangeNotice{});
+}
+
+void Application::AdoptConversion(const TKAniCur& converted, const std::string& path)
+{
+    quillaby::AdoptConversion(m_session, converted, path);
+    AddRecent(path);
+}
+
+void Application::RequireRecentFile(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        return;
+    m_recent.Remove(path);
+    DocumentChanged(ChangeNotice{});
+    throw Refusal(Format(texts::kRecentFileGone, path.c_str()), Refusal::Shown::MessageBox);
 }
 
 void Application::NewCursor()

@@ -28,6 +28,8 @@ namespace texts {
 inline constexpr const char* kSaveDialogTitle = "Save animated cursor as";
 inline constexpr const char* kSaveFilter = "Animated cursors (*.ani)|*.ani|All files (*.*)|*.*";
 inline constexpr const char* kUntitled = "Untitled";
+inline constexpr const char* kRecentFileGone =
+    "%s no longer exists. It has been removed from the recently opened files.";
 } // namespace texts
 
 // The program without its windows: the current document with its history, the Program Options,
@@ -86,9 +88,15 @@ public:
     bool MayDiscardChanges(DiscardReason reason = DiscardReason::Opening);
     // "Save changes to horse.ani before closing?"
     std::string SaveChangesQuestion(DiscardReason reason) const;
-    // A file the open command reads joins the recent list, which is part of what listeners show;
-    // the window's conversions, which open as jobs, call it before they start.
+    // A file that opened or was saved joins the recent list, which is part of what listeners
+    // show.
     void AddRecent(const std::string& path);
+    // The last half of a conversion the window ran as a job: the document becomes the session's
+    // and its file joins the recent list.
+    void AdoptConversion(const TKAniCur& converted, const std::string& path);
+    // Before a recent entry is opened: a file that is gone is dropped from the list, and a
+    // message box names it.
+    void RequireRecentFile(const std::string& path);
     // The name the window's caption shows: the saved file's name, else "Untitled".
     std::string DocumentName() const;
 

@@ -1,5 +1,6 @@
 #include "app/cursor_browser.h"
 
+#include "app/command_boundary.h"
 #include "platform/errors.h"
 #include "platform/file_names.h"
 
@@ -28,7 +29,7 @@ std::optional<std::string> CursorBrowserModel::StartFolder(const std::string& la
     return lastVisited;
 }
 
-bool CursorBrowserModel::Preview(const std::string& path, Prompts& prompts)
+bool CursorBrowserModel::Preview(const std::string& path)
 {
     auto document = std::make_unique<TKAniCur>();
     try {
@@ -37,11 +38,16 @@ bool CursorBrowserModel::Preview(const std::string& path, Prompts& prompts)
             throw Error(texts::kNoFrameFound);
     }
     catch (const std::exception& error) {
-        prompts.ShowError(error.what());
+        m_player.Clear();
+        m_document.reset();
+        m_path.clear();
+        m_problem =
+            Format(texts::kCannotBeRead, FileNameOf(path).c_str(), DescribeError(error).c_str());
         return false;
     }
     m_document = std::move(document);
     m_path = path;
+    m_problem.clear();
     m_player.Build(*m_document);
     return true;
 }

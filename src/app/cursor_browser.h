@@ -14,13 +14,14 @@ namespace texts {
 inline constexpr const char* kBrowserCaption = "Browsing for animated cursors";
 inline constexpr const char* kBrowserHint =
     "First select an animated cursor file (.ani) in the list on the left side.";
+inline constexpr const char* kCannotBeRead = "%s cannot be read: %s";
 inline constexpr const char* kBrowserLoading =
     "Loading animated cursors in the last saved folder... Please wait...";
 } // namespace texts
 
 // The cursor browser without its widgets: the cursor on show, its player and what the open
-// button would open. A file that cannot be read changes nothing here, so the previous cursor
-// goes on playing and stays the one the open button opens.
+// button would open. A file that cannot be read empties the preview and says why, so neither
+// the picture nor the open button stand for a file that is no longer the one selected.
 class CursorBrowserModel
 {
 public:
@@ -31,9 +32,11 @@ public:
     static std::optional<std::string> StartFolder(const std::string& lastVisited,
                                                   const std::string& shown);
 
-    // Reads the file and plays it from step 0; on failure shows the error and keeps the
-    // previous cursor. False when nothing changed.
-    bool Preview(const std::string& path, Prompts& prompts);
+    // Reads the file and plays it from step 0. False when it cannot be read: nothing is on show
+    // then and Problem() says why.
+    bool Preview(const std::string& path);
+    // "damaged.ani cannot be read: …" after a failed Preview; empty otherwise.
+    const std::string& Problem() const { return m_problem; }
 
     // "Title: …\r\nAuthor: …" of the cursor on show; empty before the first one.
     std::string InfoText() const;
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<TKAniCur> m_document;
     PreviewPlayer m_player;
     std::string m_path;
+    std::string m_problem;
 };
 
 } // namespace quillaby

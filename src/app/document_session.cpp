@@ -81,10 +81,10 @@ ImportCallbacks DocumentSession::Callbacks()
     return callbacks;
 }
 
-void DocumentSession::Notify(bool document)
+void DocumentSession::Notify(bool document, const std::string& savedTo)
 {
     if (m_listener)
-        m_listener->DocumentChanged(ChangeNotice{document});
+        m_listener->DocumentChanged(ChangeNotice{document, savedTo});
 }
 
 SharedBytes DocumentSession::Adopt(SharedBytes bytes, bool takeEditingCopy)
@@ -427,7 +427,7 @@ void DocumentSession::SaveAnimatedCursor(const std::string& path)
     std::error_code ec;
     if (std::filesystem::exists(path, ec))
         m_prompts.ShowStatus(texts::kSavedAs + path);
-    Notify(false);
+    Notify(false, path);
 }
 
 } // namespace quillaby

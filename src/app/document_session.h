@@ -52,6 +52,8 @@ struct ChangeNotice
     // Properties page takes the editing copy again. Otherwise only the editing copy as typed,
     // the history or the saved state changed.
     bool document = false;
+    // The file a save has just written; empty for every other change.
+    std::string savedTo;
 };
 
 class ChangeListener
@@ -177,7 +179,7 @@ private:
     void Commit(std::vector<std::uint8_t> bytes, const std::string& label, bool takeEditingCopy,
                 bool replacesFile = false);
     void Record(Snapshot before);
-    void Notify(bool document);
+    void Notify(bool document, const std::string& savedTo = {});
     Snapshot Current(const std::string& label) const;
     void Restore(const Snapshot& snapshot);
     // Undo and redo alike: `from` becomes current, and what was current goes onto `to`.

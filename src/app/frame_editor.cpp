@@ -55,7 +55,8 @@ TColor FrameEditor::FindTransparentColor()
 void FrameEditor::Copy()
 {
     KeyWithBackground();
-    m_prompts.SetClipboardPicture(ToBitmap32(EditedFrameBitmap(*m_frame, settings.background)));
+    const Bitmap32 shown = VisibleArgb(*m_frame);
+    m_prompts.SetClipboardPicture(shown, OpaqueOver(shown, settings.background));
 }
 
 bool FrameEditor::SetPicture(const Bitmap32& picture)
@@ -74,14 +75,16 @@ bool FrameEditor::SetPicture(const Bitmap32& picture)
         option = answer->option;
     }
 
-    // Colour over the background (which keys what is transparent) and the alpha as grey.
+    // Colour over the background (which keys what is transparent) and the alpha as grey. A
+    // frame without alpha shows a pixel in its own colour or not at all.
+    const int hiddenBelow = format == pf32bit ? 1 : kShownFromAlpha;
     Bitmap color(picture.Width(), picture.Height(), pf24bit);
     Bitmap alpha(picture.Width(), picture.Height(), pf24bit);
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x) {
             const Color32 c = picture.Pixel(x, y);
             const int a = AlphaOf32(c);
-            color.SetPixel(x, y, a == 0 ? key : ColorOf32(c));
+            color.SetPixel(x, y, a < hiddenBelow ? key : ColorOf32(c));
             alpha.SetPixel(x, y, MakeColor(a, a, a));
         }
     color.SetTransparent(true);
@@ -93,12 +96,23 @@ bool FrameEditor::SetPicture(const Bitmap32& picture)
         m_frame->FromColorAlpha(color, maskOrAlpha);
         return true;
     }
-    if (BitsPerPixel(color.Format()) > BitsPerPixel(format)) {
-        const int bits = BitsPerPixel(format) != 0 ? BitsPerPixel(format) : 8;
-        color = ReduceBitmapColors(color, bits);
-    }
     KeyWithBackground();
-    m_frame->FromGraphic(color);
+    if (!IsPaletted(format)) {
+        m_frame->FromGraphic(color);
+        return true;
+    }
+    // The mask is taken before the colours are reduced: a reduced palette need not hold the key
+    // as it was, and the key takes no share of it.
+    Bitmap mask = std::move(maskOrAlpha);
+    if (mask.Empty()) {
+        mask = Bitmap(color.Width(), color.Height(), pf24bit);
+        for (int y = 0; y < color.Height(); ++y)
+            for (int x = 0; x < color.Width(); ++x)
+                mask.SetRaw(x, y, color.Pixel(x, y) == key ? clWhite : clBlack);
+    }
+    const Bitmap reduced =
+        IsPaletted(color.Format()) ? color : ReduceBitmapColors(color, BitsPerPixel(format), mask);
+    m_frame->FromColorMaskPalette(reduced, mask, reduced.GetPalette());
     return true;
 }
 

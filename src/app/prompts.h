@@ -150,7 +150,9 @@ public:
     virtual EditFrameResult RunDrawFrame(DrawFrameRequest&) { return EditFrameResult::Cancel; }
     // The clipboard's picture, when it holds one.
     virtual std::optional<Bitmap32> ClipboardPicture() { return std::nullopt; }
-    virtual void SetClipboardPicture(const Bitmap32&) {}
+    // `picture` with its alpha, and `flat`, the same opaque over a background, for programs that
+    // read no alpha.
+    virtual void SetClipboardPicture(const Bitmap32& /*picture*/, const Bitmap32& /*flat*/) {}
     // Starts a program with its arguments, directly (never through a shell), without waiting
     // for it; raises an error naming the program when it cannot be started.
     virtual void StartProgram(const std::vector<std::string>& arguments);

@@ -73,7 +73,10 @@ std::unique_ptr<TKExIcon> ConvertFrameColorFormat(const TKExIconCursor& frame,
                                                   const ColorDepthOptions& options)
 {
     Bitmap working;
-    frame.AssignTo(working);
+    if (frame.GetPixelFormat() == pf32bit && options.format != pf32bit)
+        working = KeyedByAlpha(VisibleArgb(frame), frame.TransparentColor);
+    else
+        frame.AssignTo(working);
     auto result = NewFrame(working.Width(), working.Height(), options.format);
     // The new frame keeps the key it was rendered with, whatever colour its corner has.
     result->TransparentColor = frame.TransparentColor;

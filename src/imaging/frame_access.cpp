@@ -35,6 +35,38 @@ Bitmap RenderedOver(const TKExIconCursor& frame, TColor key)
     return rendering;
 }
 
+Bitmap KeyedByAlpha(const Bitmap32& argb, TColor key)
+{
+    key = RgbOnly(key);
+    Bitmap out(argb.Width(), argb.Height(), pf24bit);
+    out.SetTransparent(true);
+    out.SetTransparentColor(key);
+    for (int y = 0; y < argb.Height(); ++y)
+        for (int x = 0; x < argb.Width(); ++x) {
+            const Color32 c = argb.Pixel(x, y);
+            out.SetRaw(x, y, AlphaOf32(c) >= kShownFromAlpha ? ColorOf32(c) : key);
+        }
+    return out;
+}
+
+Bitmap32 OpaqueOver(const Bitmap32& argb, TColor background)
+{
+    const TColor b = RgbOnly(background);
+    Bitmap32 out(argb.Width(), argb.Height());
+    for (int y = 0; y < argb.Height(); ++y)
+        for (int x = 0; x < argb.Width(); ++x) {
+            const Color32 c = argb.Pixel(x, y);
+            const int a = AlphaOf32(c);
+            auto mix = [a](int src, int dst) { return (src * a + dst * (255 - a) + 127) / 255; };
+            out.SetPixel(
+                x, y,
+                Color32Of(MakeColor(mix(RedOf32(c), RedOf(b)), mix(GreenOf32(c), GreenOf(b)),
+                                    mix(BlueOf32(c), BlueOf(b))),
+                          255));
+        }
+    return out;
+}
+
 Bitmap32 ToBitmap32(const Bitmap& argb)
 {
     Bitmap32 out(argb.Width(), argb.Height());

@@ -25,6 +25,18 @@ Bitmap32 VisibleArgb(const TKExIconCursor& frame);
 // stays as it is.
 Bitmap RenderedOver(const TKExIconCursor& frame, TColor key);
 
+// Where a picture with alpha meets a format without it, a pixel shows its own colour from this
+// alpha on (one half) and is transparent below it: never a blend with the key colour, which
+// would show as a fringe of that colour around soft edges.
+inline constexpr int kShownFromAlpha = 128;
+
+// The picture as plain colours keyed with `key`: pixels from kShownFromAlpha on keep their own
+// colour, the others take the key.
+Bitmap KeyedByAlpha(const Bitmap32& argb, TColor key);
+
+// The picture blended over the colour, opaque: what a program that reads no alpha should get.
+Bitmap32 OpaqueOver(const Bitmap32& argb, TColor background);
+
 Bitmap32 ToBitmap32(const Bitmap& argb);
 Bitmap FromBitmap32(const Bitmap32& argb);
 

@@ -1,5 +1,6 @@
 #include "imaging/rescale.h"
 
+#include "imaging/frame_access.h"
 #include "imaging/median_cut.h"
 #include "platform/errors.h"
 
@@ -380,6 +381,41 @@ void PlacePicture(const Bitmap& source, Bitmap& target, ResizeOption option,
     }
 }
 
+namespace {
+
+// Places the colour weighted by its coverage (grey, white = opaque) beside the coverage, then
+// divides the weight out again, so the colour under transparent pixels, the key, never bleeds
+// into the picture's edges. Target pixels that nothing covers take the key.
+void PlaceWeighted(const Bitmap& color, const Bitmap& coverage, Bitmap& newColor,
+                   Bitmap& newCoverage, ResizeOption option, TColor key)
+{
+    Bitmap weighted(color.Width(), color.Height(), pf24bit);
+    for (int y = 0; y < color.Height(); ++y)
+        for (int x = 0; x < color.Width(); ++x) {
+            const int a = RedOf(coverage.Pixel(x, y));
+            const TColor c = color.Pixel(x, y);
+            auto weigh = [a](int v) { return (v * a + 127) / 255; };
+            weighted.SetRaw(x, y, MakeColor(weigh(RedOf(c)), weigh(GreenOf(c)), weigh(BlueOf(c))));
+        }
+    Bitmap placed = Filled(newColor.Width(), newColor.Height(), clBlack);
+    PlacePicture(weighted, placed, option, BSplineKernel());
+    PlacePicture(coverage, newCoverage, option, BSplineKernel());
+    for (int y = 0; y < newColor.Height(); ++y)
+        for (int x = 0; x < newColor.Width(); ++x) {
+            const int a = RedOf(newCoverage.Pixel(x, y));
+            if (a == 0) {
+                newColor.SetRaw(x, y, key);
+                continue;
+            }
+            const TColor p = placed.Pixel(x, y);
+            auto unweigh = [a](int v) { return std::min(255, (v * 255 + a / 2) / a); };
+            newColor.SetRaw(x, y,
+                            MakeColor(unweigh(RedOf(p)), unweigh(GreenOf(p)), unweigh(BlueOf(p))));
+        }
+}
+
+} // namespace
+
 void FitPictureToFrame(Bitmap& color, Bitmap& maskOrAlpha, ResizeOption option, int targetWidth,
                        int targetHeight, PixelFormat format, TColor key)
 {
@@ -390,8 +426,7 @@ void FitPictureToFrame(Bitmap& color, Bitmap& maskOrAlpha, ResizeOption option, 
 
     if (format == pf32bit) {
         Bitmap newAlpha = Filled(targetWidth, targetHeight, clBlack);
-        PlacePicture(color, newColor, option, BSplineKernel());
-        PlacePicture(maskOrAlpha, newAlpha, option, BSplineKernel());
+        PlaceWeighted(color, maskOrAlpha, newColor, newAlpha, option, key);
         newColor.SetTransparentColor(key);
         newAlpha.SetTransparent(false);
         color = std::move(newColor);
@@ -399,14 +434,23 @@ void FitPictureToFrame(Bitmap& color, Bitmap& maskOrAlpha, ResizeOption option, 
         return;
     }
 
-    // The mask is rebuilt from the key colour; the incoming one is not read.
-    Bitmap sourceMask(color.Width(), color.Height(), pf24bit);
+    // The mask is rebuilt from the key colour; the incoming one is not read. A pixel is shown
+    // where at least half of it is covered, in its own colour: a format without alpha has no
+    // room for a blend with the key.
+    Bitmap coverage(color.Width(), color.Height(), pf24bit);
     for (int y = 0; y < color.Height(); ++y)
         for (int x = 0; x < color.Width(); ++x)
-            sourceMask.SetRaw(x, y, color.Pixel(x, y) == key ? clWhite : clBlack);
-    Bitmap newMask = Filled(targetWidth, targetHeight, clWhite);
-    PlacePicture(color, newColor, option, BSplineKernel());
-    PlacePicture(sourceMask, newMask, option, BSplineKernel());
+            coverage.SetRaw(x, y, color.Pixel(x, y) == key ? clBlack : clWhite);
+    Bitmap newCoverage = Filled(targetWidth, targetHeight, clBlack);
+    PlaceWeighted(color, coverage, newColor, newCoverage, option, key);
+    Bitmap newMask(targetWidth, targetHeight, pf24bit);
+    for (int y = 0; y < targetHeight; ++y)
+        for (int x = 0; x < targetWidth; ++x) {
+            const bool shown = RedOf(newCoverage.Pixel(x, y)) >= kShownFromAlpha;
+            newMask.SetRaw(x, y, shown ? clBlack : clWhite);
+            if (!shown)
+                newColor.SetRaw(x, y, key);
+        }
 
     if (IsPaletted(format)) {
         Bitmap reduced = ReduceBitmapColors(newColor, BitsPerPixel(format));

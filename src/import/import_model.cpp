@@ -9,25 +9,6 @@
 #include <cstdlib>
 
 namespace quillaby {
-namespace {
-
-Bitmap PngOverColor(const PngPicture& png, TColor fill)
-{
-    const Bitmap32& p = png.pixels;
-    Bitmap out(p.Width(), p.Height(), pf24bit);
-    for (int y = 0; y < p.Height(); ++y)
-        for (int x = 0; x < p.Width(); ++x) {
-            const Color32 c = p.Pixel(x, y);
-            const int a = AlphaOf32(c);
-            auto mix = [a](int src, int dst) { return (src * a + dst * (255 - a) + 127) / 255; };
-            out.SetRaw(x, y,
-                       MakeColor(mix(RedOf32(c), RedOf(fill)), mix(GreenOf32(c), GreenOf(fill)),
-                                 mix(BlueOf32(c), BlueOf(fill))));
-        }
-    return out;
-}
-
-} // namespace
 
 ImportModel::ImportModel() = default;
 
@@ -141,7 +122,13 @@ Bitmap ImportModel::RenderFrameImage(const TKExIconCursor& frame, int index) con
         return FromBitmap32(argb);
     }
     Bitmap rendering;
-    TKExIconCursor::AssignTo(image, transparencyColor, rendering);
+    if (image.PixelFormat == pf32bit) {
+        Bitmap32 argb;
+        TKExIconCursor::ToVisibleBitmap32(image, argb);
+        rendering = KeyedByAlpha(argb, transparencyColor);
+    } else {
+        TKExIconCursor::AssignTo(image, transparencyColor, rendering);
+    }
     ApplyTransparentColor(rendering);
     return rendering;
 }
@@ -197,7 +184,7 @@ void ImportModel::RenderSource(PngSource& png, int)
     if (keepAlpha) {
         workImage = FromBitmap32(png.picture.pixels);
     } else {
-        workImage = PngOverColor(png.picture, transparencyColor);
+        workImage = KeyedByAlpha(png.picture.pixels, transparencyColor);
         ApplyTransparentColor(workImage);
     }
 }
@@ -305,7 +292,7 @@ Bitmap ImportModel::CutMask(const Bitmap& cut) const
     for (int y = 0; y < cut.Height(); ++y)
         for (int x = 0; x < cut.Width(); ++x) {
             const bool transparent = alpha
-                                         ? cut.Alpha(x, y) <= 1
+                                         ? cut.Alpha(x, y) < kShownFromAlpha
                                          : makeTransparent && cut.Pixel(x, y) == transparencyColor;
             mask.SetRaw(x, y, transparent ? 1 : 0);
         }

@@ -12,6 +12,7 @@
 #include "ui/tool/import_picture_tab.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -29,6 +30,8 @@ QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
 }
+
+const QString kPngMime = QStringLiteral("image/png");
 } // namespace
 
 QString QtFilter(const std::string& filter)
@@ -174,7 +177,15 @@ void QtPrompts::ShowMessage(const std::string& text, MessageKind kind)
 std::optional<Bitmap32> QtPrompts::ClipboardPicture()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasImage())
+    if (!data)
+        return std::nullopt;
+    // The PNG first: the plain image beside it may have lost the alpha.
+    if (data->hasFormat(kPngMime)) {
+        QImage png;
+        if (png.loadFromData(data->data(kPngMime), "PNG"))
+            return FromQImage(png);
+    }
+    if (!data->hasImage())
         return std::nullopt;
     const QImage image = qvariant_cast<QImage>(data->imageData());
     if (image.isNull())
@@ -182,9 +193,16 @@ std::optional<Bitmap32> QtPrompts::ClipboardPicture()
     return FromQImage(image);
 }
 
-void QtPrompts::SetClipboardPicture(const Bitmap32& picture)
+void QtPrompts::SetClipboardPicture(const Bitmap32& picture, const Bitmap32& flat)
 {
-    QApplication::clipboard()->setImage(ToQImage(picture));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ToQImage(picture).save(&buffer, "PNG");
+    auto* data = new QMimeData;
+    data->setData(kPngMime, png);
+    data->setImageData(ToQImage(flat).convertToFormat(QImage::Format_RGB32));
+    QApplication::clipboard()->setMimeData(data);
 }
 
 void QtPrompts::OpenWithDefaultApplication(const std::string& path)

@@ -55,7 +55,7 @@ public:
     void OpenAddress(const std::string& address) override;
     void ShowMessage(const std::string& text, MessageKind kind) override;
     std::optional<Bitmap32> ClipboardPicture() override;
-    void SetClipboardPicture(const Bitmap32& picture) override;
+    void SetClipboardPicture(const Bitmap32& picture, const Bitmap32& flat) override;
     void OpenWithDefaultApplication(const std::string& path) override;
     std::vector<std::string> ChooseFiles(const FileDialogRequest& request) override;
     std::optional<std::string> ChooseFileToSave(const FileDialogRequest& request) override;

@@ -1,8 +1,11 @@
 #include "app/document_commands.h"
+#include "app/frame_editor.h"
 #include "app/load_warnings.h"
 
+#include "imaging/frame_access.h"
 #include "platform/bmp_codec.h"
 #include "platform/errors.h"
+#include "platform/png_codec.h"
 
 #include "support/documents.h"
 #include "support/recording_prompts.h"
@@ -130,6 +133,112 @@ TEST_F(CommandsTest, WholeDocumentCommandsWriteTheEditingCopyAndMakeOneUndoStep)
         EXPECT_EQ(session.DocumentBytes(), before);
         // Undo brings the editing copy back too, fractions included.
         EXPECT_EQ(session.editing.hotspotX, 4.6);
+    }
+}
+
+// Where alpha meets a format without it, a pixel keeps its own colour from one half on and is
+// transparent below: the key colour never shows, after a depth change, an import or a paste.
+// Where alpha meets a format without it, a pixel keeps its own colour from one half on and is
+// transparent below: the key colour never shows, after a depth change, an import or a paste.
+TEST_F(CommandsTest, SoftEdgesShowTheirOwnColourOrNothingInFramesWithoutAlpha)
+{
+    // Red over blue, fading out to the right through the threshold; the right half transparent.
+    const int alphas[] = {255, 255, 200, 160, 129, 128, 127, 100, 60, 20, 1, 0, 0, 0, 0, 0};
+    auto soft = [&alphas](int side) {
+        Bitmap32 picture(side, side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                picture.SetPixel(x, y,
+                                 Color32Of(y < side / 2 ? clRed : clBlue, alphas[x * 16 / side]));
+        return picture;
+    };
+    for (const int side : {32, 64}) {
+        const auto png = EncodePngRgba(soft(side));
+        Write("soft" + std::to_string(side) + ".png", std::string(png.begin(), png.end()));
+    }
+
+    enum class Way
+    {
+        Depth,
+        Import,
+        Paste
+    };
+    const struct
+    {
+        const char* name;
+        Way way;
+        PixelFormat format;
+        int side; // of the picture; the cursor is 32 x 32
+    } cases[] = {
+        {"32 to 8 bits", Way::Depth, pf8bit, 32},
+        {"32 to 4 bits", Way::Depth, pf4bit, 32},
+        {"32 to 24 bits", Way::Depth, pf24bit, 32},
+        {"PNG into 8 bits", Way::Import, pf8bit, 32},
+        {"PNG into 4 bits", Way::Import, pf4bit, 32},
+        {"larger PNG into 8 bits", Way::Import, pf8bit, 64},
+        {"larger PNG into 4 bits", Way::Import, pf4bit, 64},
+        {"pasted into 8 bits", Way::Paste, pf8bit, 32},
+        {"larger picture pasted into 4 bits", Way::Paste, pf4bit, 64},
+    };
+    const Bitmap32 source = soft(32);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKAniCur document;
+        std::unique_ptr<TKExIcon> frame;
+        if (c.way == Way::Depth) {
+            frame = NewFrame(32, 32, pf32bit);
+            frame->FromBitmap32(source);
+        } else {
+            frame =
+                test::MakeFrame(c.format, 32, 32, [](int, int) { return test::Opaque(clWhite); });
+        }
+        frame->Rate = 10;
+        document.AddFrame(std::move(frame));
+        document.Pack(0, 0);
+        session.ReplaceDocument(document, "start");
+
+        std::unique_ptr<TKExIcon> pasted;
+        if (c.way == Way::Depth) {
+            ColorDepthOptions depth;
+            depth.format = c.format;
+            depth.shadow = false;
+            ChangeColorDepth(session, depth);
+        } else if (c.way == Way::Import) {
+            const std::string png = Path("soft" + std::to_string(c.side) + ".png");
+            AppendPicture(session, {png, {}, ResizeOption::Stretch});
+        } else {
+            test::RecordingPrompts clipboard;
+            clipboard.clipboard = soft(c.side);
+            ProgramOptions options;
+            FrameEditor editor(clipboard, options);
+            editor.SetFrame(session.Document().StepFrame(0));
+            ASSERT_TRUE(editor.Paste());
+            pasted = editor.TakeFrame();
+        }
+        const TKAniCur& changed = session.Document();
+        const TKExIcon& result = pasted ? *pasted : changed.StepFrame(changed.StepCount() - 1);
+        ASSERT_EQ(result.GetPixelFormat(), c.format);
+        const Bitmap32 shown = VisibleArgb(result);
+        int visible = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const Color32 got = shown.Pixel(x, y);
+                if (AlphaOf32(got) != 0) {
+                    ++visible;
+                    // Red, blue or a mix of the two where they meet; the key would add to both.
+                    const TColor rgb = ColorOf32(got);
+                    ASSERT_EQ(GreenOf(rgb), 0) << x << "," << y;
+                    ASSERT_LE(RedOf(rgb) + BlueOf(rgb), 257) << x << "," << y;
+                }
+                if (c.side != 32)
+                    continue;
+                const Color32 want = source.Pixel(x, y);
+                ASSERT_EQ(AlphaOf32(got), AlphaOf32(want) >= 128 ? 255 : 0) << x << "," << y;
+                if (AlphaOf32(got) != 0)
+                    ASSERT_EQ(ColorOf32(got), ColorOf32(want)) << x << "," << y;
+            }
+        EXPECT_GT(visible, 32 * 8);
+        EXPECT_LT(visible, 32 * 16);
     }
 }
 

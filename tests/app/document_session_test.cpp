@@ -4,6 +4,7 @@
 
 #include "platform/bmp_codec.h"
 
+#include "support/documents.h"
 #include "support/recording_prompts.h"
 #include "support/temporary_folder.h"
 
@@ -130,31 +131,74 @@ TEST_F(SessionTest, AFailedOpenLeavesEverythingAsItWas)
     EXPECT_EQ(session.DocumentBytes(), streamBefore);
     EXPECT_EQ(session.editing, editingBefore);
     EXPECT_EQ(session.Document().Title, "New animated cursor");
-    // Both files exist, so both joined the recent list, newest first.
-    ASSERT_EQ(app.recent().Entries().size(), 2u);
-    EXPECT_EQ(app.recent().Entries()[0], Path("empty.ani"));
+    // Files that did not open are not offered again.
+    EXPECT_TRUE(app.recent().Entries().empty());
 }
 
-TEST_F(SessionTest, AnUnknownKindOnlyJoinsTheRecentList)
+TEST_F(SessionTest, AnUnknownKindOpensNothingAndIsNotListed)
 {
     std::ofstream(Path("notes.txt")) << "hello";
     EXPECT_FALSE(Open(Path("notes.txt")));
     EXPECT_FALSE(session.Loaded());
     EXPECT_TRUE(prompts.errors.empty());
-    EXPECT_EQ(app.recent().Entries(), std::vector<std::string>{Path("notes.txt")});
+    EXPECT_TRUE(app.recent().Entries().empty());
     EXPECT_EQ(session.openFileName, "*.ani;*.avi;*.gif;*.qbd;*.bmp");
 }
 
-TEST_F(SessionTest, RecentFilesKeepTenNewestFirstWithoutDuplicates)
+TEST_F(SessionTest, RecentFilesKeepTenAbsolutePathsNewestFirstWithoutDuplicates)
 {
     RecentFiles recent;
     for (int i = 0; i < 12; ++i)
-        recent.Add("f" + std::to_string(i));
-    recent.Add("f5");
+        recent.Add("/f" + std::to_string(i));
+    recent.Add("/f5");
     ASSERT_EQ(recent.Entries().size(), 10u);
-    EXPECT_EQ(recent.Entries()[0], "f5");
-    EXPECT_EQ(recent.Entries()[1], "f11");
-    EXPECT_EQ(std::count(recent.Entries().begin(), recent.Entries().end(), "f5"), 1);
+    EXPECT_EQ(recent.Entries()[0], "/f5");
+    EXPECT_EQ(recent.Entries()[1], "/f11");
+    EXPECT_EQ(std::count(recent.Entries().begin(), recent.Entries().end(), "/f5"), 1);
+
+    const std::string here = fs::current_path().string();
+    const struct
+    {
+        std::string given;
+        std::string stored;
+    } cases[] = {
+        {"a.ani", here + "/a.ani"},
+        {"./sub/./a.ani", here + "/sub/a.ani"},
+        {"/x//y/a.ani", "/x/y/a.ani"},
+        {"/x/../y/a.ani", "/x/../y/a.ani"}, // x may be a link: dropping ".." could name another
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(RecentFiles::Absolute(c.given), c.stored);
+    }
+
+    // A relative entry kept by an earlier version cannot be placed, and is left out.
+    recent.Assign({"/b.ani", "rel.ani", "/c.ani"});
+    EXPECT_EQ(recent.Entries(), (std::vector<std::string>{"/b.ani", "/c.ani"}));
+}
+
+TEST_F(SessionTest, RecentFilesListWhatOpenedOrWasSavedAndDropAFileThatIsGone)
+{
+    test::WriteCursor(Path("walk.ani"), {0, 1});
+    std::ofstream(Path("broken.ani"), std::ios::binary) << "RIFX....ACON";
+    const fs::path before = fs::current_path();
+    fs::current_path(Path(""));
+    const std::string walk = (fs::current_path() / "walk.ani").string();
+    EXPECT_TRUE(Open("walk.ani"));
+    EXPECT_FALSE(Open("broken.ani"));
+    EXPECT_FALSE(Open("missing.ani"));
+    fs::current_path(before);
+    EXPECT_EQ(app.recent().Entries(), std::vector<std::string>{walk});
+
+    ASSERT_TRUE(app.Run([&] { session.SaveAnimatedCursor(Path("copy.ani")); }));
+    EXPECT_EQ(app.recent().Entries(), (std::vector<std::string>{Path("copy.ani"), walk}));
+
+    EXPECT_TRUE(app.Run([&] { app.RequireRecentFile(walk); }));
+    fs::remove(walk);
+    EXPECT_FALSE(app.Run([&] { app.RequireRecentFile(walk); }));
+    EXPECT_EQ(prompts.lastMessage,
+              walk + " no longer exists. It has been removed from the recently opened files.");
+    EXPECT_EQ(app.recent().Entries(), std::vector<std::string>{Path("copy.ani")});
 }
 
 TEST_F(SessionTest, TheStripRule)

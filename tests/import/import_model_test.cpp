@@ -161,7 +161,8 @@ TEST(ImportModel, EachSourceKindCutsMasksAndKeepsAlpha)
          4,
          3,
          {{0, 0, clFuchsia, true, 0}, {3, 2, clBlue, false, 128}, {1, 0, clRed, false, 255}}},
-        // Without its alpha a PNG is drawn over the transparency colour.
+        // Without its alpha a PNG pixel keeps its own colour from half alpha on (the blue one
+        // has 128), and takes the transparency colour below: never a blend of the two.
         {"png over white, keyed",
          SourceKind::Png,
          [](ImportModel& m) {
@@ -177,7 +178,7 @@ TEST(ImportModel, EachSourceKindCutsMasksAndKeepsAlpha)
          {0, 0, 4, 3},
          4,
          3,
-         {{0, 0, clWhite, true, 0}, {3, 2, MakeColor(127, 127, 255), false, 255}}},
+         {{0, 0, clWhite, true, 0}, {3, 2, clBlue, false, 255}}},
         {"strip, second frame",
          SourceKind::Strip,
          [](ImportModel& m) {

@@ -36,6 +36,7 @@ public:
     std::optional<Bitmap32> clipboard;
     // Plays the person at the pixel editor; Cancel without it.
     std::function<EditFrameResult(DrawFrameRequest&)> drawFrame;
+    std::optional<Bitmap32> clipboardFlat; // what programs without alpha get
     // A started program runs here, and the next question waits for it to end, as a person
     // closes the editor before answering; otherwise it is started as the desktop would.
     bool waitForPrograms = false;
@@ -115,7 +116,11 @@ public:
         return drawFrame ? drawFrame(request) : EditFrameResult::Cancel;
     }
     std::optional<Bitmap32> ClipboardPicture() override { return clipboard; }
-    void SetClipboardPicture(const Bitmap32& picture) override { clipboard = picture; }
+    void SetClipboardPicture(const Bitmap32& picture, const Bitmap32& flat) override
+    {
+        clipboard = picture;
+        clipboardFlat = flat;
+    }
     void StartProgram(const std::vector<std::string>& arguments) override
     {
         started = arguments;

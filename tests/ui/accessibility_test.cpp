@@ -2,7 +2,6 @@
 // shows, a value together with its caption, and every control the keyboard reaches says what it
 // is. Each page and dialog is walked with a real document open.
 #include "support/documents.h"
-#include "support/recording_prompts.h"
 #include "support/temporary_folder.h"
 #include "test_window.h"
 #include "ui/dialogs/about_box.h"
@@ -239,11 +238,10 @@ TEST_F(Accessibility, TheToolDialogReadsEveryTab)
 
 TEST_F(Accessibility, EveryOtherDialogReadsItsTextsAndControls)
 {
-    test::RecordingPrompts prompts;
     ResizeDialog resize;
     resize.SetSizes(64, 48, 32, 32);
     AboutBox about("https://quillaby.example.org");
-    CursorBrowser browser(nullptr, prompts, {});
+    CursorBrowser browser(nullptr, {});
     browser.SetFolder(QString::fromStdString(folder.Path().string()));
     HelpWindow* help = HelpWindow::Instance();
     const std::pair<const char*, QWidget*> dialogs[] = {

@@ -9,12 +9,15 @@
 #include "ui/main/main_window.h"
 #include "ui/pages/welcome_page.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -56,12 +59,11 @@ protected:
     }
 
     test::TemporaryFolder folder;
-    DefaultPrompts prompts;
 };
 
 TEST_F(CursorBrowserTest, ListsFoldersAndAniFilesOnly)
 {
-    CursorBrowser browser(nullptr, prompts, {});
+    CursorBrowser browser(nullptr, {});
     EXPECT_EQ(browser.windowTitle(), "Browsing for animated cursors");
     browser.SetFolder(Q(folder.Path()));
     QStringList names = Listed(browser);
@@ -102,14 +104,15 @@ TEST_F(CursorBrowserTest, ListsFoldersAndAniFilesOnly)
     EXPECT_EQ(browser.Folder(), Q(std::filesystem::path(folder.Path()).parent_path().string()));
 }
 
-TEST_F(CursorBrowserTest, PreviewsTitleAndAuthorAndKeepsPlayingOverADamagedFile)
+TEST_F(CursorBrowserTest, PreviewsTitleAndAuthorAndEmptiesThePreviewForADamagedFile)
 {
-    CursorBrowser browser(nullptr, prompts, {});
+    CursorBrowser browser(nullptr, {});
     EXPECT_EQ(browser.infoText()->text(),
               "First select an animated cursor file (.ani) in the list on the left side.");
     browser.SelectItem(Q(folder / "walk.ani"));
     EXPECT_EQ(browser.infoText()->text(), "Title: Walk\nAuthor: Ann");
     EXPECT_EQ(browser.previewBox()->size(), QSize(32, 32));
+    EXPECT_TRUE(browser.problemText()->isHidden());
     EXPECT_TRUE(browser.timer().isActive());
     EXPECT_EQ(browser.timer().interval(), 16);
     for (int tick = 0; tick < 10; ++tick) // step 0 lasts 10 jiffies: 9 ticks after a restart
@@ -118,16 +121,23 @@ TEST_F(CursorBrowserTest, PreviewsTitleAndAuthorAndKeepsPlayingOverADamagedFile)
 
     browser.SelectItem(Q(folder / "sub"));
     browser.SelectItem(Q(folder / "notes.txt"));
+    EXPECT_EQ(browser.model().PreviewedPath(), folder / "walk.ani") << "not cursors: ignored";
+
+    // The damaged file shows nothing of the cursor before it, and says why where it would play.
     browser.SelectItem(Q(folder / "damaged.ani"));
-    EXPECT_FALSE(prompts.lastError.empty());
-    EXPECT_EQ(browser.infoText()->text(), "Title: Walk\nAuthor: Ann");
-    EXPECT_EQ(browser.model().PreviewedPath(), folder / "walk.ani");
-    EXPECT_EQ(browser.model().Player().StepCount(), 3);
-    EXPECT_TRUE(browser.timer().isActive());
+    EXPECT_TRUE(browser.problemText()->text().startsWith("damaged.ani cannot be read: "))
+        << browser.problemText()->text().toStdString();
+    EXPECT_FALSE(browser.problemText()->isHidden());
+    EXPECT_TRUE(browser.model().Player().Empty());
+    EXPECT_EQ(browser.previewBox()->size(), QSize(0, 0));
+    EXPECT_FALSE(browser.timer().isActive());
+    EXPECT_EQ(browser.infoText()->text(), "");
+    EXPECT_EQ(browser.model().FileToOpen(), std::nullopt);
 
     browser.SelectItem(Q(folder / "BIG.ANI"));
     EXPECT_EQ(browser.infoText()->text(), "Title: Big\nAuthor: Bob");
     EXPECT_EQ(browser.previewBox()->size(), QSize(16, 16));
+    EXPECT_TRUE(browser.problemText()->isHidden());
 }
 
 TEST_F(CursorBrowserTest, OpeningACursorMakesTheNextBrowserStartInItsFolder)
@@ -135,7 +145,7 @@ TEST_F(CursorBrowserTest, OpeningACursorMakesTheNextBrowserStartInItsFolder)
     Preferences preferences(folder / "QuillabyPref.xml");
     QString opened;
     {
-        CursorBrowser browser(&preferences, prompts, [&opened](const QString& path) {
+        CursorBrowser browser(&preferences, [&opened](const QString& path) {
             opened = path;
             return true;
         });
@@ -154,7 +164,7 @@ TEST_F(CursorBrowserTest, OpeningACursorMakesTheNextBrowserStartInItsFolder)
     }
     Preferences restarted(folder / "QuillabyPref.xml");
     EXPECT_EQ(restarted.ValueOr(prefs::kBrowserWindow, prefs::kLastVisitedPath, ""), folder.Path());
-    CursorBrowser again(&restarted, prompts, {});
+    CursorBrowser again(&restarted, {});
     again.show();
     EXPECT_EQ(again.Folder(), Q(folder.Path()));
 
@@ -204,6 +214,25 @@ TEST(CursorBrowserInWindow, TheBrowseButtonSaysPleaseWaitUntilTheBrowserShows)
     }));
     EXPECT_EQ(window.StatusText(), "");
     EXPECT_FALSE(window.statusTimer().isActive());
+
+    // An unreadable file raises no message box over the window; a box would be closed here.
+    test::TemporaryFolder folder;
+    std::ofstream(folder / "damaged.ani") << "RIFF\x10\0\0\0ACONanih";
+    test::WriteCursor(folder / "walk.ani", {0, 1}, 32);
+    browser->SetFolder(Q(folder.Path()));
+    browser->SelectItem(Q(folder / "walk.ani"));
+    int boxes = 0;
+    QTimer::singleShot(0, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->reject();
+        }
+    });
+    browser->SelectItem(Q(folder / "damaged.ani"));
+    QTest::qWait(20);
+    EXPECT_EQ(boxes, 0);
+    EXPECT_TRUE(browser->model().Player().Empty());
+    EXPECT_TRUE(browser->problemText()->isVisible());
     browser->reject();
 }
 

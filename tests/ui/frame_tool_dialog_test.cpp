@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -239,6 +240,75 @@ TEST_F(FrameToolDialogTest, PastingALargerPictureAsksHowAndDontAskAgainSwitchesT
     QApplication::clipboard()->setImage(picture);
     EXPECT_TRUE(editor.Paste());
     EXPECT_EQ(ColorOf32(editor.Preview().Pixel(0, 0)), MakeColor(200, 20, 20));
+}
+
+// Copy puts the frame as the page shows it on the clipboard: a PNG with its alpha and, for
+// programs that read none, the frame over the background; our own Paste gives back its pixels.
+TEST_F(FrameToolDialogTest, CopyPutsTheFrameWithItsAlphaOnTheClipboardAndPasteGivesItBack)
+{
+    for (const PixelFormat format : {pf32bit, pf8bit, pf4bit}) {
+        SCOPED_TRACE(BitsPerPixel(format));
+        // Opaque columns, a soft edge (alpha counts in 32 bits only) and a transparent strip.
+        const auto original =
+            test::MakeFrame(format, 32, 32, [](int x, int y) -> std::optional<Color32> {
+                if (x >= 24)
+                    return std::nullopt;
+                if (x >= 16)
+                    return Color32Of(clRed, 255 - (x - 16) * 30);
+                return test::Opaque(y % 2 ? clBlue : clWhite);
+            });
+        const Bitmap32 shown = VisibleArgb(*original);
+        FrameEditor editor(window.prompts(), window.programOptions());
+        editor.SetFrame(*original);
+        FrameToolDialog dialog(nullptr);
+        dialog.ShowTab(kEditFrameTab);
+        EditFrameTab* tab = dialog.editFrameTab();
+        tab->SetEditor(&editor, &window.prompts(), nullptr);
+        QPushButton* copy = nullptr;
+        for (QPushButton* button : tab->findChildren<QPushButton*>())
+            if (button->accessibleName() == "Copy")
+                copy = button;
+        ASSERT_NE(copy, nullptr);
+        QApplication::clipboard()->clear();
+        copy->click();
+
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        ASSERT_TRUE(data && data->hasFormat("image/png"));
+        QImage png;
+        ASSERT_TRUE(png.loadFromData(data->data("image/png"), "PNG"));
+        png = png.convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(png.size(), QSize(32, 32));
+        int transparent = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                ASSERT_EQ(png.pixel(x, y), shown.Pixel(x, y)) << x << "," << y;
+                transparent += qAlpha(png.pixel(x, y)) == 0;
+            }
+        EXPECT_EQ(transparent, 8 * 32);
+        EXPECT_EQ(qAlpha(png.pixel(17, 0)), format == pf32bit ? 225 : 255);
+
+        const QImage plain = qvariant_cast<QImage>(data->imageData());
+        ASSERT_EQ(plain.size(), QSize(32, 32));
+        EXPECT_FALSE(plain.hasAlphaChannel());
+        EXPECT_EQ(plain.pixel(0, 0) & 0xFFFFFF, RgbOnly(clWhite));
+        EXPECT_EQ(plain.pixel(30, 5) & 0xFFFFFF, RgbOnly(editor.settings.background));
+
+        // Pasted over a changed frame, the picture comes back as it was copied.
+        editor.SetFrame(*test::MakeFrame(format, 32, 32, [](int, int) {
+            return std::optional<Color32>(test::Opaque(clBlack));
+        }));
+        tab->pasteButton()->click();
+        const Bitmap32 pasted = VisibleArgb(editor.Frame());
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const Color32 want = shown.Pixel(x, y);
+                const Color32 got = pasted.Pixel(x, y);
+                ASSERT_EQ(AlphaOf32(got), AlphaOf32(want)) << x << "," << y;
+                if (AlphaOf32(want) != 0)
+                    ASSERT_EQ(ColorOf32(got), ColorOf32(want)) << x << "," << y;
+            }
+        tab->SetEditor(nullptr, nullptr, nullptr);
+    }
 }
 
 TEST_F(FrameToolDialogTest, TheAddFramesChoicesFollowTheClipboardAndTheChosenKind)

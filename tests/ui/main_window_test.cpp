@@ -18,6 +18,7 @@
 #include "ui/pages/frames_page.h"
 #include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
+#include "ui/pages/welcome_page.h"
 #include "ui/widgets/hotspot_picture.h"
 #include "ui/widgets/named_color_box.h"
 #include "ui/widgets/preview_widget.h"
@@ -41,6 +42,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace quillaby::ui {
@@ -109,6 +111,53 @@ TEST_F(MainWindowTest, DroppingSeveralFilesOpensOnlyTheFirst)
                              QUrl::fromLocalFile("/nonexistent/c.ani")});
     EXPECT_EQ(window.application().recent().Entries().size(), 1u);
     EXPECT_TRUE(window.ToolsEnabled());
+}
+
+// Closes the message box the next command shows, keeping its text.
+void CloseNextMessageBox(QStringList& texts)
+{
+    QTimer::singleShot(0, [&texts] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            texts << box->text();
+            box->accept();
+        }
+    });
+}
+
+TEST(MainWindowRecent, ListsWhatOpenedOrWasSavedByAbsolutePathAndDropsAFileThatIsGone)
+{
+    test::TemporaryFolder folder;
+    test::WriteCursor(folder / "walk.ani", {0, 1});
+    std::ofstream(folder / "broken.ani") << "RIFX....ACON";
+    TestWindow parts;
+    MainWindow& window = parts.window;
+    QStringList messages;
+
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.Path());
+    const QString here = QString::fromStdString(fs::current_path().string());
+    EXPECT_TRUE(window.OpenExistingFile("walk.ani"));
+    CloseNextMessageBox(messages);
+    EXPECT_FALSE(window.OpenExistingFile("broken.ani"));
+    fs::current_path(before);
+    EXPECT_EQ(messages.size(), 1) << "the failed open says why";
+    ASSERT_TRUE(window.application().Run(
+        [&] { window.session().SaveAnimatedCursor((folder / "saved.ani").string()); }));
+
+    QMenu* recent = window.welcomePage()->recentMenu();
+    QStringList listed;
+    for (QAction* action : recent->actions())
+        listed << action->text();
+    EXPECT_EQ(listed, QStringList({"1 " + here + "/saved.ani", "2 " + here + "/walk.ani"}));
+
+    fs::remove(folder / "walk.ani");
+    CloseNextMessageBox(messages);
+    recent->actions().at(1)->trigger();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], here + "/walk.ani no longer exists. It has been removed from the "
+                                  "recently opened files.");
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_EQ(recent->actions().at(0)->text(), "1 " + here + "/saved.ani");
 }
 
 TEST(MainWindowStatus, TheTextGoesWithTheFirstTimerEvenAfterASecondMessage)

@@ -78,9 +78,8 @@ private:
     QImage m_picture;
 };
 
-CursorBrowser::CursorBrowser(Preferences* preferences, Prompts& prompts, OpenFn open,
-                             QWidget* parent)
-    : QDialog(parent), m_openFile(std::move(open)), m_preferences(preferences), m_prompts(prompts)
+CursorBrowser::CursorBrowser(Preferences* preferences, OpenFn open, QWidget* parent)
+    : QDialog(parent), m_openFile(std::move(open)), m_preferences(preferences)
 {
     setWindowTitle(texts::kBrowserCaption);
     setAccessibleName(texts::kBrowserCaption);
@@ -155,10 +154,15 @@ CursorBrowser::CursorBrowser(Preferences* preferences, Prompts& prompts, OpenFn 
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { SelectItem(m_files->filePath(index)); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) {
-        // A double-click on a file that could not be previewed must not open the one before.
-        if (m_files->isDir(index))
+        if (m_files->isDir(index)) {
             SetFolder(m_files->filePath(index));
-        else if (m_files->filePath(index).toStdString() == m_model.PreviewedPath())
+            return;
+        }
+        // Only the file activated opens, and only once it could be previewed.
+        const QString path = m_files->filePath(index);
+        if (path.toStdString() != m_model.PreviewedPath())
+            SelectItem(path);
+        if (path.toStdString() == m_model.PreviewedPath())
             OpenPreviewed();
     });
     connect(m_open, &QPushButton::clicked, this, &CursorBrowser::OpenPreviewed);
@@ -181,6 +185,13 @@ QWidget* CursorBrowser::BuildPreviewColumn()
     auto* centre = new QGridLayout(area);
     m_box = new BrowserPreviewBox(m_model.Player());
     centre->addWidget(m_box, 0, 0, Qt::AlignCenter);
+    // Why a file shows nothing, in place of its picture rather than in a box over the window.
+    m_problem = new QLabel;
+    m_problem->setWordWrap(true);
+    m_problem->setAlignment(Qt::AlignCenter);
+    m_problem->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    m_problem->hide();
+    centre->addWidget(m_problem, 0, 0);
     layout->addWidget(area);
     m_info = new QLabel(texts::kBrowserHint);
     m_info->setWordWrap(true);
@@ -248,10 +259,11 @@ void CursorBrowser::SelectItem(const QString& path)
 {
     if (!CursorBrowserModel::IsAnimatedCursor(path.toStdString()) || QFileInfo(path).isDir())
         return;
-    if (!m_model.Preview(path.toStdString(), m_prompts))
-        return;
+    const bool shown = m_model.Preview(path.toStdString());
     m_timer.stop();
     m_box->UpdatePicture();
+    m_problem->setText(QString::fromStdString(m_model.Problem()));
+    m_problem->setVisible(!shown);
     m_info->setText(QString::fromStdString(m_model.InfoText()).replace("\r\n", "\n"));
     if (!m_model.Player().Empty())
         m_timer.start();

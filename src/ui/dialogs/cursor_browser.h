@@ -35,9 +35,8 @@ public:
     // changes was cancelled, or the file could not be read).
     using OpenFn = std::function<bool(const QString& path)>;
 
-    // `preferences` may be null (nothing is kept); errors go to `prompts`.
-    CursorBrowser(Preferences* preferences, Prompts& prompts, OpenFn open,
-                  QWidget* parent = nullptr);
+    // `preferences` may be null (nothing is kept).
+    CursorBrowser(Preferences* preferences, OpenFn open, QWidget* parent = nullptr);
     ~CursorBrowser() override;
 
     void SetFolder(const QString& folder);
@@ -57,6 +56,8 @@ public:
     QTreeView* folderTree() const { return m_folderTree; }
     QFileSystemModel* folders() const { return m_folders; }
     QLabel* infoText() const { return m_info; }
+    // The reason a selected file shows nothing, in the preview area.
+    QLabel* problemText() const { return m_problem; }
     QWidget* previewBox() const;
     QPushButton* openButton() const { return m_open; }
     QPushButton* closeButton() const { return m_close; }
@@ -78,7 +79,6 @@ private:
     void SavePlacement();
 
     Preferences* m_preferences;
-    Prompts& m_prompts;
     CursorBrowserModel m_model;
     QTimer m_timer;
     bool m_restored = false;
@@ -94,6 +94,7 @@ private:
     QWidget* m_column = nullptr;
     BrowserPreviewBox* m_box = nullptr;
     QLabel* m_info = nullptr;
+    QLabel* m_problem = nullptr;
     QPushButton* m_open = nullptr;
     QPushButton* m_close = nullptr;
 };

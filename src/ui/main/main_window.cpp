@@ -214,8 +214,10 @@ QWidget* MainWindow::BuildPages()
     connect(m_welcome, &WelcomePage::openRequested, this, &MainWindow::OpenWithDialog);
     connect(m_welcome, &WelcomePage::newRequested, this, &MainWindow::NewCursor);
     connect(m_welcome, &WelcomePage::browseRequested, this, &MainWindow::BrowseCursors);
-    connect(m_welcome, &WelcomePage::recentRequested, this,
-            [this](const QString& path) { OpenExistingFile(path); });
+    connect(m_welcome, &WelcomePage::recentRequested, this, [this](const QString& path) {
+        if (m_app.Run([&] { m_app.RequireRecentFile(path.toStdString()); }))
+            OpenExistingFile(path);
+    });
     return right;
 }
 
@@ -342,7 +344,6 @@ void MainWindow::OpenWithDialog()
 
 void MainWindow::StartConversion(const std::string& path, FileKind kind)
 {
-    m_app.AddRecent(path);
     m_jobs->Start<std::shared_ptr<PreparedConversion>>(
         [path, kind](const ProgressFn&) {
             return std::make_shared<PreparedConversion>(PrepareConversion(kind, path));
@@ -355,7 +356,7 @@ void MainWindow::StartConversion(const std::string& path, FileKind kind)
                     return std::shared_ptr<TKAniCur>(prepared->Cut(progress));
                 },
                 [this, path](std::shared_ptr<TKAniCur> converted) {
-                    AdoptConversion(session(), *converted, path);
+                    m_app.AdoptConversion(*converted, path);
                     ShowPage(kPropertiesPage);
                 });
         });
@@ -392,8 +393,8 @@ void MainWindow::BrowseCursors()
     m_statusLabel->repaint();
     QTimer::singleShot(0, this, [this] {
         auto* browser = new CursorBrowser(
-            m_app.preferences(), m_prompts,
-            [this](const QString& path) { return OpenExistingFile(path); }, this);
+            m_app.preferences(), [this](const QString& path) { return OpenExistingFile(path); },
+            this);
         browser->setAttribute(Qt::WA_DeleteOnClose);
         connect(browser, &CursorBrowser::shown, this, [this] {
             m_app.status().ShowWithoutTimer("");

@@ -23,6 +23,7 @@ public:
     QToolButton* openButton() const { return m_open; }
     QToolButton* newButton() const { return m_new; }
     QToolButton* browseButton() const { return m_browse; }
+    QMenu* recentMenu() const { return m_recent; }
 
 signals:
     void openRequested();
