@@ -2,6 +2,7 @@
 
 #include "app/command_boundary.h"
 #include "app/frame_editor.h"
+#include "imaging/frame_access.h"
 #include "ui/image_conversion.h"
 #include "ui/tool/frame_tool_dialog.h"
 #include "ui/widgets/checkerboard.h"
@@ -33,6 +34,12 @@ using drawing::Button;
 using drawing::ToolKind;
 
 namespace {
+
+// Programs that read no alpha get the selection over white.
+void ToClipboard(Prompts& prompts, const Bitmap32& picture)
+{
+    prompts.SetClipboardPicture(picture, OpaqueOver(picture, clWhite));
+}
 
 constexpr int kZoomSteps[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64};
 
@@ -295,9 +302,9 @@ QWidget* PixelEditorDialog::BuildToolBox()
         {"Undo", "Undo the last stroke (Ctrl+Z)", [this] { m_editor.Undo(); }},
         {"Redo", "Redo (Ctrl+Y)", [this] { m_editor.Redo(); }},
         {"Cut", "Cut the selection to the clipboard (Ctrl+X)",
-         [this] { m_prompts.SetClipboardPicture(m_editor.Cut()); }},
+         [this] { ToClipboard(m_prompts, m_editor.Cut()); }},
         {"Copy", "Copy the selection to the clipboard (Ctrl+C)",
-         [this] { m_prompts.SetClipboardPicture(m_editor.Copy()); }},
+         [this] { ToClipboard(m_prompts, m_editor.Copy()); }},
         {"Paste", "Paste the clipboard's picture as a selection (Ctrl+V)",
          [this] { PasteIntoDrawing(m_editor, m_prompts, m_options); }},
         {"Select all", "Select the whole picture (Ctrl+A)", [this] { m_editor.SelectAll(); }},
@@ -585,9 +592,9 @@ void PixelEditorDialog::keyPressEvent(QKeyEvent* event)
         case Qt::Key_Y:
             return Run([this] { m_editor.Redo(); });
         case Qt::Key_C:
-            return Run([this] { m_prompts.SetClipboardPicture(m_editor.Copy()); });
+            return Run([this] { ToClipboard(m_prompts, m_editor.Copy()); });
         case Qt::Key_X:
-            return Run([this] { m_prompts.SetClipboardPicture(m_editor.Cut()); });
+            return Run([this] { ToClipboard(m_prompts, m_editor.Cut()); });
         case Qt::Key_V:
             return Run([this] { PasteIntoDrawing(m_editor, m_prompts, m_options); });
         case Qt::Key_A:
