@@ -426,12 +426,18 @@ void TKExCursor::LoadFromCursorStream(Stream& stream)
         PutU16(data.data(), entries[i].planes);
         PutU16(data.data() + 2, entries[i].bitCount);
         data.insert(data.end(), bytes.begin(), bytes.end());
+        image.HotspotX = entries[i].planes;
+        image.HotspotY = entries[i].bitCount;
         // PNG-compressed cursor images are decoded like icon ones; read as a bitmap header
         // they would be nonsense.
         if (StartsLikePng(image.Data, 4))
             TakePng(image, 32);
         else
             TakeHeader(image, texts::kInvalidCursor);
+    }
+    if (!entries.empty()) {
+        HotspotX = entries[0].planes;
+        HotspotY = entries[0].bitCount;
     }
     ResetIndex();
     Changed();

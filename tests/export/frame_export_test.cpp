@@ -147,8 +147,7 @@ TEST(ExportFrameImage, IconAndCursorReadBackAsTheSamePictureAndTheCursorKeepsThe
         cursor.LoadFromFile(folder.File("f.cur"));
         EXPECT_EQ(test::Argb(cursor).Pixels(), test::Argb(*frame).Pixels());
         EXPECT_EQ(cursor.GetPixelFormat(), frame->GetPixelFormat());
-        EXPECT_EQ(cursor.HotspotX, frame->HotspotX);
-        EXPECT_EQ(cursor.HotspotY, frame->HotspotY);
+        EXPECT_EQ(cursor.ImageHotspot(0), frame->ImageHotspot(0));
     }
 }
 
