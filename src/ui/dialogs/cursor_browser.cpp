@@ -87,6 +87,8 @@ CursorBrowser::CursorBrowser(Preferences* preferences, OpenFn open, QWidget* par
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, Qt::white);
+    // The white window keeps dark text under any desktop palette, a dark one included.
+    colours.setColor(QPalette::WindowText, Qt::black);
     setPalette(colours);
     SetHelpTopic(this, kBrowserTopic);
     // The designed client area; the frame around it makes the outer 515 x 405 minimum.

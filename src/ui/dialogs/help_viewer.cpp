@@ -32,10 +32,17 @@ constexpr int kContents[] = {kHowToUseTopic,      kStartingTopic, kOpeningTopic,
                              kCommandLineTopic,   kWebTopic};
 
 // Our own pages are small and share one look; the default sheet keeps them free of styling.
-constexpr const char* kStyleSheet = "h1 { color: #3f5872; font-size: x-large; }"
-                                    "h2 { color: #3f5872; font-size: large; }"
-                                    "kbd { font-weight: bold; }"
-                                    "dt { font-weight: bold; }";
+// The headings' blue-grey is lightened on a dark page so that it stays readable there.
+QString StyleSheetFor(const QPalette& palette)
+{
+    const bool dark = palette.color(QPalette::Base).lightness() < 128;
+    const QString heading = dark ? "#a9c1db" : "#3f5872";
+    return QString("h1 { color: %1; font-size: x-large; }"
+                   "h2 { color: %1; font-size: large; }"
+                   "kbd { font-weight: bold; }"
+                   "dt { font-weight: bold; }")
+        .arg(heading);
+}
 
 QString ResourceOf(int topic)
 {
@@ -153,7 +160,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window)
     }
     m_browser = new QTextBrowser;
     m_browser->setAccessibleName("Help page");
-    m_browser->document()->setDefaultStyleSheet(kStyleSheet);
+    m_browser->document()->setDefaultStyleSheet(StyleSheetFor(m_browser->palette()));
     // Every link of our pages leads to another page; anything else stays where it is.
     m_browser->setOpenExternalLinks(false);
     auto* splitter = new QSplitter(Qt::Horizontal);
