@@ -41,6 +41,9 @@ public:
     std::shared_ptr<const DrawingContext> drawingContext;
     // Where the pixel editor put the hotspot; committed with the frame.
     std::optional<drawing::Point> movedHotspot;
+    // The pixel editor left for the next or previous step: the page that opens there opens the
+    // editor again, so moving through the frames stays inside it.
+    bool drawOnOpen = false;
 
     void SetFrame(const TKExIconCursor& frame);
     bool HasFrame() const { return m_frame != nullptr; }

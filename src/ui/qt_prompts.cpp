@@ -122,6 +122,8 @@ EditFrameResult QtPrompts::RunEditFrame(FrameEditor& editor, const EditFrameView
     dialog.editFrameTab()->SetEditor(&editor, this, &view);
     const int result = dialog.Run();
     dialog.editFrameTab()->SetEditor(nullptr, nullptr, nullptr);
+    if (result != kToolNext && result != kToolPrevious)
+        editor.drawOnOpen = false;
     return EditFrameResultOf(result);
 }
 

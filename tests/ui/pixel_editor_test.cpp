@@ -273,6 +273,17 @@ TEST_F(PixelEditorTest, EditFramePagesDrawAndEditImageOpenTheEditor)
     EXPECT_EQ(closed, kToolPrevious);
     EXPECT_EQ(VisibleArgb(editor.Frame()).Pixel(0, 5), test::Opaque(clBlack));
     tab->SetEditor(nullptr, nullptr, nullptr);
+
+    // The page that opens on the previous frame opens the editor again by itself.
+    bool reopened = false;
+    WhenModal<PixelEditorDialog>([&](PixelEditorDialog* drawing) {
+        reopened = true;
+        ButtonNamed(drawing, "&Cancel")->click();
+    });
+    tab->SetEditor(&editor, &prompts, &view);
+    QTRY_VERIFY(reopened);
+    EXPECT_FALSE(editor.drawOnOpen);
+    tab->SetEditor(nullptr, nullptr, nullptr);
 }
 
 } // namespace

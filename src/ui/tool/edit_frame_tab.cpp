@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -186,6 +187,11 @@ void EditFrameTab::SetEditor(FrameEditor* editor, Prompts* prompts, const EditFr
     editor->timing = m_timing->value();
     m_background->SetColor(editor->settings.background);
     Refresh();
+    if (editor->drawOnOpen) {
+        editor->drawOnOpen = false;
+        // Once the page's own window is up, so the editor opens over it.
+        QTimer::singleShot(0, this, &EditFrameTab::Draw);
+    }
 }
 
 void EditFrameTab::Refresh()
@@ -206,8 +212,10 @@ void EditFrameTab::Draw()
         result = DrawWorkingFrame(*m_editor, *m_prompts, m_steps ? &*m_steps : nullptr, this);
     });
     Refresh();
-    if (result == kToolNext || result == kToolPrevious)
+    if (result == kToolNext || result == kToolPrevious) {
+        m_editor->drawOnOpen = true;
         emit closeRequested(result);
+    }
 }
 
 bool EditFrameTab::eventFilter(QObject* watched, QEvent* event)
