@@ -50,7 +50,8 @@ std::vector<std::string> LoadWarnings(const AniLoadReport& report)
     std::vector<std::string> warnings;
     // Frames that lost the same number of images share one text.
     std::vector<std::pair<int, std::vector<int>>> skipped;
-    for (const auto& [frame, count] : report.SkippedImages) {
+    for (const auto& [frame, lost] : report.SkippedImages) {
+        const int count = lost;
         const auto same = std::find_if(skipped.begin(), skipped.end(),
                                        [&](const auto& group) { return group.first == count; });
         if (same == skipped.end())
