@@ -104,8 +104,8 @@ packed() {
     python3 - "$work/case/in.tar.gz" "$@" <<'PY'
 import io, sys, tarfile
 with tarfile.open(sys.argv[1], "w:gz") as tar:
-    for spec in sys.argv[2:]:
-        kind, name, _, rest = spec.partition(":")[0], *spec.partition(":")[2].partition("=")
+    for entry in sys.argv[2:]:
+        kind, name, _, rest = entry.partition(":")[0], *entry.partition(":")[2].partition("=")
         info = tarfile.TarInfo(name)
         if kind == "link":
             info.type, info.linkname = tarfile.SYMTYPE, rest
