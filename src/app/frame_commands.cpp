@@ -157,6 +157,18 @@ drawing::Point DrawnHotspot(const TKExIconCursor& frame)
     return {hotspot.x, hotspot.y};
 }
 
+// Next and Previous of the frame windows: false when the walk through the steps ends there.
+bool MoveToStep(EditFrameResult closed, int steps, int& index)
+{
+    if (closed == EditFrameResult::Next && index < steps - 1)
+        ++index;
+    else if (closed == EditFrameResult::Previous && index > 0)
+        --index;
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 StepSelection RestoredSelection(const StepSelection& before, int stepCount)
@@ -234,11 +246,7 @@ FrameCommandResult EditFrames(DocumentSession& session, Prompts& prompts, Progra
         else
             session.CommitDocument(std::move(frames), "Edit frame");
         result = Committed(StepSelection{index});
-        if (closed == EditFrameResult::Next && index < steps - 1)
-            ++index;
-        else if (closed == EditFrameResult::Previous && index > 0)
-            --index;
-        else
+        if (!MoveToStep(closed, steps, index))
             break;
         result.selection = StepSelection{index};
     }
@@ -281,11 +289,7 @@ FrameCommandResult DrawFrames(DocumentSession& session, Prompts& prompts, Progra
                 session.CommitDocument(std::move(frames), texts::kDrawFrameLabel);
             result = Committed(StepSelection{index});
         }
-        if (closed == EditFrameResult::Next && index < steps - 1)
-            ++index;
-        else if (closed == EditFrameResult::Previous && index > 0)
-            --index;
-        else
+        if (!MoveToStep(closed, steps, index))
             break;
         result.selection = StepSelection{index};
     }

@@ -77,10 +77,23 @@ bool PixelEditor::Modified() const
     return m_state.hotspot != m_original.hotspot || !(m_shown == m_original.image);
 }
 
-void PixelEditor::SetTool(ToolKind tool)
+void PixelEditor::FinishStroke()
 {
     if (m_stroke)
         Release(m_stroke->last);
+}
+
+void PixelEditor::LiftSelectionOrWhole()
+{
+    // With nothing selected, the command acts on the whole picture.
+    if (!m_state.selection)
+        m_state.selection = Selection{0, 0, m_state.image.Width(), m_state.image.Height(), {}};
+    Lift();
+}
+
+void PixelEditor::SetTool(ToolKind tool)
+{
+    FinishStroke();
     m_tool = tool;
 }
 
@@ -149,8 +162,7 @@ void PixelEditor::Paint(const std::vector<Point>& points, Color32 color)
 
 void PixelEditor::Press(Point p, Button button)
 {
-    if (m_stroke)
-        Release(m_stroke->last);
+    FinishStroke();
     const ToolDefinition& tool = DefinitionOf(m_tool);
     m_stroke = Stroke{button, p, p, m_state, {}};
     if (tool.ink == Ink::Select) {
@@ -273,8 +285,7 @@ void PixelEditor::Apply(const Stroke& stroke, Point from, Point to)
 
 void PixelEditor::SelectAll()
 {
-    if (m_stroke)
-        Release(m_stroke->last);
+    FinishStroke();
     EditorState before = m_state;
     Drop();
     m_state.selection = Selection{0, 0, m_state.image.Width(), m_state.image.Height(), {}};
@@ -284,8 +295,7 @@ void PixelEditor::SelectAll()
 
 void PixelEditor::Deselect()
 {
-    if (m_stroke)
-        Release(m_stroke->last);
+    FinishStroke();
     EditorState before = m_state;
     Drop();
     m_state.selection.reset();
@@ -305,13 +315,10 @@ Bitmap32 PixelEditor::Copy() const
 
 Bitmap32 PixelEditor::Cut()
 {
-    if (m_stroke)
-        Release(m_stroke->last);
+    FinishStroke();
     Bitmap32 copied = Copy();
     EditorState before = m_state;
-    if (!m_state.selection)
-        m_state.selection = Selection{0, 0, m_state.image.Width(), m_state.image.Height(), {}};
-    Lift();
+    LiftSelectionOrWhole();
     m_state.selection.reset();
     Show();
     Record(std::move(before));
@@ -322,8 +329,7 @@ void PixelEditor::Paste(const Bitmap32& picture)
 {
     if (picture.Empty())
         return;
-    if (m_stroke)
-        Release(m_stroke->last);
+    FinishStroke();
     EditorState before = m_state;
     Drop();
     m_state.selection = Selection{0, 0, picture.Width(), picture.Height(),
@@ -334,12 +340,9 @@ void PixelEditor::Paste(const Bitmap32& picture)
 
 void PixelEditor::FlipSelection(bool horizontally)
 {
-    if (m_stroke)
-        Release(m_stroke->last);
+    FinishStroke();
     EditorState before = m_state;
-    if (!m_state.selection)
-        m_state.selection = Selection{0, 0, m_state.image.Width(), m_state.image.Height(), {}};
-    Lift();
+    LiftSelectionOrWhole();
     Bitmap32& f = *m_state.selection->floating;
     const Bitmap32 source = f;
     for (int y = 0; y < f.Height(); ++y)
@@ -353,12 +356,9 @@ void PixelEditor::FlipSelection(bool horizontally)
 
 void PixelEditor::RotateSelection(bool clockwise)
 {
-    if (m_stroke)
-        Release(m_stroke->last);
+    FinishStroke();
     EditorState before = m_state;
-    if (!m_state.selection)
-        m_state.selection = Selection{0, 0, m_state.image.Width(), m_state.image.Height(), {}};
-    Lift();
+    LiftSelectionOrWhole();
     Selection& s = *m_state.selection;
     const Bitmap32 source = *s.floating;
     const int w = source.Width(), h = source.Height();

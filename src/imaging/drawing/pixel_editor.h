@@ -124,6 +124,9 @@ private:
     void Apply(const Stroke& stroke, Point from, Point to);
     void Paint(const std::vector<Point>& points, Color32 color);
     void Lift();
+    // A command in the middle of a stroke ends the stroke first.
+    void FinishStroke();
+    void LiftSelectionOrWhole();
     void Drop();
     void Record(EditorState before);
     void Show();

@@ -1,5 +1,7 @@
 #include "ui/widgets/hotspot_picture.h"
 
+#include "ui/widgets/arrow_keys.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -165,24 +167,12 @@ void HotspotPicture::mouseReleaseEvent(QMouseEvent* event)
 
 void HotspotPicture::keyPressEvent(QKeyEvent* event)
 {
-    int dx = 0, dy = 0;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        dx = -1;
-        break;
-    case Qt::Key_Right:
-        dx = 1;
-        break;
-    case Qt::Key_Up:
-        dy = -1;
-        break;
-    case Qt::Key_Down:
-        dy = 1;
-        break;
-    default:
+    const std::optional<ArrowStep> step = ArrowStepOf(event->key());
+    if (!step) {
         QWidget::keyPressEvent(event);
         return;
     }
+    const int dx = step->dx, dy = step->dy;
     if (m_picture.isNull())
         return;
     const PixelPoint next =

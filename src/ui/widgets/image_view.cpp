@@ -1,5 +1,6 @@
 #include "ui/widgets/image_view.h"
 
+#include "ui/widgets/arrow_keys.h"
 #include "ui/widgets/checkerboard.h"
 
 #include <QCursor>
@@ -352,24 +353,12 @@ void ImageView::keyPressEvent(QKeyEvent* event)
         SetScale(m_scale + (key == Qt::Key_Minus ? -1 : 1));
         return;
     }
-    int dx = 0, dy = 0;
-    switch (key) {
-    case Qt::Key_Left:
-        dx = -1;
-        break;
-    case Qt::Key_Right:
-        dx = 1;
-        break;
-    case Qt::Key_Up:
-        dy = -1;
-        break;
-    case Qt::Key_Down:
-        dy = 1;
-        break;
-    default:
+    const std::optional<ArrowStep> step = ArrowStepOf(key);
+    if (!step) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
+    const int dx = step->dx, dy = step->dy;
     if (!m_marqueeShown) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
