@@ -7,6 +7,7 @@
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/cursor_browser.h"
 #include "ui/dialogs/help_viewer.h"
+#include "ui/dialogs/pixel_editor_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/pages/export_page.h"
 #include "ui/pages/properties_page.h"
@@ -18,6 +19,8 @@
 #include "ui/tool/resize_tab.h"
 #include "ui/widgets/hotspot_picture.h"
 
+#include "app/frame_drawing.h"
+#include "imaging/drawing/canvas_frame.h"
 #include "import/image_import.h"
 #include "import/import_model.h"
 #include "ui/image_conversion.h"
@@ -153,6 +156,15 @@ int main(int argc, char** argv)
             grab(tool, tab.second);
         }
         tool.hide();
+
+        // The pixel editor on the first frame, with the onion skin of the frames around it.
+        const drawing::Point hotspot{first.HotspotX, first.HotspotY};
+        DrawFrameRequest drawing{drawing::PixelEditor(drawing::CanvasFromFrame(first), hotspot),
+                                 steps, DrawingContextOf(window.session().Document(), 0, hotspot),
+                                 &windowParts.app.options()};
+        PixelEditorDialog editor(drawing, window.prompts(), drawing.options);
+        grab(editor, "pixel-editor");
+        editor.hide();
 
         CursorBrowser browser(nullptr, {});
         const QString cursor = QString::fromLocal8Bit(argv[2]);
