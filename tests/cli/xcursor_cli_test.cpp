@@ -1,6 +1,8 @@
 #include "cli_runner.h"
 #include "document/ani_cursor.h"
+#include "export/xcursor_writer.h"
 #include "import/xcursor_file.h"
+#include "platform/stream.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,29 @@ TEST(CliXcursor, ConvertsBothWaysThroughTheOpenCommand)
     const nlohmann::json reopenedInfo = JsonOf(reopened);
     for (const char* key : {"step_rates", "hotspot", "width"})
         EXPECT_EQ(reopenedInfo[key], originalInfo[key]) << key;
+}
+
+// A theme draws its 24 on 32 pixels and its 48 on 64: --size names what the theme calls them.
+TEST(CliXcursor, SizeChoosesTheImagesAThemeListsUnderIt)
+{
+    TemporaryFolder dir;
+    const std::string xcursor = (dir / "left_ptr").string();
+    {
+        XcursorFile file;
+        file.images.push_back({24, 32, 32, 4, 4, 50, std::vector<std::uint32_t>(32 * 32, ~0u)});
+        file.images.push_back({48, 64, 64, 8, 8, 50, std::vector<std::uint32_t>(64 * 64, ~0u)});
+        FileStream out(xcursor, FileMode::Create);
+        WriteXcursor(file, out);
+    }
+    const std::pair<const char*, int> rows[] = {{"24", 32}, {"48", 64}, {"64", 64}};
+    for (const auto& [size, side] : rows) {
+        SCOPED_TRACE(size);
+        const std::string gif = (dir / "out.gif").string();
+        const CliResult r = RunCli({"convert", xcursor, gif, "--size", size});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(JsonOf(RunCli({"info", gif}))["width"], side);
+    }
+    EXPECT_NE(RunCli({"convert", xcursor, (dir / "x.gif").string(), "--size", "36"}).exitCode, 0);
 }
 
 TEST(CliXcursor, RefusesSizesThatDoNotApply)
