@@ -50,12 +50,19 @@ TEST(CliXcursor, ConvertsBothWaysThroughTheOpenCommand)
     EXPECT_EQ(allInfo["steps"], originalInfo["steps"]);
     EXPECT_EQ(RunCli({"info", "--size", "20", xcursor}).exitCode, 2);
 
+    // Each size comes back with its own image; the original's is as it was.
     const std::string back = (dir / "back.ani").string();
-    ASSERT_EQ(RunCli({"convert", "--size", "32", xcursor, back}).exitCode, 0);
-    const CliResult reopened = RunCli({"info", back});
-    const nlohmann::json reopenedInfo = JsonOf(reopened);
-    for (const char* key : {"step_rates", "hotspot", "width"})
-        EXPECT_EQ(reopenedInfo[key], originalInfo[key]) << key;
+    ASSERT_EQ(RunCli({"convert", xcursor, back}).exitCode, 0);
+    EXPECT_EQ(JsonOf(RunCli({"info", back}))["step_rates"], originalInfo["step_rates"]);
+    TKAniCur before, after;
+    before.LoadFromFile(file);
+    after.LoadFromFile(back);
+    for (int step = 0; step < before.StepCount(); ++step) {
+        const int image = after.StepFrame(step).FindImage(before.StepFrame(step).SizeOf(0));
+        ASSERT_GE(image, 0);
+        EXPECT_EQ(after.StepFrame(step).ImageHotspot(image),
+                  before.StepFrame(step).ImageHotspot(0));
+    }
 }
 
 // A theme draws its 24 on 32 pixels and its 48 on 64: --size names what the theme calls them.
@@ -188,7 +195,7 @@ TEST(CliXcursor, CorpusCursorsOfSeveralSizesKeepEveryImageThroughAnXcursor)
         }
         ++checked;
     }
-    EXPECT_GE(checked, 1);
+    EXPECT_GE(checked, 8);
 }
 
 } // namespace
