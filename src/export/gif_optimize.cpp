@@ -398,38 +398,48 @@ std::vector<std::uint8_t> ChooseIndices(const std::vector<Candidates>& pixels,
     for (std::size_t p = 0; p < n; ++p) {
         const Candidates& c = pixels[p];
         if (code >= 0) {
-            int next = -1;
-            for (int k = 0; k < c.count && next < 0; ++k) {
+            // Every way to continue the string: the pixel's candidates, and entries near enough
+            // its colour. The one whose continuation reaches farthest wins, then the cheapest.
+            struct Way
+            {
+                int next;
+                std::uint8_t index;
+                std::int32_t cost;
+            };
+            std::array<Way, 12> ways{};
+            std::size_t found = 0;
+            for (int k = 0; k < c.count; ++k) {
                 const Candidate& option = c.list[static_cast<std::size_t>(k)];
-                if (!affordable(option))
-                    continue;
-                next = dictionary.Child(code, option.index);
-                if (next >= 0) {
-                    out[p] = option.index;
-                    slack -= option.cost;
-                }
+                const int next = affordable(option) ? dictionary.Child(code, option.index) : -1;
+                if (next >= 0)
+                    ways[found++] = Way{next, option.index, option.cost};
             }
-            // Any entry that continues the string and is near enough the colour.
-            if (next < 0 && c.source != kGifClear) {
-                std::int32_t bestCost = 0;
-                for (int child = dictionary.FirstChild(code); child >= 0;
+            if (c.source != kGifClear)
+                for (int child = dictionary.FirstChild(code); child >= 0 && found < ways.size();
                      child = dictionary.NextSibling(child)) {
                     const int index = dictionary.IndexOf(child);
                     if (index >= colors)
                         continue;
                     const int d = Distance(c.source, palette[static_cast<std::size_t>(index)]);
                     const std::int32_t cost = d - c.nearest;
-                    if (d <= kNearCap && cost <= slack && (next < 0 || cost < bestCost)) {
-                        next = child;
-                        bestCost = cost;
-                        out[p] = static_cast<std::uint8_t>(index);
+                    if (d <= kNearCap && affordable(Candidate{0, cost}) &&
+                        std::none_of(ways.begin(),
+                                     ways.begin() + static_cast<std::ptrdiff_t>(found),
+                                     [&](const Way& w) { return w.next == child; }))
+                        ways[found++] = Way{child, static_cast<std::uint8_t>(index), cost};
+                }
+            if (found > 0) {
+                std::size_t pick = 0, pickReach = found > 1 ? reach(p + 1, ways[0].next) : 0;
+                for (std::size_t w = 1; w < found; ++w) {
+                    const std::size_t r = reach(p + 1, ways[w].next);
+                    if (r > pickReach || (r == pickReach && ways[w].cost < ways[pick].cost)) {
+                        pick = w;
+                        pickReach = r;
                     }
                 }
-                if (next >= 0)
-                    slack -= bestCost;
-            }
-            if (next >= 0) {
-                code = next;
+                out[p] = ways[pick].index;
+                slack -= ways[pick].cost;
+                code = ways[pick].next;
                 continue;
             }
         }
