@@ -274,9 +274,10 @@ Box BoxOf(const GifFrame& frame)
     return Box{frame.left, frame.top, frame.left + frame.width, frame.top + frame.height};
 }
 
-// Up to this squared distance (summed over the channels) a colour may stand for another: about
-// two levels a channel, so that the loss spreads thinly rather than showing as blotches.
-constexpr int kNearCap = 12;
+// How far (squared distance summed over the channels) a colour may stand for another, tried in
+// turn while the file shrinks: from about two levels a channel, where the loss spreads thinly,
+// to about four, where an animation whose budget the first leaves unspent can use it.
+constexpr std::array<int, 3> kNearCaps = {12, 27, 48};
 constexpr std::size_t kNearCount = 3;
 
 // giflib's LZW dictionary for one picture, followed so that the indices chosen below code the way
@@ -372,8 +373,8 @@ struct Candidates
 // would do, the one the dictionary already continues with, and at a string's start the one
 // whose continuation reaches farthest. `slack` is the error the lossy choices may still spend.
 std::vector<std::uint8_t> ChooseIndices(const std::vector<Candidates>& pixels,
-                                        const Palette& palette, LzwDictionary& dictionary,
-                                        double& slack)
+                                        const Palette& palette, int nearCap,
+                                        LzwDictionary& dictionary, double& slack)
 {
     const int colors = static_cast<int>(palette.size()) - 1; // the last entry is transparent
     constexpr std::size_t kLookAhead = 48;
@@ -422,7 +423,7 @@ std::vector<std::uint8_t> ChooseIndices(const std::vector<Candidates>& pixels,
                         continue;
                     const int d = Distance(c.source, palette[static_cast<std::size_t>(index)]);
                     const std::int32_t cost = d - c.nearest;
-                    if (d <= kNearCap && affordable(Candidate{0, cost}) &&
+                    if (d <= nearCap && affordable(Candidate{0, cost}) &&
                         std::none_of(ways.begin(),
                                      ways.begin() + static_cast<std::ptrdiff_t>(found),
                                      [&](const Way& w) { return w.next == child; }))
@@ -496,7 +497,7 @@ int SquaredError(std::uint32_t a, std::uint32_t b)
 void RechooseIndices(GifImage& gif, const std::vector<GifScreen>& screens,
                      const std::vector<GifScreen>& mapped, const std::vector<int>& stepScreen,
                      const ColorMap& sharedMap, const std::vector<std::optional<ColorMap>>& ownMaps,
-                     double mseTarget)
+                     double mseTarget, int nearCap)
 {
     const int width = gif.width;
     const std::size_t area = static_cast<std::size_t>(width) * static_cast<std::size_t>(gif.height);
@@ -526,7 +527,7 @@ void RechooseIndices(GifImage& gif, const std::vector<GifScreen>& screens,
             std::vector<std::pair<int, int>> found;
             for (int i = 0; i < map.transparent; ++i) {
                 const int d = SquaredError(source, map.palette[static_cast<std::size_t>(i)]);
-                if (d <= kNearCap && map.palette[static_cast<std::size_t>(i)] != nearest)
+                if (d <= nearCap && map.palette[static_cast<std::size_t>(i)] != nearest)
                     found.emplace_back(d, i);
             }
             std::sort(found.begin(), found.end());
@@ -572,7 +573,7 @@ void RechooseIndices(GifImage& gif, const std::vector<GifScreen>& screens,
                     c.Add(hole, 0);
                 } else if (lossy && canvas[i] != kGifClear) {
                     const int d = SquaredError(source[i], canvas[i]);
-                    if (d <= kNearCap)
+                    if (d <= nearCap)
                         c.Add(hole, d - SquaredError(source[i], target[i]));
                 }
                 if (lossy)
@@ -609,7 +610,7 @@ void RechooseIndices(GifImage& gif, const std::vector<GifScreen>& screens,
             double spent = slack;
             dictionary.Start(static_cast<int>(map.palette.size()));
             GifFrame trial = frame;
-            trial.indices = ChooseIndices(options, map.palette, dictionary, spent);
+            trial.indices = ChooseIndices(options, map.palette, nearCap, dictionary, spent);
             const std::size_t size = GifFrameCodeSize(trial, static_cast<int>(map.palette.size()));
             if (!best || size < bestSize) {
                 best = std::move(trial.indices);
@@ -777,8 +778,28 @@ GifImage BuildOptimizedGif(int width, int height, const std::vector<GifScreen>& 
         gif.frames.push_back(std::move(*frame));
         before = std::move(canvas);
     }
-    RechooseIndices(gif, screens, mapped, stepScreen, sharedMap, ownMaps, budget);
-    return gif;
+    auto codeSize = [&](const GifImage& image) {
+        std::size_t bytes = 0;
+        for (const GifFrame& frame : image.frames)
+            bytes += GifFrameCodeSize(
+                frame, static_cast<int>(
+                           (frame.palette.empty() ? image.globalPalette : frame.palette).size()));
+        return bytes;
+    };
+    GifImage best = gif;
+    RechooseIndices(best, screens, mapped, stepScreen, sharedMap, ownMaps, budget, kNearCaps[0]);
+    std::size_t bestSize = codeSize(best);
+    for (std::size_t k = 1; lossy && k < kNearCaps.size(); ++k) {
+        GifImage trial = gif;
+        RechooseIndices(trial, screens, mapped, stepScreen, sharedMap, ownMaps, budget,
+                        kNearCaps[k]);
+        const std::size_t size = codeSize(trial);
+        if (size >= bestSize)
+            break;
+        best = std::move(trial);
+        bestSize = size;
+    }
+    return best;
 }
 
 } // namespace quillaby
