@@ -486,11 +486,6 @@ double ErrorBudget(const std::vector<GifScreen>& screens, const std::vector<std:
     return shown > 0 ? kDiffusedError * error / shown : 0;
 }
 
-int SquaredError(std::uint32_t a, std::uint32_t b)
-{
-    return Distance(a, b);
-}
-
 // Second pass over the coded frames: rectangles and disposals stay, each pixel's index is chosen
 // again for the LZW coder among those that show the step closely enough, following what every
 // earlier frame really left on the canvas.
@@ -511,7 +506,7 @@ void RechooseIndices(GifImage& gif, const std::vector<GifScreen>& screens,
             const GifScreen& target = mapped[static_cast<std::size_t>(s)];
             for (std::size_t i = 0; i < area; ++i)
                 if (source[i] != kGifClear) {
-                    nearest += SquaredError(source[i], target[i]);
+                    nearest += Distance(source[i], target[i]);
                     shown += 3;
                 }
         }
@@ -523,10 +518,10 @@ void RechooseIndices(GifImage& gif, const std::vector<GifScreen>& screens,
                           std::uint32_t nearest) -> const Candidates& {
         auto [it, added] = nearCache[&map].try_emplace(source);
         if (added) {
-            const int base = SquaredError(source, nearest);
+            const int base = Distance(source, nearest);
             std::vector<std::pair<int, int>> found;
             for (int i = 0; i < map.transparent; ++i) {
-                const int d = SquaredError(source, map.palette[static_cast<std::size_t>(i)]);
+                const int d = Distance(source, map.palette[static_cast<std::size_t>(i)]);
                 if (d <= nearCap && map.palette[static_cast<std::size_t>(i)] != nearest)
                     found.emplace_back(d, i);
             }
@@ -567,14 +562,14 @@ void RechooseIndices(GifImage& gif, const std::vector<GifScreen>& screens,
                 c.Add(map.IndexOf(target[i]), 0);
                 if (lossy) {
                     c.source = source[i];
-                    c.nearest = SquaredError(source[i], target[i]);
+                    c.nearest = Distance(source[i], target[i]);
                 }
                 if (canvas[i] == target[i]) {
                     c.Add(hole, 0);
                 } else if (lossy && canvas[i] != kGifClear) {
-                    const int d = SquaredError(source[i], canvas[i]);
+                    const int d = Distance(source[i], canvas[i]);
                     if (d <= nearCap)
-                        c.Add(hole, d - SquaredError(source[i], target[i]));
+                        c.Add(hole, d - Distance(source[i], target[i]));
                 }
                 if (lossy)
                     for (const Candidate& near :
@@ -641,8 +636,7 @@ void RechooseIndices(GifImage& gif, const std::vector<GifScreen>& screens,
                     static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                     static_cast<std::size_t>(x);
                 if (source[i] != kGifClear)
-                    outside +=
-                        SquaredError(source[i], next[i]) - SquaredError(source[i], target[i]);
+                    outside += Distance(source[i], next[i]) - Distance(source[i], target[i]);
             }
         slack -= outside;
         canvas = std::move(next);
