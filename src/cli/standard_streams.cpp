@@ -54,6 +54,8 @@ std::string ExtensionOfContent(const std::string& bytes)
         return ".bmp";
     case FileKind::Xcursor:
         return ".xcursor"; // opened by its content like the rest; the name only marks the spool
+    case FileKind::IconFile:
+        return ".cur";
     case FileKind::Disassembly:
     case FileKind::Unknown:
         break;
