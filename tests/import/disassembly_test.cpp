@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -151,6 +152,44 @@ TEST(ExportDisassembly, NamesAColourWithoutANameInHexadecimal)
     const auto doc = DocumentOf(SampleFrame(pf24bit));
     ExportDisassembly(*doc, folder.File("a.qbd"), MakeColor(0x12, 0x34, 0x56));
     EXPECT_THAT(TextOf(folder.File("a.qbd")), HasSubstr("\r\nTransparentColor=$00563412\r\n"));
+}
+
+// One size of a cursor of several: the asked one (the first by default) with its own hotspot,
+// named in the text, which reads back as any disassembly does.
+TEST(ExportDisassembly, WritesOneSizeOfSeveralAndNamesIt)
+{
+    TemporaryFolder folder;
+    TKAniCur doc;
+    doc.AddFrame(test::SizedFrame(1, {64, 48, 32}, pf8bit, {{10, 20}, {7, 15}, {5, 10}}, 4));
+    doc.AddFrame(test::SizedFrame(2, {64, 48, 32}, pf8bit, {{10, 20}, {7, 15}, {5, 10}}, 7));
+    doc.Pack(std::nullopt);
+    const struct
+    {
+        std::optional<ImageSize> asked;
+        int image;
+        const char* named;
+    } cases[] = {{std::nullopt, 0, "64x64"},
+                 {ImageSize{48, 48}, 1, "48x48"},
+                 {ImageSize{32, 32}, 2, "32x32"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        ExportDisassembly(doc, folder.File("a.qbd"), clWhite, nullptr, c.asked);
+        const std::string text = TextOf(folder.File("a.qbd"));
+        EXPECT_THAT(text, HasSubstr("\r\nSize=" + std::string(c.named) +
+                                    "\r\nSizes=64x64,48x48,32x32\r\n"));
+        const Hotspot hotspot = doc.Frames[0]->ImageHotspot(c.image);
+        EXPECT_THAT(text, HasSubstr("\r\nHotspotX=" + std::to_string(hotspot.x) +
+                                    "\r\nHotspotY=" + std::to_string(hotspot.y) + "\r\n"));
+        const auto back = ImportDisassembly(folder.File("a.qbd"));
+        const ImageSize size = doc.Frames[0]->SizeOf(c.image);
+        EXPECT_EQ(back->Sizes(), std::vector<ImageSize>{size});
+        EXPECT_EQ((Hotspot{back->HotspotX(), back->HotspotY()}), hotspot);
+        ASSERT_EQ(back->StepCount(), 2);
+        for (int s = 0; s < 2; ++s) {
+            EXPECT_EQ(back->StepRate(s), doc.StepRate(s));
+            ExpectSamePicture(*ImageOf(doc.StepFrame(s), c.image), back->StepFrame(s));
+        }
+    }
 }
 
 class DisassemblyRoundTrip : public testing::TestWithParam<PixelFormat>
