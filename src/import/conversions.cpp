@@ -176,7 +176,7 @@ std::string FirstImageProblem(const std::vector<std::uint8_t>& bytes)
     constexpr std::size_t kEntry = 6, kHeader = 40;
     const std::uint32_t size = GetU32(bytes.data() + kEntry + 8);
     const std::uint32_t offset = GetU32(bytes.data() + kEntry + 12);
-    if (offset >= bytes.size() || bytes.size() - offset < std::min<std::size_t>(size, 4))
+    if (offset >= bytes.size() || bytes.size() - offset < 4)
         return "the file ends before its first image does";
     const std::uint8_t* image = bytes.data() + offset;
     if (GetU32(image) != kHeader)
@@ -186,10 +186,13 @@ std::string FirstImageProblem(const std::vector<std::uint8_t>& bytes)
                " bytes, fewer than the image's own header needs";
     if (bytes.size() - offset < kHeader)
         return "the file ends inside its first image's header";
-    if (const std::uint32_t compression = GetU32(image + 16); compression != 0 && compression != 3)
+    const std::uint32_t compression = GetU32(image + 16);
+    if (compression != 0 && compression != 3)
         return "its first image is compressed in a way a cursor cannot hold";
+    // Sixteen bits are held only as bit fields: without them they are 15-bit colour.
     const unsigned bits = GetU16(image + 14);
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32 &&
+        !(bits == 16 && compression == 3))
         return "its first image has " + std::to_string(bits) +
                " bits a pixel, which a cursor cannot hold";
     return "its first image's header describes " +
