@@ -20,10 +20,10 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent)
     connect(&m_timer, &QTimer::timeout, this, &PreviewWidget::Tick);
 }
 
-void PreviewWidget::SetDocument(const TKAniCur& document)
+void PreviewWidget::SetDocument(const TKAniCur& document, const ImageChoice& image)
 {
     m_timer.stop();
-    m_player.Build(document);
+    m_player.Build(document, PreviewPlayer::Pictures::OnWhite, image);
     Restart();
 }
 

@@ -18,8 +18,8 @@ class PreviewWidget : public QWidget
 public:
     explicit PreviewWidget(QWidget* parent = nullptr);
 
-    // New pictures and lengths, then playing from step 0.
-    void SetDocument(const TKAniCur& document);
+    // New pictures (each frame's image `image` chooses) and lengths, then playing from step 0.
+    void SetDocument(const TKAniCur& document, const ImageChoice& image = {});
     void Restart();
     void SetPlaying(bool on);
     bool Playing() const { return m_timer.isActive(); }
