@@ -92,11 +92,15 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     for (QWidget* control : {static_cast<QWidget*>(m_chooser), static_cast<QWidget*>(m_addSize),
                              static_cast<QWidget*>(m_removeSize)})
         SetHelpTopic(control, kPropertiesTopic);
-    auto* sizesRow = new QHBoxLayout;
-    sizesRow->addWidget(m_sizes, 1);
-    sizesRow->addWidget(m_chooser);
-    sizesRow->addWidget(m_addSize);
-    sizesRow->addWidget(m_removeSize);
+    // The list above its controls: a cursor may hold many sizes, and the list wraps whole.
+    auto* sizesRow = new QVBoxLayout;
+    sizesRow->addWidget(m_sizes);
+    auto* sizeControls = new QHBoxLayout;
+    sizeControls->addWidget(m_chooser);
+    sizeControls->addWidget(m_addSize);
+    sizeControls->addWidget(m_removeSize);
+    sizeControls->addStretch();
+    sizesRow->addLayout(sizeControls);
     form->addRow(Buddy("Sizes:", m_chooser), sizesRow);
     connect(m_chooser, &QComboBox::activated, this, [this](int index) {
         if (!m_filling)
