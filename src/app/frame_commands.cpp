@@ -172,6 +172,15 @@ std::unique_ptr<TKExIcon> WorkingFrame(const DocumentSession& session, int step)
     return frame;
 }
 
+// "Editing frame 2 of 5", and the size edited when the frame holds several.
+std::string Caption(const TKExIconCursor& frame, int index, int steps)
+{
+    std::string caption = Format(texts::kEditingCaption, index + 1, steps);
+    if (frame.ImageCount() > 1)
+        caption += " (" + SizeName(frame.SizeOf(frame.ImageIndex())) + ")";
+    return caption;
+}
+
 // The edited frame as it is committed: when its current image changed and it holds other
 // sizes, the offer to render them again from it comes first.
 std::unique_ptr<TKExIcon> Edited(Prompts& prompts, const TKExIconCursor& before,
@@ -281,8 +290,7 @@ FrameCommandResult EditFrames(DocumentSession& session, Prompts& prompts, Progra
         editor.timing = static_cast<int>(session.Document().StepRate(index));
         editor.drawingContext = std::make_shared<const DrawingContext>(DrawingContextOf(
             session.Document(), index, DrawnHotspot(editor.Frame()), ChosenImages(session)));
-        const EditFrameView view{Format(texts::kEditingCaption, index + 1, steps),
-                                 index<steps - 1, index> 0};
+        const EditFrameView view{Caption(*working, index, steps), index<steps - 1, index> 0};
         const EditFrameResult closed = prompts.RunEditFrame(editor, view);
         if (closed == EditFrameResult::Cancel)
             break;
@@ -314,7 +322,7 @@ FrameCommandResult DrawFrames(DocumentSession& session, Prompts& prompts, Progra
         const drawing::Point hotspot = DrawnHotspot(*frame);
         DrawFrameRequest request{
             drawing::PixelEditor(drawing::CanvasFromFrame(*frame), hotspot),
-            {Format(texts::kEditingCaption, index + 1, steps), index<steps - 1, index> 0},
+            {Caption(*frame, index, steps), index<steps - 1, index> 0},
             DrawingContextOf(session.Document(), index, hotspot, ChosenImages(session)),
             &options};
         const EditFrameResult closed = prompts.RunDrawFrame(request);

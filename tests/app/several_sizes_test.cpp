@@ -392,13 +392,15 @@ TEST_F(SeveralSizesSession, PreviewAndCursorTestShowTheDesktopSizeUnlessOneIsCho
 class PastingPrompts : public test::RecordingPrompts
 {
 public:
-    EditFrameResult RunEditFrame(FrameEditor& editor, const EditFrameView&) override
+    EditFrameResult RunEditFrame(FrameEditor& editor, const EditFrameView& view) override
     {
+        caption = view.caption;
         shownWidth = editor.Frame().GetWidth();
         editor.Paste();
         return EditFrameResult::Ok;
     }
     int shownWidth = 0;
+    std::string caption;
 };
 
 TEST_F(SeveralSizesSession, EditingTheChosenSizeOffersToRenderTheOtherSizesAgain)
@@ -413,6 +415,7 @@ TEST_F(SeveralSizesSession, EditingTheChosenSizeOffersToRenderTheOtherSizesAgain
     editing.confirmAnswer = false;
     EditFrames(session, editing, options, {1});
     EXPECT_EQ(editing.shownWidth, 48);
+    EXPECT_EQ(editing.caption, "Editing frame 2 of 2 (48x48)");
     EXPECT_EQ(editing.lastQuestion,
               "Render the other sizes of this frame (32x32) again from the edited 48x48 image?");
     const TKExIcon& kept = session.Document().StepFrame(1);
