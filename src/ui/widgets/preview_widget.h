@@ -37,6 +37,7 @@ private:
 
     PreviewPlayer m_player;
     QImage m_picture;
+    int m_firstSide = 0; // the document's first size, which the screen's scale enlarges
     QTimer m_timer;
 };
 
