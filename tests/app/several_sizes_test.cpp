@@ -12,6 +12,7 @@
 #include "imaging/frame_access.h"
 #include "imaging/frame_operations.h"
 #include "imaging/frame_resize.h"
+#include "platform/bmp_codec.h"
 #include "platform/png_codec.h"
 #include "platform/stream.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 namespace quillaby {
@@ -464,6 +466,30 @@ TEST_F(SeveralSizesSession, ThePixelEditorDrawsTheChosenSizeAndMovesThatImagesHo
                   (std::vector<Hotspot>{at32, {40, 41}}));
     }
     EXPECT_EQ(session.editing.hotspotX, at32.x);
+}
+
+TEST_F(SeveralSizesSession, TheEditFramePagesImportReplacesOnlyTheImageShown)
+{
+    Bitmap blue(48, 48, pf24bit);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            blue.SetPixel(x, y, clBlue);
+    const auto bytes = EncodeBmp(blue);
+    std::ofstream(Path("blue.bmp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+
+    ChooseSize(session, 1);
+    ProgramOptions options;
+    FrameEditor editor(prompts, options);
+    editor.SetFrame(*session.ChosenFrame(0));
+    const auto before = CopyFrame(editor.Frame());
+    ASSERT_TRUE(editor.ImportPicture(Path("blue.bmp")));
+    // Before, the imported picture took the place of the whole frame and its other size.
+    ASSERT_EQ(editor.Frame().ImageCount(), 2);
+    EXPECT_EQ(editor.Frame().Images()[0], before->Images()[0]);
+    EXPECT_EQ(VisibleArgb(*ImageOf(editor.Frame(), 1)).Pixel(20, 20), test::Opaque(clBlue));
+    EXPECT_EQ(Hotspots(editor.Frame()), Hotspots(*before));
 }
 
 } // namespace
