@@ -1,6 +1,7 @@
 // A cursor of three sizes in the window: the Properties page's "Sizes:" row chooses, adds and
 // removes sizes, and the frame windows edit the chosen size alone.
 #include "app/frame_commands.h"
+#include "app/sizes_row.h"
 #include "document/ani_cursor.h"
 #include "support/documents.h"
 #include "support/temporary_folder.h"
@@ -160,6 +161,20 @@ TEST_F(SizesRowTest, EditingFrameTwoAt48ChangesOnlyThatImageAndUndoRestoresIt)
     window.prompts.fileToSave = folder.File("undone.ani");
     window.app.SaveAs();
     EXPECT_EQ(test::Slurp(folder.File("undone.ani")), test::Slurp(original));
+}
+
+TEST_F(SizesRowTest, WithNoSizeChosenThePreviewPlaysTheDesktopsSizeAndTheListTheFirst)
+{
+    const QByteArray before = qgetenv("XCURSOR_SIZE");
+    qputenv("XCURSOR_SIZE", "64");
+    ChooseSize(session(), -1); // nothing chosen: the window shows it afresh
+    if (before.isNull())
+        qunsetenv("XCURSOR_SIZE");
+    else
+        qputenv("XCURSOR_SIZE", before);
+    EXPECT_EQ(window.window.preview()->Player().StepPicture(0).Width(), 64);
+    EXPECT_EQ(window.window.framesPage()->list()->iconSize(), QSize(32, 32));
+    EXPECT_EQ(page()->sizeChooser()->currentText(), "32x32");
 }
 
 } // namespace
