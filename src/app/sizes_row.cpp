@@ -170,6 +170,32 @@ void RerenderOtherSizes(TKExIconCursor& frame, int from)
     }
 }
 
+std::unique_ptr<TKExIcon> WithEverySize(const TKExIconCursor& frame,
+                                        const std::vector<ImageSize>& sizes)
+{
+    auto source = ImageOf(frame, frame.ImageIndex());
+    const ImageSize own = frame.SizeOf(frame.ImageIndex());
+    const Hotspot hotspot = frame.ImageHotspot(frame.ImageIndex());
+    source->TransparentColor = clFuchsia;
+    Bitmap drawn;
+    source->AssignTo(drawn);
+    source->TransparentColor = FindUnusedColor(drawn);
+    std::vector<std::unique_ptr<TKExIcon>> images;
+    for (const ImageSize& size : sizes) {
+        std::unique_ptr<TKExIcon> image = size == own
+                                              ? ImageOf(frame, frame.ImageIndex())
+                                              : ResizeFrameTo(*source, size, ResizeOption::Stretch);
+        image->SetImageHotspot(0, ScaledHotspot(hotspot, own, size));
+        images.push_back(std::move(image));
+    }
+    if (images.empty())
+        return CopyFrame(frame);
+    images.front()->Rate = frame.Rate;
+    images.front()->CursorMode = frame.CursorMode;
+    images.front()->TransparentColor = frame.TransparentColor;
+    return JoinImages(std::move(images));
+}
+
 bool OfferToRerenderSizes(Prompts& prompts, TKExIconCursor& frame, int edited)
 {
     if (frame.ImageCount() < 2 || edited < 0 || edited >= frame.ImageCount())

@@ -52,6 +52,11 @@ int ImageForDesktop(const TKExIconCursor& frame, std::optional<ImageSize> chosen
 // keeping its size and colour format, with the hotspot scaled from that of `from`.
 void RerenderOtherSizes(TKExIconCursor& frame, int from);
 
+// A frame of one picture given an image of each size, in that order: the picture itself for
+// its own size, the others rendered from it by the filtered rescale with the hotspot scaled.
+std::unique_ptr<TKExIcon> WithEverySize(const TKExIconCursor& frame,
+                                        const std::vector<ImageSize>& sizes);
+
 // After image `edited` of a frame changed (Edit Frame, its picture import, Paste): a frame that
 // holds other sizes offers to render them again from it. True when it did.
 bool OfferToRerenderSizes(Prompts& prompts, TKExIconCursor& frame, int edited);
@@ -60,6 +65,8 @@ namespace texts {
 inline constexpr const char* kAddSizeTitle = "Add Size";
 inline constexpr const char* kAddSizePrompt =
     "Size of the new image in pixels, such as 48 or 48x48 (1 to 256):";
+inline constexpr const char* kRenderImportedSizes =
+    "Render the cursor's other sizes (%s) for the imported frames from their %s picture?";
 inline constexpr const char* kRerenderSizes =
     "Render the other sizes of this frame (%s) again from the edited %s image?";
 } // namespace texts

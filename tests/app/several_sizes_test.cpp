@@ -468,16 +468,22 @@ TEST_F(SeveralSizesSession, ThePixelEditorDrawsTheChosenSizeAndMovesThatImagesHo
     EXPECT_EQ(session.editing.hotspotX, at32.x);
 }
 
-TEST_F(SeveralSizesSession, TheEditFramePagesImportReplacesOnlyTheImageShown)
+// A blue picture of the size as a bitmap file.
+void WriteBlue(const std::string& path, int side)
 {
-    Bitmap blue(48, 48, pf24bit);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 48; ++x)
+    Bitmap blue(side, side, pf24bit);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
             blue.SetPixel(x, y, clBlue);
     const auto bytes = EncodeBmp(blue);
-    std::ofstream(Path("blue.bmp"), std::ios::binary)
+    std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(SeveralSizesSession, TheEditFramePagesImportReplacesOnlyTheImageShown)
+{
+    WriteBlue(Path("blue.bmp"), 48);
 
     ChooseSize(session, 1);
     ProgramOptions options;
@@ -490,6 +496,32 @@ TEST_F(SeveralSizesSession, TheEditFramePagesImportReplacesOnlyTheImageShown)
     EXPECT_EQ(editor.Frame().Images()[0], before->Images()[0]);
     EXPECT_EQ(VisibleArgb(*ImageOf(editor.Frame(), 1)).Pixel(20, 20), test::Opaque(clBlue));
     EXPECT_EQ(Hotspots(editor.Frame()), Hotspots(*before));
+}
+
+TEST_F(SeveralSizesSession, ImportedImagesTakeTheChosenSizeAndMayBeGivenTheOthers)
+{
+    WriteBlue(Path("blue.bmp"), 48);
+    ChooseSize(session, 1);
+    prompts.files = {Path("blue.bmp")};
+    for (const bool renderOthers : {false, true}) {
+        SCOPED_TRACE(renderOthers);
+        prompts.confirmAnswer = renderOthers;
+        prompts.resizeQuestions.clear();
+        ASSERT_TRUE(ImportImages(session, prompts).committed);
+        EXPECT_TRUE(prompts.resizeQuestions.empty()); // the picture has the chosen size
+        EXPECT_EQ(prompts.lastQuestion, "Render the cursor's other sizes (32x32) for the "
+                                        "imported frames from their 48x48 picture?");
+        const TKExIcon& imported = session.Document().StepFrame(2);
+        const std::vector<ImageSize> expected = renderOthers
+                                                    ? std::vector<ImageSize>{{32, 32}, {48, 48}}
+                                                    : std::vector<ImageSize>{{48, 48}};
+        ASSERT_EQ(imported.ImageCount(), static_cast<int>(expected.size()));
+        for (int i = 0; i < imported.ImageCount(); ++i) {
+            EXPECT_EQ(imported.SizeOf(i), expected[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(VisibleArgb(*ImageOf(imported, i)).Pixel(10, 10), test::Opaque(clBlue));
+        }
+        session.Undo();
+    }
 }
 
 } // namespace
