@@ -3,9 +3,9 @@
 xcursorgen.
 
 For each theme: `quillaby-cli theme export-windows THEME` (no peer here: reported per role and
-per image written, counted in the rebuilt theme), then `quillaby-cli theme build` of that export, against xcursorgen writing the
-same cursors from PNG files of the very images our build wrote (those PNGs are made untimed),
-one xcursorgen run per cursor as theme build scripts do. The peer makes no links: the other
+per image written, counted in the rebuilt theme), then `quillaby-cli theme build` of that
+export, against xcursorgen writing the same cursors from PNG files of the very images our build
+wrote (those PNGs are made untimed), one xcursorgen run per cursor as theme build scripts do. The peer makes no links: the other
 names of a role, which our build links, are left out of its time. Prints the median of RUNS
 runs and the ratio ours / xcursorgen (below 1: we are faster).
 
