@@ -193,7 +193,8 @@ def run(command):
 def check_info(cli, path):
     done, _ = run([cli, "info", path])
     if done.returncode != 0:
-        return "exit %d: %s" % (done.returncode, (done.stderr.strip().splitlines() or [""])[0])
+        message = (done.stderr.strip().splitlines() or [""])[0]
+        return "exit %d: %s" % (done.returncode, message.replace(path, os.path.basename(path)))
     try:
         warnings = json.loads(done.stdout).get("warnings") or []
     except ValueError as error:
@@ -333,6 +334,14 @@ def main():
             print("    %s: %d" % (check, len(texts)))
             for text in texts[:options.examples]:
                 print("        " + text)
+    tally = {}
+    for failures, _, _ in results:
+        for check in failures:
+            tally[check] = tally.get(check, 0) + 1
+    if tally:
+        print("themes failing each check: " + ", ".join(
+            "%s %d" % (c, tally[c]) for c in sorted(tally, key=lambda c: CHECKS.index(c)
+                                                    if c in CHECKS else 99)))
     print("%d of %d themes came back whole in %.1f s" % (
         len(themes) - failed, len(themes), time.monotonic() - started))
     return 1 if failed else 0
