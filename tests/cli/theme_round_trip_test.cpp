@@ -97,11 +97,49 @@ std::map<std::uint32_t, std::vector<Run>> RunsBySize(const XcursorFile& file)
     return sizes;
 }
 
+bool SamePicture(const XcursorImage& a, const XcursorImage& b)
+{
+    return a.width == b.width && a.height == b.height && a.hotspotX == b.hotspotX &&
+           a.hotspotY == b.hotspotY && a.pixels == b.pixels;
+}
+
+// One jiffy, the step of a Windows cursor's timing.
+constexpr double kJiffyMs = 1000.0 / 60;
+
+// The rebuilt runs are the source's in order, short of runs shorter than one jiffy: a Windows
+// step lasts whole jiffies, so such frames may go to keep the loop's length.
+bool Follows(const std::vector<Run>& want, const std::vector<Run>& got)
+{
+    std::size_t i = 0;
+    for (const Run& run : got) {
+        while (i < want.size() && !SamePicture(*want[i].image, *run.image)) {
+            if (want[i].length >= kJiffyMs)
+                return false;
+            ++i;
+        }
+        if (i == want.size())
+            return false;
+        ++i;
+    }
+    for (; i < want.size(); ++i)
+        if (want[i].length >= kJiffyMs)
+            return false;
+    return true;
+}
+
+std::uint32_t LengthOf(const std::vector<Run>& runs)
+{
+    std::uint32_t length = 0;
+    for (const Run& run : runs)
+        length += run.length;
+    return length;
+}
+
 std::string SizesOf(const std::map<std::uint32_t, std::vector<Run>>& sizes)
 {
     std::string text;
     for (const auto& [nominal, runs] : sizes)
-        text += std::to_string(nominal) + "x" + std::to_string(runs.size()) + " ";
+        text += std::to_string(nominal) + " ";
     return text;
 }
 
@@ -113,24 +151,26 @@ void ExpectSameCursor(const std::string& source, const std::string& rebuilt)
     const XcursorFile original = ReadXcursorFile(source);
     const XcursorFile back = ReadXcursorFile(rebuilt);
     const auto want = RunsBySize(original), got = RunsBySize(back);
-    ASSERT_EQ(SizesOf(got), SizesOf(want)) << "nominal size x frames";
+    ASSERT_EQ(SizesOf(got), SizesOf(want)) << "nominal sizes";
     for (const auto& [nominal, runs] : want) {
+        SCOPED_TRACE(nominal);
         const std::vector<Run>& other = got.at(nominal);
-        std::uint32_t length = 0, lengthBack = 0;
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            const XcursorImage &s = *runs[i].image, &r = *other[i].image;
-            SCOPED_TRACE(std::to_string(nominal) + " frame " + std::to_string(i));
-            EXPECT_EQ(r.width, s.width);
-            EXPECT_EQ(r.height, s.height);
-            EXPECT_EQ(r.hotspotX, s.hotspotX);
-            EXPECT_EQ(r.hotspotY, s.hotspotY);
-            EXPECT_TRUE(r.pixels == s.pixels) << "the pixels differ";
-            length += runs[i].length;
-            lengthBack += other[i].length;
+        if (!Follows(runs, other)) {
+            ASSERT_EQ(other.size(), runs.size()) << "frames";
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                const XcursorImage &s = *runs[i].image, &r = *other[i].image;
+                SCOPED_TRACE("frame " + std::to_string(i));
+                EXPECT_EQ(r.width, s.width);
+                EXPECT_EQ(r.height, s.height);
+                EXPECT_EQ(r.hotspotX, s.hotspotX);
+                EXPECT_EQ(r.hotspotY, s.hotspotY);
+                EXPECT_TRUE(r.pixels == s.pixels) << "the pixels differ";
+            }
         }
+        // A still cursor's delay means nothing.
         if (runs.size() > 1) {
-            EXPECT_LE(std::abs(int(lengthBack) - int(length)), 1000 / 60 + 1)
-                << nominal << ": " << length << " ms, rebuilt " << lengthBack << " ms";
+            EXPECT_LE(std::abs(double(LengthOf(other)) - LengthOf(runs)), kJiffyMs)
+                << LengthOf(runs) << " ms, rebuilt " << LengthOf(other) << " ms";
         }
     }
 }
@@ -170,6 +210,19 @@ const std::vector<ThemeCase>& Cases()
             {48, 48, 48, 4, 2, 50},
             {48, 48, 48, 6, 4, 65},
             {48, 48, 48, 8, 6, 100}}}}},
+        // Frames shorter than a jiffy, as smooth spinners have: the loop keeps its length.
+        {"frames shorter than a jiffy",
+         {{"watch",
+           {{24, 24, 24, 1, 1, 13},
+            {24, 24, 24, 1, 1, 13},
+            {24, 24, 24, 1, 1, 13},
+            {24, 24, 24, 1, 1, 13},
+            {24, 24, 24, 1, 1, 13},
+            {24, 24, 24, 1, 1, 13},
+            {24, 24, 24, 1, 1, 13},
+            {24, 24, 24, 1, 1, 13},
+            {24, 24, 24, 1, 1, 13},
+            {24, 24, 24, 1, 1, 13}}}}},
         // Sizes that split one loop into different frames.
         {"frame counts differ per size",
          {{"left_ptr_watch",

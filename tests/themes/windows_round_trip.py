@@ -73,6 +73,21 @@ def runs(images):
     return out
 
 
+def follows(want, got):
+    """True when the rebuilt runs are the source's, in order, short of runs shorter than one
+    jiffy: a Windows step lasts whole jiffies, so such frames may go to keep the loop's length."""
+    i = 0
+    for image, _ in got:
+        while i < len(want) and not want[i][0].same_picture(image):
+            if want[i][1] >= JIFFY_MS:
+                return False
+            i += 1
+        if i == len(want):
+            return False
+        i += 1
+    return all(length < JIFFY_MS for _, length in want[i:])
+
+
 def canonical(pixels):
     """Premultiplied pixels as a reader that unpremultiplies and premultiplies again gives
     them back: no channel above alpha, nothing under alpha 0."""
@@ -107,6 +122,25 @@ def pixel_difference(source, rebuilt):
     return count, worst
 
 
+def compare_frames(nominal, want, got, note):
+    """Frame by frame, where the rebuilt frames are not the source's."""
+    if len(want) != len(got):
+        note("frames", "%d: %d frames, rebuilt %d" % (nominal, len(want), len(got)))
+    for index, ((s, _), (r, _)) in enumerate(zip(want, got)):
+        where = "%d frame %d" % (nominal, index)
+        if (s.hot_x, s.hot_y) != (r.hot_x, r.hot_y):
+            note("hotspots", "%s: (%d,%d), rebuilt (%d,%d)" % (
+                where, s.hot_x, s.hot_y, r.hot_x, r.hot_y))
+        if (s.width, s.height) != (r.width, r.height):
+            note("pixels", "%s: %dx%d, rebuilt %dx%d" % (
+                where, s.width, s.height, r.width, r.height))
+            continue
+        count, worst = pixel_difference(s.pixels, r.pixels)
+        if count:
+            note("pixels", "%s: %d of %d pixels differ, by up to %d" % (
+                where, count, s.width * s.height, worst))
+
+
 def compare_cursor(source, rebuilt):
     """Differences between two cursors read by read_xcursor, as {check: [text]}."""
     found = {}
@@ -119,21 +153,8 @@ def compare_cursor(source, rebuilt):
             ",".join(map(str, sorted(source))), ",".join(map(str, sorted(rebuilt)))))
     for nominal in sorted(set(source) & set(rebuilt)):
         want, got = runs(source[nominal]), runs(rebuilt[nominal])
-        if len(want) != len(got):
-            note("frames", "%d: %d frames, rebuilt %d" % (nominal, len(want), len(got)))
-        for index, ((s, _), (r, _)) in enumerate(zip(want, got)):
-            where = "%d frame %d" % (nominal, index)
-            if (s.hot_x, s.hot_y) != (r.hot_x, r.hot_y):
-                note("hotspots", "%s: (%d,%d), rebuilt (%d,%d)" % (
-                    where, s.hot_x, s.hot_y, r.hot_x, r.hot_y))
-            if (s.width, s.height) != (r.width, r.height):
-                note("pixels", "%s: %dx%d, rebuilt %dx%d" % (
-                    where, s.width, s.height, r.width, r.height))
-                continue
-            count, worst = pixel_difference(s.pixels, r.pixels)
-            if count:
-                note("pixels", "%s: %d of %d pixels differ, by up to %d" % (
-                    where, count, s.width * s.height, worst))
+        if not follows(want, got):
+            compare_frames(nominal, want, got, note)
         # A still cursor's delay means nothing.
         if len(want) > 1:
             length, back = sum(d for _, d in want), sum(d for _, d in got)
