@@ -271,7 +271,7 @@ bool DocumentSession::Open(OpenSender sender)
     else if (kind == FileKind::Disassembly)
         converted = ImportDisassembly(path);
     else if (kind == FileKind::Xcursor)
-        converted = ReadXcursorDocument(path, xcursorSize);
+        converted = ReadXcursorDocument(path);
     else {
         openFileName = texts::kOpenPattern;
         return false;

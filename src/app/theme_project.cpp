@@ -108,7 +108,7 @@ void ThemeProject::Open(const std::string& source, const ProgressFn& progress)
         // An X theme's roles come through the same path as its export to Windows.
         name = ThemeName(path);
         exported = std::make_unique<PrivateFolder>();
-        ExportThemeToWindows(path, exported->path, std::nullopt);
+        ExportThemeToWindows(path, exported->path);
         schemeSource = exported->path;
     } else {
         const fs::path p = fs::absolute(path).lexically_normal();
@@ -216,7 +216,7 @@ int ThemeProject::ExportWindows(const std::string& outDir, const ProgressFn& pro
     const PrivateFolder built;
     const std::string theme = (fs::path(built.path) / "theme").string();
     Build(theme, options, progress);
-    return ExportThemeToWindows(theme, outDir, std::nullopt);
+    return ExportThemeToWindows(theme, outDir);
 }
 
 } // namespace quillaby

@@ -26,7 +26,7 @@ std::size_t Role(const char* registryName)
 std::size_t Steps(const std::string& path)
 {
     const XcursorFile file = ReadXcursorFile(path);
-    return XcursorToDocument(file, XcursorSizes(file).front())->StepCount();
+    return XcursorToDocument(file)->StepCount();
 }
 
 // The page's whole round: open a scheme, replace roles with a file and with the current

@@ -1,4 +1,6 @@
 #include "cli_runner.h"
+#include "document/ani_cursor.h"
+#include "import/xcursor_file.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +38,15 @@ TEST(CliXcursor, ConvertsBothWaysThroughTheOpenCommand)
         RunCli({"convert", file, xcursor, "--format", "xcursor", "--sizes", "24,32,48"});
     ASSERT_EQ(written.exitCode, 0) << written.err;
 
+    // Every nominal size is read, in the file's order; there is no size to choose.
     const CliResult original = RunCli({"info", file});
-    const CliResult largest = RunCli({"info", xcursor});
-    const CliResult smallest = RunCli({"info", "--size", "20", xcursor});
-    ASSERT_EQ(largest.exitCode, 0) << largest.err;
-    const nlohmann::json originalInfo = JsonOf(original), largestInfo = JsonOf(largest);
-    EXPECT_EQ(largestInfo["width"], 48);
-    EXPECT_EQ(JsonOf(smallest)["width"], 24);
-    EXPECT_EQ(largestInfo["step_rates"], originalInfo["step_rates"]);
-    EXPECT_EQ(largestInfo["steps"], originalInfo["steps"]);
+    const CliResult all = RunCli({"info", xcursor});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const nlohmann::json originalInfo = JsonOf(original), allInfo = JsonOf(all);
+    EXPECT_EQ(allInfo["sizes"], nlohmann::json::array({"24x24", "32x32", "48x48"}));
+    EXPECT_EQ(allInfo["step_rates"], originalInfo["step_rates"]);
+    EXPECT_EQ(allInfo["steps"], originalInfo["steps"]);
+    EXPECT_EQ(RunCli({"info", "--size", "20", xcursor}).exitCode, 2);
 
     const std::string back = (dir / "back.ani").string();
     ASSERT_EQ(RunCli({"convert", "--size", "32", xcursor, back}).exitCode, 0);
@@ -98,6 +100,70 @@ TEST(CliThumbnail, WritesThePngOfTheSizeAndNothingForADamagedFile)
     EXPECT_NE(r.err.find("X cursor"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "t.png"));
     EXPECT_EQ(RunCli({"thumbnail", ani, (dir / "t.png").string()}).exitCode, 2); // no -s
+}
+
+// Premultiplied, so that a hidden pixel's colour counts for nothing.
+std::vector<std::uint32_t> Shown(const TKExIconImage& image)
+{
+    Bitmap32 argb;
+    TKExIconCursor::ToVisibleBitmap32(image, argb);
+    std::vector<std::uint32_t> pixels(argb.Pixels().begin(), argb.Pixels().end());
+    for (std::uint32_t& pixel : pixels)
+        pixel = Premultiply(pixel);
+    return pixels;
+}
+
+bool AllThirtyTwoBit(const TKAniCur& document)
+{
+    for (const auto& frame : document.Frames)
+        for (const ImagePtr& image : frame->Images())
+            if (image->PixelFormat != pf32bit)
+                return false;
+    return true;
+}
+
+// Every 32-bit corpus cursor of several sizes goes to an X cursor file and back to an .ani with
+// every image of every step at its size, with its hotspot and its pixels.
+TEST(CliXcursor, CorpusCursorsOfSeveralSizesKeepEveryImageThroughAnXcursor)
+{
+    const std::string folder = CorpusFile("ani");
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "corpus not present";
+    TemporaryFolder dir;
+    const std::string xcursor = (dir / "x").string(), back = (dir / "back.ani").string();
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        TKAniCur before;
+        try {
+            before.LoadFromFile(entry.path().string());
+        }
+        catch (const std::exception&) {
+            continue; // damaged files are the reader tests' business
+        }
+        if (before.Sizes().size() < 2 || !AllThirtyTwoBit(before) ||
+            !before.LoadReport.ErrorFrames.empty())
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const CliResult there =
+            RunCli({"convert", entry.path().string(), xcursor, "--format", "xcursor"});
+        ASSERT_EQ(there.exitCode, 0) << there.err;
+        const CliResult again = RunCli({"convert", xcursor, back});
+        ASSERT_EQ(again.exitCode, 0) << again.err;
+        TKAniCur after;
+        after.LoadFromFile(back);
+        ASSERT_EQ(after.StepCount(), before.StepCount());
+        for (int step = 0; step < before.StepCount(); ++step) {
+            const TKExIcon &a = before.StepFrame(step), &b = after.StepFrame(step);
+            for (int i = 0; i < a.ImageCount(); ++i) {
+                const int j = b.FindImage(a.SizeOf(i));
+                ASSERT_GE(j, 0) << step << "/" << i;
+                EXPECT_EQ(b.ImageHotspot(j), a.ImageHotspot(i)) << step << "/" << i;
+                EXPECT_EQ(Shown(*b.Images()[j]), Shown(*a.Images()[i])) << step << "/" << i;
+            }
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 1);
 }
 
 } // namespace

@@ -177,6 +177,48 @@ TEST(AniWriter, PackDoesNotMergeEqualPicturesWithDifferentCursorSettings)
     }
 }
 
+// A nominal size other than the image's larger side (a theme's 24 drawn on 32 pixels) travels
+// in a chunk of our own, written only then; frames differing only in it stay apart.
+TEST(AniWriter, NominalSizesTravelInAChunkOfTheirOwn)
+{
+    const auto find = [](const Bytes& bytes, const char* id) {
+        return std::search(bytes.begin(), bytes.end(), id, id + 4) != bytes.end();
+    };
+    TKAniCur plain;
+    plain.AddFrame(MakeFrame(pf32bit, 32, 32, 0));
+    plain.Pack(std::nullopt);
+    EXPECT_FALSE(find(Save(plain), kNominalSizesChunk));
+
+    TKAniCur doc;
+    doc.AddFrame(MakeFrame(pf32bit, 32, 32, 0));
+    doc.AddFrame(MakeFrame(pf32bit, 32, 32, 0));
+    doc.Frames[0]->SetNominalSize(0, 24);
+    doc.Pack(std::nullopt);
+    ASSERT_EQ(doc.FrameCount(), 2);
+    Bytes bytes = Save(doc);
+    ASSERT_TRUE(find(bytes, kNominalSizesChunk));
+    TKAniCur back;
+    MemoryStream in(bytes);
+    back.LoadFromStream(in);
+    EXPECT_EQ(back.Frames[0]->NominalSizeOf(0), 24u);
+    EXPECT_EQ(back.Frames[1]->NominalSizeOf(0), 32u);
+
+    // A rebuilt picture keeps it; one of another size scales it.
+    back.Frames[0]->SetPixelFormat(pf8bit);
+    EXPECT_EQ(back.Frames[0]->NominalSizeOf(0), 24u);
+    back.Frames[0]->SetWidth(64);
+    back.Frames[0]->SetHeight(64);
+    EXPECT_EQ(back.Frames[0]->NominalSizeOf(0), 48u);
+
+    // Entries that do not describe the frames' images belong to other content: none is used.
+    const auto chunk =
+        std::search(bytes.begin(), bytes.end(), kNominalSizesChunk, kNominalSizesChunk + 4);
+    *(chunk + 8) = 31; // the first image's width
+    MemoryStream changed(bytes);
+    back.LoadFromStream(changed);
+    EXPECT_EQ(back.Frames[0]->NominalSizeOf(0), 32u);
+}
+
 TEST(AniWriter, PackOnAnEmptyDocumentRaisesTheListErrorAndChangesOnlyTheCounts)
 {
     TKAniCur doc;

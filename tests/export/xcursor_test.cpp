@@ -178,16 +178,6 @@ TEST(XcursorRoundTrip, DocumentToXcursorAndBackKeepsStepsLengthsAndPixels)
     }
 }
 
-TEST(XcursorReader, ChoosesTheNearestStoredSizeAndTheLargestByDefault)
-{
-    const XcursorFile file = BuildXcursor(*Animation(), {{24, 48}});
-    EXPECT_EQ(XcursorSizes(file), (std::vector<std::uint32_t>{24, 48}));
-    EXPECT_EQ(ChooseXcursorSize(file, std::nullopt), 48u);
-    EXPECT_EQ(ChooseXcursorSize(file, 30), 24u);
-    EXPECT_EQ(ChooseXcursorSize(file, 36), 48u); // equally near: the larger
-    EXPECT_EQ(XcursorToDocument(file, 20)->StepFrame(0).GetWidth(), 24);
-}
-
 TEST(XcursorReader, RefusesWhatTheFileCannotJustify)
 {
     // One comment ("ab") and one 2 x 2 image.
@@ -291,17 +281,16 @@ TEST(XcursorReader, ReadsADocumentByWhatItsHeadersState)
     EXPECT_EQ(doc->FrameCount(), 1);
     EXPECT_EQ(test::Argb(doc->StepFrame(kXcursorMaxToc - 1)).Pixel(0, 0), 0xFF112233u);
 
-    // A size too large for a frame is refused by its header; another size still reads.
+    // A size too large for a frame is left out by its header; a file of no other is refused.
     XcursorFile two;
     two.images.push_back({32, 32, 32, 0, 0, 50, std::vector<std::uint32_t>(32 * 32, 0xFF0000FF)});
     two.images.push_back({300, 300, 300, 0, 0, 50, std::vector<std::uint32_t>(300 * 300, 1)});
-    const std::string sizes = save("sizes", Encoded(two));
-    EXPECT_EQ(ReadXcursorDocument(sizes, 32)->StepFrame(0).GetWidth(), 32);
-    for (const std::optional<std::uint32_t> wanted :
-         {std::optional<std::uint32_t>(300), std::optional<std::uint32_t>()})
-        EXPECT_THAT([&] { ReadXcursorDocument(sizes, wanted); },
-                    ::testing::ThrowsMessage<XcursorReadError>(::testing::HasSubstr(
-                        "300 x 300 pixels; an animated cursor holds at most")));
+    const auto kept = ReadXcursorDocument(save("sizes", Encoded(two)));
+    EXPECT_EQ(kept->Sizes(), (std::vector<ImageSize>{{32, 32}}));
+    two.images.erase(two.images.begin());
+    EXPECT_THAT([&] { ReadXcursorDocument(save("large", Encoded(two))); },
+                ::testing::ThrowsMessage<XcursorReadError>(
+                    ::testing::HasSubstr("300 x 300 pixels; an animated cursor holds at most")));
 
     // Not an X cursor at all: refused from its first bytes.
     const std::string zeros = save("zeros", {});
