@@ -1,6 +1,8 @@
 #include "cli_runner.h"
 #include "document/ani_cursor.h"
+#include "export/xcursor_writer.h"
 #include "import/xcursor_file.h"
+#include "platform/stream.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +50,42 @@ TEST(CliXcursor, ConvertsBothWaysThroughTheOpenCommand)
     EXPECT_EQ(allInfo["steps"], originalInfo["steps"]);
     EXPECT_EQ(RunCli({"info", "--size", "20", xcursor}).exitCode, 2);
 
+    // Each size comes back with its own image; the original's is as it was.
     const std::string back = (dir / "back.ani").string();
-    ASSERT_EQ(RunCli({"convert", "--size", "32", xcursor, back}).exitCode, 0);
-    const CliResult reopened = RunCli({"info", back});
-    const nlohmann::json reopenedInfo = JsonOf(reopened);
-    for (const char* key : {"step_rates", "hotspot", "width"})
-        EXPECT_EQ(reopenedInfo[key], originalInfo[key]) << key;
+    ASSERT_EQ(RunCli({"convert", xcursor, back}).exitCode, 0);
+    EXPECT_EQ(JsonOf(RunCli({"info", back}))["step_rates"], originalInfo["step_rates"]);
+    TKAniCur before, after;
+    before.LoadFromFile(file);
+    after.LoadFromFile(back);
+    for (int step = 0; step < before.StepCount(); ++step) {
+        const int image = after.StepFrame(step).FindImage(before.StepFrame(step).SizeOf(0));
+        ASSERT_GE(image, 0);
+        EXPECT_EQ(after.StepFrame(step).ImageHotspot(image),
+                  before.StepFrame(step).ImageHotspot(0));
+    }
+}
+
+// A theme draws its 24 on 32 pixels and its 48 on 64: --size names what the theme calls them.
+TEST(CliXcursor, SizeChoosesTheImagesAThemeListsUnderIt)
+{
+    TemporaryFolder dir;
+    const std::string xcursor = (dir / "left_ptr").string();
+    {
+        XcursorFile file;
+        file.images.push_back({24, 32, 32, 4, 4, 50, std::vector<std::uint32_t>(32 * 32, ~0u)});
+        file.images.push_back({48, 64, 64, 8, 8, 50, std::vector<std::uint32_t>(64 * 64, ~0u)});
+        FileStream out(xcursor, FileMode::Create);
+        WriteXcursor(file, out);
+    }
+    const std::pair<const char*, int> rows[] = {{"24", 32}, {"48", 64}, {"64", 64}};
+    for (const auto& [size, side] : rows) {
+        SCOPED_TRACE(size);
+        const std::string gif = (dir / "out.gif").string();
+        const CliResult r = RunCli({"convert", xcursor, gif, "--size", size});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(JsonOf(RunCli({"info", gif}))["width"], side);
+    }
+    EXPECT_NE(RunCli({"convert", xcursor, (dir / "x.gif").string(), "--size", "36"}).exitCode, 0);
 }
 
 TEST(CliXcursor, RefusesSizesThatDoNotApply)
@@ -163,7 +195,7 @@ TEST(CliXcursor, CorpusCursorsOfSeveralSizesKeepEveryImageThroughAnXcursor)
         }
         ++checked;
     }
-    EXPECT_GE(checked, 1);
+    EXPECT_GE(checked, 8);
 }
 
 } // namespace

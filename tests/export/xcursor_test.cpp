@@ -310,6 +310,19 @@ TEST(Thumbnail, FitsTheFirstStepCentredInTheSquare)
     EXPECT_EQ(thumbnail.Pixel(32, 32), MakeColor32(255, 200, 0, 0)); // inside it
 }
 
+TEST(Thumbnail, DrawsTheImageNearestTheSizeAsked)
+{
+    const Color32 red = MakeColor32(255, 200, 0, 0), blue = MakeColor32(255, 0, 0, 200);
+    auto frame = MakeFrame(pf32bit, 16, 16, [&](int, int) { return red; });
+    frame->AddImage(MakeFrame(pf32bit, 64, 64, [&](int, int) { return blue; })->Images().front());
+    const auto document = OneFrame(std::move(frame));
+    const std::pair<int, Color32> rows[] = {{16, red}, {48, blue}, {64, blue}};
+    for (const auto& [size, colour] : rows) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(RenderThumbnail(*document, size).Pixel(size / 2, size / 2), colour);
+    }
+}
+
 // --- the system's own Xcursor library and tool read what we write, and we read theirs ---
 
 TEST(XcursorSystemLibrary, LoadsEveryNominalSizeWeWrite)
