@@ -238,10 +238,14 @@ def check_theme(cli, roles, theme, work):
         return failures, timing, 0
     for line in done.stderr.splitlines():
         note("export", "warned: " + line)
-    files = inf_strings(os.path.join(windows, "install.inf"))
+    try:
+        files = inf_strings(os.path.join(windows, "install.inf"))
+    except OSError as error:
+        note("export", "no install.inf: %s" % error)
+        return failures, timing, 0
+    exported = [files[key] for key, _, _ in roles if key in files]
 
     started = time.monotonic()
-    exported = [files[key] for key, _, _ in roles if key in files]
     # Each run mostly waits for the program to load: a few at once cost no more CPU.
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
         problems = pool.map(lambda f: check_info(cli, os.path.join(windows, f)), exported)
@@ -253,7 +257,7 @@ def check_theme(cli, roles, theme, work):
     done, timing["build"] = run([cli, "theme", "build", windows, back, "-q"])
     if done.returncode != 0:
         note("build", "exit %d: %s" % (done.returncode, done.stderr.strip()))
-        return failures, timing, len(files)
+        return failures, timing, len(exported)
 
     source_cursors = os.path.join(theme, "cursors")
     rebuilt_cursors = os.path.join(back, "cursors")
@@ -287,7 +291,7 @@ def check_theme(cli, roles, theme, work):
         for check, texts in compare_cursor(source, rebuilt).items():
             for text in texts:
                 note(check, "%s %s" % (taken, text))
-    return failures, timing, len(files)
+    return failures, timing, len(exported)
 
 
 def themes_of_package(package, icons):
