@@ -16,6 +16,9 @@ namespace {
 
 // The largest frame an animated cursor can hold: its directory stores a side in one byte.
 constexpr int kMaxFrameSide = 256;
+// What a document may hold beyond the file's own pixels when a size's images repeat over the
+// steps of another: eight times the largest real theme cursor seen (Bibata's wait, 34 MB).
+constexpr std::uint64_t kMaxRepeatedPixelBytes = std::uint64_t{256} << 20;
 
 [[noreturn]] void Fail(const std::string& detail)
 {
@@ -493,36 +496,59 @@ std::unique_ptr<TKAniCur> XcursorToDocument(const XcursorFile& file)
     }
     const std::vector<std::uint32_t> jiffies = DelaysToJiffies(delays);
 
-    // Images of one size may differ in their sides (a wider frame of an animation): each keeps
-    // its own, and where one picture a step is drawn they sit at its top-left corner, where the
-    // hotspot stays put.
-    const auto frameOf = [](const XcursorImage& image) {
-        Bitmap32 argb(image.width, image.height);
-        std::transform(image.pixels.begin(), image.pixels.end(), argb.Pixels().begin(),
-                       Unpremultiply);
-        argb.SetMode(DrawMode::Blend);
-        auto frame = NewFrame(image.width, image.height, pf32bit);
-        frame->CursorMode = true;
-        frame->FromBitmap32(argb);
-        return frame;
+    // Each image is converted once and its record shared by every step showing it. Images of
+    // one size may differ in their sides (a wider frame of an animation): each keeps its own,
+    // and where one picture a step is drawn they sit at its top-left corner, where the hotspot
+    // stays put.
+    std::vector<ImagePtr> records(images.size());
+    const auto recordOf = [&](std::size_t index, std::uint32_t nominal) {
+        if (!records[index]) {
+            const XcursorImage& image = *images[index];
+            Bitmap32 argb(image.width, image.height);
+            std::transform(image.pixels.begin(), image.pixels.end(), argb.Pixels().begin(),
+                           Unpremultiply);
+            argb.SetMode(DrawMode::Blend);
+            auto frame = NewFrame(image.width, image.height, pf32bit);
+            frame->CursorMode = true;
+            frame->FromBitmap32(argb);
+            // The record is this frame's alone until it is shared here.
+            const ImagePtr& record = frame->Images().front();
+            record->HotspotX = static_cast<std::uint16_t>(image.hotspotX);
+            record->HotspotY = static_cast<std::uint16_t>(image.hotspotY);
+            record->NominalSize =
+                nominal == static_cast<std::uint32_t>(std::max(image.width, image.height))
+                    ? 0
+                    : nominal;
+            records[index] = record;
+        }
+        return records[index];
     };
+    // A size with fewer images repeats them over the steps: what that adds beyond the file's
+    // own pixels is bounded, so a small file cannot ask for a huge document.
+    std::uint64_t held = 0, placed = 0;
+    for (const SizeGroup& group : groups)
+        for (std::size_t i : group.images)
+            held += std::uint64_t{images[i]->pixels.size()} * 4;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (std::size_t step = 0; step < delays.size(); ++step)
+            placed += std::uint64_t{images[groups[g].images[chosen[g][step]]]->pixels.size()} * 4;
+    if (placed > std::max(held, kMaxRepeatedPixelBytes))
+        Fail(Format("its sizes' images repeated over its %zu steps would need %llu MB",
+                    delays.size(), static_cast<unsigned long long>(placed >> 20)));
     auto document = std::make_unique<TKAniCur>();
     for (std::size_t step = 0; step < delays.size(); ++step) {
-        std::unique_ptr<TKExIcon> frame;
+        auto frame = std::make_unique<TKExIcon>();
+        frame->CursorMode = true;
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            const XcursorImage& image = *images[groups[g].images[chosen[g][step]]];
-            const Hotspot hotspot{static_cast<std::uint16_t>(image.hotspotX),
-                                  static_cast<std::uint16_t>(image.hotspotY)};
-            if (!frame) {
-                frame = frameOf(image);
-            } else {
-                frame->AddImage(frameOf(image)->Images().front());
+            const std::size_t index = groups[g].images[chosen[g][step]];
+            if (g > 0) {
+                frame->AddImage(recordOf(index, groups[g].nominal));
+                continue;
             }
-            const int index = frame->ImageCount() - 1;
-            frame->SetImageHotspot(index, hotspot);
-            frame->SetNominalSize(index, groups[g].nominal);
+            frame->ReplaceWithImage(recordOf(index, groups[g].nominal));
+            frame->HotspotX = static_cast<std::uint16_t>(images[index]->hotspotX);
+            frame->HotspotY = static_cast<std::uint16_t>(images[index]->hotspotY);
         }
-        frame->SetImageIndex(0);
         frame->Rate = jiffies[step];
         document->AddFrame(std::move(frame));
     }

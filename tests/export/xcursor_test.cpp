@@ -292,6 +292,15 @@ TEST(XcursorReader, ReadsADocumentByWhatItsHeadersState)
                 ::testing::ThrowsMessage<XcursorReadError>(
                     ::testing::HasSubstr("300 x 300 pixels; an animated cursor holds at most")));
 
+    // One large image repeated over the many steps of another size would need a gigabyte.
+    XcursorFile repeated;
+    for (int i = 0; i < 4096; ++i)
+        repeated.images.push_back({24, 1, 1, 0, 0, 10, {0xFF000000u + std::uint32_t(i)}});
+    repeated.images.push_back(
+        {48, 256, 256, 0, 0, 10, std::vector<std::uint32_t>(256 * 256, 0xFF0000FF)});
+    EXPECT_THAT([&] { XcursorToDocument(repeated); },
+                ::testing::ThrowsMessage<XcursorReadError>(::testing::HasSubstr("4096 steps")));
+
     // Not an X cursor at all: refused from its first bytes.
     const std::string zeros = save("zeros", {});
     std::filesystem::resize_file(zeros, 64 << 20);
