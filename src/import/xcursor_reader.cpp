@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <set>
 #include <unordered_map>
 
@@ -435,6 +436,31 @@ std::uint32_t Premultiply(std::uint32_t pixel)
     return result;
 }
 
+namespace {
+
+// A Windows step lasts whole jiffies, so a frame whose end falls in the jiffy where the one
+// before it ended is left out and the next one shows for its time: a loop of 16 ms frames
+// keeps its length instead of growing by a sixtieth of a second a frame. Untimed frames stay.
+std::vector<std::size_t> StepsOnJiffies(const std::vector<std::uint32_t>& delays)
+{
+    std::vector<std::size_t> kept;
+    const bool timed = std::any_of(delays.begin(), delays.end(), [](auto d) { return d; });
+    std::uint64_t milliseconds = 0, reached = 0;
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+        milliseconds += delays[i];
+        const std::uint64_t end = (milliseconds * 60 + 500) / 1000;
+        if (!timed || end > reached) {
+            kept.push_back(i);
+            reached = end;
+        }
+    }
+    if (kept.empty()) // the whole loop is shorter than half a jiffy
+        kept.push_back(delays.size() - 1);
+    return kept;
+}
+
+} // namespace
+
 std::unique_ptr<TKAniCur> XcursorToDocument(const XcursorFile& file)
 {
     std::vector<const XcursorImage*> images;
@@ -452,10 +478,22 @@ std::unique_ptr<TKAniCur> XcursorToDocument(const XcursorFile& file)
         if (group.images.size() > steps->images.size() ||
             (group.images.size() == steps->images.size() && group.nominal > steps->nominal))
             steps = &group;
-    const std::vector<std::uint32_t> delays = delaysOf(*steps);
-    std::vector<std::vector<std::size_t>> chosen; // per size, the image of each step
-    for (const SizeGroup& group : groups)
-        chosen.push_back(ImagesByTime(delays, delaysOf(group)));
+    const std::vector<std::uint32_t> frameDelays = delaysOf(*steps);
+    const std::vector<std::size_t> kept = StepsOnJiffies(frameDelays);
+    std::vector<std::uint32_t> delays; // of the kept steps, each with the time of those it ends
+    for (std::size_t k = 0, from = 0; k < kept.size(); ++k) {
+        const std::size_t to = k + 1 < kept.size() ? kept[k] + 1 : frameDelays.size();
+        delays.push_back(std::accumulate(frameDelays.begin() + std::ptrdiff_t(from),
+                                         frameDelays.begin() + std::ptrdiff_t(to), 0u));
+        from = to;
+    }
+    std::vector<std::vector<std::size_t>> chosen; // per size, the image of each kept step
+    for (const SizeGroup& group : groups) {
+        const std::vector<std::size_t> byFrame = ImagesByTime(frameDelays, delaysOf(group));
+        std::vector<std::size_t>& images = chosen.emplace_back();
+        for (std::size_t step : kept)
+            images.push_back(byFrame[step]);
+    }
     const std::vector<std::uint32_t> jiffies = DelaysToJiffies(delays);
 
     // Each image is converted once and its record shared by every step showing it. Images of

@@ -292,10 +292,11 @@ TEST(XcursorReader, ReadsADocumentByWhatItsHeadersState)
                 ::testing::ThrowsMessage<XcursorReadError>(
                     ::testing::HasSubstr("300 x 300 pixels; an animated cursor holds at most")));
 
-    // One large image repeated over the many steps of another size would need a gigabyte.
+    // One large image repeated over the many steps of another size would need a gigabyte. The
+    // steps last a jiffy or more, so none is left out.
     XcursorFile repeated;
     for (int i = 0; i < 4096; ++i)
-        repeated.images.push_back({24, 1, 1, 0, 0, 10, {0xFF000000u + std::uint32_t(i)}});
+        repeated.images.push_back({24, 1, 1, 0, 0, 20, {0xFF000000u + std::uint32_t(i)}});
     repeated.images.push_back(
         {48, 256, 256, 0, 0, 10, std::vector<std::uint32_t>(256 * 256, 0xFF0000FF)});
     EXPECT_THAT([&] { XcursorToDocument(repeated); },
