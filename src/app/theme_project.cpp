@@ -190,6 +190,37 @@ void ThemeProject::Replace(std::size_t role, const TKAniCur& document)
     WriteScheme();
 }
 
+std::unique_ptr<TKAniCur> ThemeProject::ReadRole(std::size_t role) const
+{
+    if (role >= m_roles.size() || m_roles[role].file.empty())
+        return nullptr;
+    return ReadCursorFile(m_roles[role].file);
+}
+
+std::unique_ptr<TKAniCur> ThemeProject::ReadCursorFile(const std::string& file)
+{
+    std::vector<std::uint8_t> bytes = CursorBytes(file);
+    const bool animated = Extension(bytes) == ".ani";
+    MemoryStream stream(std::move(bytes));
+    auto document = std::make_unique<TKAniCur>();
+    try {
+        if (animated) {
+            document->LoadFromStream(stream);
+            return document;
+        }
+        // A single cursor plays as one step, as a build shows it.
+        auto frame = TKExIcon::CreateFromStream(stream);
+        const std::uint16_t hotspotX = frame->HotspotX, hotspotY = frame->HotspotY;
+        frame->Rate = 10;
+        document->AddFrame(std::move(frame));
+        document->Pack(hotspotX, hotspotY);
+    }
+    catch (const Error& e) {
+        throw Error("\"" + file + "\": " + e.what());
+    }
+    return document;
+}
+
 ThemeBuildReport ThemeProject::Build(const std::string& outDir, const ThemeBuildOptions& options,
                                      const ProgressFn& progress) const
 {
@@ -209,10 +240,12 @@ std::string ThemeProject::Install(const std::string& home, ThemeBuildOptions opt
     return InstallCursorTheme(theme, home);
 }
 
-int ThemeProject::ExportWindows(const std::string& outDir, const ProgressFn& progress) const
+int ThemeProject::ExportWindows(const std::string& outDir, const ThemeBuildOptions& given,
+                                const ProgressFn& progress) const
 {
-    ThemeBuildOptions options;
-    options.name = m_name;
+    ThemeBuildOptions options = given;
+    if (options.name.empty())
+        options.name = m_name;
     const PrivateFolder built;
     const std::string theme = (fs::path(built.path) / "theme").string();
     Build(theme, options, progress);
