@@ -162,7 +162,7 @@ ThemePageActions ThemePageModel::Actions(std::optional<std::size_t> chosen,
     return actions;
 }
 
-void ThemePageModel::ReplaceWithFile(std::size_t role, const std::string& file)
+std::string ThemePageModel::ReplaceWithFile(std::size_t role, const std::string& file)
 {
     if (!Actions(role, false).replace)
         throw Error("No theme is open, or it has no such role.");
@@ -171,10 +171,11 @@ void ThemePageModel::ReplaceWithFile(std::size_t role, const std::string& file)
     m_theme->project->Replace(role, file);
     std::vector<std::string> ignored;
     FillRole(*m_theme->project, role, m_theme->rows[role], m_theme->players[role], ignored);
+    return "The " + m_theme->rows[role].role + " role now plays " + Quoted(file) + ".";
 }
 
-void ThemePageModel::ReplaceWithDocument(std::size_t role, const TKAniCur& document,
-                                         const std::string& name)
+std::string ThemePageModel::ReplaceWithDocument(std::size_t role, const TKAniCur& document,
+                                                const std::string& name)
 {
     if (!Actions(role, true).replace)
         throw Error("No theme is open, or it has no such role.");
@@ -182,6 +183,7 @@ void ThemePageModel::ReplaceWithDocument(std::size_t role, const TKAniCur& docum
     std::vector<std::string> ignored;
     FillRole(*m_theme->project, role, m_theme->rows[role], m_theme->players[role], ignored);
     m_theme->rows[role].file = name + " (document)";
+    return "The " + m_theme->rows[role].role + " role now plays " + Quoted(name) + " as it is now.";
 }
 
 std::string ThemePageModel::ThemeName() const

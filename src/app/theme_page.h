@@ -100,9 +100,10 @@ public:
     ThemePageActions Actions(std::optional<std::size_t> chosen, bool documentLoaded) const;
 
     // The role plays a .cur or .ani file, or the current document (shown by `name`), from now
-    // on; a file that is no cursor is refused and changes nothing.
-    void ReplaceWithFile(std::size_t role, const std::string& file);
-    void ReplaceWithDocument(std::size_t role, const TKAniCur& document, const std::string& name);
+    // on; a file that is no cursor is refused and changes nothing. Returns what to tell.
+    std::string ReplaceWithFile(std::size_t role, const std::string& file);
+    std::string ReplaceWithDocument(std::size_t role, const TKAniCur& document,
+                                    const std::string& name);
 
     ThemePageOptions options;
     // The name the theme is written under: the options', else the opened theme's.

@@ -5,6 +5,7 @@
 #include "ui/main/main_window.h"
 #include "ui/qt_prompts.h"
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ public:
     int saveDialogs = 0;
     std::optional<std::string> fileToSave;
     std::optional<std::vector<std::string>> chosenFiles; // what the open dialogs choose, if set
+    std::deque<std::string> chosenFolders; // one per folder dialog; cancelled once they run out
 
     SaveChangesAnswer AskSaveChanges(const std::string& question) override
     {
@@ -43,6 +45,14 @@ public:
     {
         ++drawFrameShowings;
         return drawFrame ? drawFrame(request) : EditFrameResult::Cancel;
+    }
+    std::optional<std::string> ChooseFolder(const std::string&) override
+    {
+        if (chosenFolders.empty())
+            return std::nullopt;
+        std::string folder = chosenFolders.front();
+        chosenFolders.pop_front();
+        return folder;
     }
     std::vector<std::string> ChooseFiles(const FileDialogRequest& request) override
     {
