@@ -143,6 +143,7 @@ ThemesPage::ThemesPage(Application& app, Prompts& prompts, JobRunner& jobs, QWid
     m_size->setRange(0, 512);
     m_size->setSpecialValueText(Q(texts::kThemeApplySizeCaption));
     m_size->setSuffix(" pixels");
+    m_size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     form->addRow(Buddy("Si&ze when applied:", m_size), m_size);
     layout->addLayout(form);
 
