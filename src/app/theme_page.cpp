@@ -197,6 +197,11 @@ std::string ThemePageModel::ThemeName() const
     return name;
 }
 
+std::string ThemePageModel::OpenedName() const
+{
+    return IsOpen() ? m_theme->project->Name() : std::string();
+}
+
 std::string ThemePageModel::OutputFolder(const std::string& chosen) const
 {
     return (fs::path(chosen) / ThemeName()).string();

@@ -20,6 +20,11 @@ inline constexpr const char* kThemeNothingOpen =
     "Open a folder of Windows cursors or an X cursor theme to see its roles.";
 inline constexpr const char* kThemeOpenTitle =
     "Open a folder of Windows cursors or an X cursor theme";
+inline constexpr const char* kThemeArchiveTitle =
+    "Open a cursor theme from an archive or a scheme's install file";
+inline constexpr const char* kThemeArchiveFilter =
+    "Archives and install files (*.zip;*.tar;*.tgz;*.tar.gz;*.tar.bz2;*.tar.xz;*.tar.zst;*.inf)|"
+    "*.zip;*.tar;*.tgz;*.tar.gz;*.tar.bz2;*.tar.xz;*.tar.zst;*.inf|All files (*)|*";
 inline constexpr const char* kThemeReplaceTitle = "Replace the role with a cursor file";
 inline constexpr const char* kThemeReplaceFilter =
     "Windows cursors (*.cur;*.ani)|*.cur;*.ani|All files (*)|*";
@@ -106,8 +111,11 @@ public:
                                     const std::string& name);
 
     ThemePageOptions options;
-    // The name the theme is written under: the options', else the opened theme's.
+    // The name the theme is written under: the options', else the opened theme's; refused
+    // when it cannot name a folder.
     std::string ThemeName() const;
+    // The opened theme's own name, as it came; empty when none is open.
+    std::string OpenedName() const;
     // Where a build or an export into the chosen folder goes: a folder of the theme's name in
     // it, so choosing a busy folder such as the desktop scatters nothing.
     std::string OutputFolder(const std::string& chosen) const;

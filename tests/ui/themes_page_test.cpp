@@ -187,6 +187,19 @@ TEST_F(ThemesPageTest, OpenReplaceAndBuildGiveATheme)
     EXPECT_EQ(Steps(dir.File("out/Kiwi/cursors/hand2")), 1u);
 }
 
+// A scheme's install file says which file plays a role, whatever the file names say.
+TEST_F(ThemesPageTest, AnInstallFileOpensWithTheRolesItNames)
+{
+    test::WriteText(dir.File("Kiwi/install.inf"), "[Strings]\r\npointer = \"link.cur\"\r\n");
+    window.ShowPage(kThemesPage);
+    parts.prompts.chosenFiles = std::vector<std::string>{dir.File("Kiwi/install.inf")};
+    Click("Open &Archive...");
+    WaitForJob();
+    ASSERT_EQ(Page().roleList()->rowCount(), static_cast<int>(CursorRoles().size()));
+    EXPECT_EQ(Cell(Role("Arrow"), 2), "link.cur");
+    EXPECT_EQ(Page().caption()->text(), "Kiwi: 1 of 17 roles have a cursor.");
+}
+
 // Cancel as soon as the build starts: the folder chosen holds nothing afterwards, not even a
 // hidden half; a build that finished before Cancel was seen is whole.
 TEST_F(ThemesPageTest, ACancelledBuildLeavesNoHalfTheme)

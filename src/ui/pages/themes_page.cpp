@@ -102,10 +102,14 @@ ThemesPage::ThemesPage(Application& app, Prompts& prompts, JobRunner& jobs, QWid
     auto* open = new QPushButton("&Open Theme...");
     open->setToolTip(Q(texts::kThemeOpenTitle));
     openRow->addWidget(open);
+    auto* openArchive = new QPushButton("Open &Archive...");
+    openArchive->setToolTip(Q(texts::kThemeArchiveTitle));
+    openRow->addWidget(openArchive);
+    openRow->addStretch();
+    layout->addLayout(openRow);
     m_caption = new QLabel;
     m_caption->setWordWrap(true);
-    openRow->addWidget(m_caption, 1);
-    layout->addLayout(openRow);
+    layout->addWidget(m_caption);
 
     m_roles = new QTableWidget(0, 4);
     m_roles->setHorizontalHeaderLabels({"Preview", "Role", "File", "Sizes"});
@@ -165,6 +169,7 @@ ThemesPage::ThemesPage(Application& app, Prompts& prompts, JobRunner& jobs, QWid
     m_timer.setInterval(kPreviewTickMs);
     connect(&m_timer, &QTimer::timeout, this, &ThemesPage::Tick);
     connect(open, &QPushButton::clicked, this, [this] { OpenTheme(); });
+    connect(openArchive, &QPushButton::clicked, this, &ThemesPage::OpenArchive);
     connect(m_replaceFile, &QPushButton::clicked, this, &ThemesPage::ReplaceWithFile);
     connect(m_replaceDocument, &QPushButton::clicked, this, &ThemesPage::ReplaceWithDocument);
     connect(m_build, &QPushButton::clicked, this, &ThemesPage::Build);
@@ -187,7 +192,7 @@ void ThemesPage::Fill()
     for (std::size_t role = 0; role < rows.size(); ++role)
         FillRow(role);
     m_name->setText(Q(m_model.options.name));
-    m_name->setPlaceholderText(m_model.IsOpen() ? Q(m_model.ThemeName()) : QString());
+    m_name->setPlaceholderText(Q(m_model.OpenedName()));
     m_size->setValue(m_model.options.applySize);
     UpdateActions();
 }
@@ -276,6 +281,15 @@ bool ThemesPage::OpenTheme(const std::string& given)
             for (const std::string& warning : warnings)
                 m_prompts.ShowMessage(warning, MessageKind::Warning);
         });
+}
+
+bool ThemesPage::OpenArchive()
+{
+    if (m_jobs.Busy())
+        return false;
+    const std::vector<std::string> files =
+        m_prompts.ChooseFiles({texts::kThemeArchiveTitle, texts::kThemeArchiveFilter});
+    return !files.empty() && OpenTheme(files.front());
 }
 
 bool ThemesPage::ReplaceWithFile()

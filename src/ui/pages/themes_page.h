@@ -37,6 +37,8 @@ public:
     // The buttons' commands; each says whether it started or changed something. Opening asks
     // for the folder unless it is given.
     bool OpenTheme(const std::string& source = {});
+    // A .zip or tar archive of either kind of theme, or a scheme's .inf.
+    bool OpenArchive();
     bool ReplaceWithFile();
     bool ReplaceWithDocument();
     bool Build();
