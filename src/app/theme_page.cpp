@@ -269,8 +269,11 @@ ThemePageModel::Work ThemePageModel::ApplyWork(const DesktopSettings& desktop) c
             throw Error("The cursor size must be from 1 to 512 pixels.");
         size = options.applySize;
     }
-    Work install = InstallWork(desktop);
     const std::string name = ThemeName();
+    // Refused before anything is installed: applying it would be refused after.
+    if (name == "default")
+        throw Error("\"default\" is where the applied theme is named, not a theme to apply.");
+    Work install = InstallWork(desktop);
     return [install, desktop, name, size](const ProgressFn& progress) {
         ThemeJobResult result = install(progress);
         const ThemeApplyReport report = ApplyCursorTheme(name, size, desktop);

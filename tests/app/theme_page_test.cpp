@@ -181,6 +181,9 @@ TEST(ThemePage, ExportAndApplyWriteUnderTheGivenFoldersOnly)
 
     page.options.applySize = 600;
     EXPECT_THROW(page.ApplyWork(desktop), Error);
+    page.options.applySize = 0;
+    page.options.name = "default";
+    EXPECT_THROW(page.ApplyWork(desktop), Error);
     EXPECT_THROW(page.InstallWork(DesktopSettings{}), Error);
 }
 

@@ -185,6 +185,18 @@ TEST_F(ThemesPageTest, OpenReplaceAndBuildGiveATheme)
     EXPECT_EQ(Steps(dir.File("out/Kiwi/cursors/help")), 3u);
     EXPECT_EQ(Steps(dir.File("out/Kiwi/cursors/watch")), 2u);
     EXPECT_EQ(Steps(dir.File("out/Kiwi/cursors/hand2")), 1u);
+
+    // Over the theme just built only once the user agrees.
+    parts.prompts.confirmAnswer = false;
+    parts.prompts.chosenFolders = {dir.File("out")};
+    EXPECT_FALSE(Page().Build());
+    ASSERT_EQ(parts.prompts.questions.size(), 1u);
+    EXPECT_NE(parts.prompts.questions[0].find(dir.File("out/Kiwi")), std::string::npos);
+    parts.prompts.confirmAnswer = true;
+    parts.prompts.chosenFolders = {dir.File("out")};
+    EXPECT_TRUE(Page().Build());
+    WaitForJob();
+    EXPECT_EQ(Names(dir / "out"), std::vector<std::string>{"Kiwi"});
 }
 
 // A scheme's install file says which file plays a role, whatever the file names say.
