@@ -213,9 +213,16 @@ TEST_F(ThemesPageTest, AnInstallFileOpensWithTheRolesItNames)
 }
 
 // Cancel as soon as the build starts: the folder chosen holds nothing afterwards, not even a
-// hidden half; a build that finished before Cancel was seen is whole.
+// hidden half; a build that finished before Cancel was seen is whole. The first role is a long
+// cursor of large frames, so the build is still at it when Cancel comes.
 TEST_F(ThemesPageTest, ACancelledBuildLeavesNoHalfTheme)
 {
+    test::CursorRecipe large;
+    large.side = 256;
+    for (int picture = 0; picture < 48; ++picture)
+        large.pictures.push_back(picture);
+    fs::remove(dir / "Kiwi/arrow.cur");
+    test::WriteCursor(dir.File("Kiwi/arrow.ani"), large);
     OpenKiwi();
     fs::create_directories(dir / "out");
     parts.prompts.chosenFolders = {dir.File("out")};
