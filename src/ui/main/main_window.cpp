@@ -58,7 +58,7 @@ const char* const kPageTitles[] = {
     "Export Cursor to Another Format", "Program Options",    "Cursor Themes"};
 // F1 where the focused control has no topic of its own.
 const int kPageTopics[] = {kPropertiesTopic, kFramesTopic,  kStartingTopic,
-                           kExportTopic,     kOptionsTopic, kExportTopic};
+                           kExportTopic,     kOptionsTopic, kThemesTopic};
 
 } // namespace
 

@@ -95,7 +95,7 @@ ThemesPage::ThemesPage(Application& app, Prompts& prompts, JobRunner& jobs, QWid
     : QWidget(parent), m_app(app), m_prompts(prompts), m_jobs(jobs)
 {
     setAccessibleName("Cursor Themes");
-    SetHelpTopic(this, kExportTopic);
+    SetHelpTopic(this, kThemesTopic);
     auto* layout = new QVBoxLayout(this);
 
     auto* openRow = new QHBoxLayout;
