@@ -2,6 +2,7 @@
 
 #include "document/ani_cursor.h"
 #include "import/archive.h"
+#include "import/conversions.h"
 #include "import/file_kind.h"
 #include "import/regular_file.h"
 #include "platform/errors.h"
@@ -200,20 +201,13 @@ std::unique_ptr<TKAniCur> ThemeProject::ReadRole(std::size_t role) const
 std::unique_ptr<TKAniCur> ThemeProject::ReadCursorFile(const std::string& file)
 {
     std::vector<std::uint8_t> bytes = CursorBytes(file);
-    const bool animated = Extension(bytes) == ".ani";
+    // A single cursor opens as the window opens it: one step holding every size.
+    if (Extension(bytes) != ".ani")
+        return ConvertIconFile(file);
     MemoryStream stream(std::move(bytes));
     auto document = std::make_unique<TKAniCur>();
     try {
-        if (animated) {
-            document->LoadFromStream(stream);
-            return document;
-        }
-        // A single cursor plays as one step, as a build shows it.
-        auto frame = TKExIcon::CreateFromStream(stream);
-        const std::uint16_t hotspotX = frame->HotspotX, hotspotY = frame->HotspotY;
-        frame->Rate = 10;
-        document->AddFrame(std::move(frame));
-        document->Pack(hotspotX, hotspotY);
+        document->LoadFromStream(stream);
     }
     catch (const Error& e) {
         throw Error("\"" + file + "\": " + e.what());
