@@ -8,9 +8,11 @@
 #include "ui/dialogs/cursor_browser.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/dialogs/pixel_editor_dialog.h"
+#include "ui/main/job_runner.h"
 #include "ui/main/main_window.h"
 #include "ui/pages/export_page.h"
 #include "ui/pages/properties_page.h"
+#include "ui/pages/themes_page.h"
 #include "ui/tool/add_frames_tab.h"
 #include "ui/tool/colors_tab.h"
 #include "ui/tool/edit_frame_tab.h"
@@ -29,10 +31,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPalette>
 #include <QPixmap>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -119,6 +123,32 @@ int main(int argc, char** argv)
     }
     window.ShowGlobalOptions();
     take("options");
+
+    // The Themes page over a scheme of corpus cursors beside the one given, named for their
+    // roles: still and animated ones, of several sizes.
+    window.ShowPage(kThemesPage);
+    take("themes-empty");
+    QTemporaryDir temporary;
+    const QString scheme = temporary.filePath("Corpus");
+    if (argc > 2 && temporary.isValid() && QDir().mkpath(scheme)) {
+        const QDir corpus = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteDir();
+        const std::pair<const char*, const char*> roles[] = {
+            {"../cur/yaru-arrow.cur", "arrow.cur"},     {"emvaized-busy.ani", "busy.ani"},
+            {"aero32-aero_working.ani", "working.ani"}, {"mheckert-Link.ani", "link.ani"},
+            {"nixon-M-help.ani", "help.ani"},           {"nixon-M-text.ani", "text.ani"},
+            {"../cur/emvaized-cross.cur", "cross.cur"}};
+        for (const auto& [from, to] : roles)
+            QFile::copy(corpus.filePath(from), QDir(scheme).filePath(to));
+        if (window.themesPage()->OpenTheme(scheme.toStdString())) {
+            while (window.jobs().Busy())
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            window.themesPage()->ChooseRole(1);
+            // A few ticks, so the animated roles show a later step than their first.
+            for (int tick = 0; tick < 20; ++tick)
+                window.themesPage()->Tick();
+            take("themes");
+        }
+    }
 
     // The windows beside the main one, each at its first size.
     const auto grab = [&](QWidget& widget, const QString& name) {

@@ -63,6 +63,7 @@ const std::vector<MenuEntry>& MenuEntries()
         {Menu::View, PropertiesPage, "Cursor &Properties", ""},
         {Menu::View, FramesPage, "Edit Cursor &Frames", ""},
         {Menu::View, ExportPage, "&Export to Another Format", ""},
+        {Menu::View, ThemesPage, "Cursor &Themes", ""},
         {Menu::View, GlobalOptions, "&Global Options", "", KeyScope::Window, true},
 
         {Menu::Help, ContextHelp, "&Help", "F1"},
@@ -107,6 +108,7 @@ bool MenuCommandEnabled(MenuCommand command, const Application& application,
     switch (command) {
     case Quit:
     case WelcomePage:
+    case ThemesPage:
     case GlobalOptions:
     case ContextHelp:
     case HowToUse:

@@ -45,6 +45,7 @@ enum class MenuCommand
     PropertiesPage,
     FramesPage,
     ExportPage,
+    ThemesPage,
     GlobalOptions,
     // Help
     ContextHelp,

@@ -132,6 +132,11 @@ public:
     {
         return std::nullopt;
     }
+    // A folder dialog with its title; nothing when cancelled.
+    virtual std::optional<std::string> ChooseFolder(const std::string& /*title*/)
+    {
+        return std::nullopt;
+    }
     // The input box with its title, prompt and proposed text; nothing when cancelled.
     virtual std::optional<std::string> InputBox(const std::string& /*title*/,
                                                 const std::string& /*prompt*/,

@@ -2,6 +2,7 @@
 
 #include "document/ani_cursor.h"
 #include "import/archive.h"
+#include "import/conversions.h"
 #include "import/file_kind.h"
 #include "import/install_inf.h"
 #include "import/regular_file.h"
@@ -209,6 +210,30 @@ void ThemeProject::Replace(std::size_t role, const TKAniCur& document)
     WriteScheme();
 }
 
+std::unique_ptr<TKAniCur> ThemeProject::ReadRole(std::size_t role) const
+{
+    if (role >= m_roles.size() || m_roles[role].file.empty())
+        return nullptr;
+    return ReadCursorFile(m_roles[role].file);
+}
+
+std::unique_ptr<TKAniCur> ThemeProject::ReadCursorFile(const std::string& file)
+{
+    std::vector<std::uint8_t> bytes = CursorBytes(file);
+    // A single cursor opens as the window opens it: one step holding every size.
+    if (Extension(bytes) != ".ani")
+        return ConvertIconFile(file);
+    MemoryStream stream(std::move(bytes));
+    auto document = std::make_unique<TKAniCur>();
+    try {
+        document->LoadFromStream(stream);
+    }
+    catch (const Error& e) {
+        throw Error("\"" + file + "\": " + e.what());
+    }
+    return document;
+}
+
 ThemeBuildReport ThemeProject::Build(const std::string& outDir, const ThemeBuildOptions& options,
                                      const ProgressFn& progress) const
 {
@@ -228,10 +253,12 @@ std::string ThemeProject::Install(const std::string& home, ThemeBuildOptions opt
     return InstallCursorTheme(theme, home);
 }
 
-int ThemeProject::ExportWindows(const std::string& outDir, const ProgressFn& progress) const
+int ThemeProject::ExportWindows(const std::string& outDir, const ThemeBuildOptions& given,
+                                const ProgressFn& progress) const
 {
-    ThemeBuildOptions options;
-    options.name = m_name;
+    ThemeBuildOptions options = given;
+    if (options.name.empty())
+        options.name = m_name;
     const PrivateFolder built;
     const std::string theme = (fs::path(built.path) / "theme").string();
     Build(theme, options, progress);

@@ -45,14 +45,20 @@ public:
     void Replace(std::size_t role, const std::string& file);
     // The document (the window's current one) plays the role, as it is now.
     void Replace(std::size_t role, const TKAniCur& document);
+    // The role's cursor as a document, or nothing when the role has none.
+    std::unique_ptr<TKAniCur> ReadRole(std::size_t role) const;
+    // A .cur (as one step) or .ani file as a document; errors name the file.
+    static std::unique_ptr<TKAniCur> ReadCursorFile(const std::string& file);
 
     ThemeBuildReport Build(const std::string& outDir, const ThemeBuildOptions& options,
                            const ProgressFn& progress = nullptr) const;
     // Builds into a private folder, then installs that under the user's ~/.icons.
     std::string Install(const std::string& home, ThemeBuildOptions options,
                         const ProgressFn& progress = nullptr) const;
-    // Windows cursors with an install.inf in outDir; says how many roles were written.
-    int ExportWindows(const std::string& outDir, const ProgressFn& progress = nullptr) const;
+    // Windows cursors with an install.inf in outDir; says how many roles were written. The
+    // options' name (else the theme's) names the scheme.
+    int ExportWindows(const std::string& outDir, const ThemeBuildOptions& options = {},
+                      const ProgressFn& progress = nullptr) const;
 
 private:
     void WriteScheme() const;

@@ -242,6 +242,14 @@ std::optional<std::string> QtPrompts::ChooseFileToSave(const FileDialogRequest& 
     return dialog.selectedFiles().front().toStdString();
 }
 
+std::optional<std::string> QtPrompts::ChooseFolder(const std::string& title)
+{
+    const QString folder = QFileDialog::getExistingDirectory(m_parent, Q(title));
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder.toStdString();
+}
+
 SaveChangesAnswer QtPrompts::AskSaveChanges(const std::string& question)
 {
     const auto button = QMessageBox::question(

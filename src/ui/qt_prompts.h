@@ -59,6 +59,7 @@ public:
     void OpenWithDefaultApplication(const std::string& path) override;
     std::vector<std::string> ChooseFiles(const FileDialogRequest& request) override;
     std::optional<std::string> ChooseFileToSave(const FileDialogRequest& request) override;
+    std::optional<std::string> ChooseFolder(const std::string& title) override;
     std::optional<std::string> InputBox(const std::string& title, const std::string& prompt,
                                         const std::string& text) override;
     std::optional<AddFramesChoice> AskAddFrames(int stepCount) override;

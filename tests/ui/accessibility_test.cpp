@@ -8,7 +8,9 @@
 #include "ui/dialogs/cursor_browser.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/dialogs/resize_dialog.h"
+#include "ui/main/job_runner.h"
 #include "ui/main/main_window.h"
+#include "ui/pages/themes_page.h"
 #include "ui/tool/frame_tool_dialog.h"
 
 #include <QAbstractButton>
@@ -18,14 +20,18 @@
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace quillaby::ui {
@@ -193,7 +199,8 @@ protected:
 
 TEST_F(Accessibility, EveryPageReadsItsTextsValuesAndControls)
 {
-    for (int page : {kWelcomePage, kPropertiesPage, kFramesPage, kExportPage, kOptionsPage}) {
+    for (int page :
+         {kWelcomePage, kPropertiesPage, kFramesPage, kExportPage, kOptionsPage, kThemesPage}) {
         window.ShowPage(page);
         QApplication::processEvents();
         EXPECT_EQ(Problems(&window).join("\n").toStdString(), "") << "page " << page;
@@ -210,6 +217,23 @@ TEST_F(Accessibility, EveryPageReadsItsTextsValuesAndControls)
         names << Name(label);
     EXPECT_TRUE(names.contains("Dimensions: Height: 32 - Width: 32"))
         << names.join(" | ").toStdString();
+}
+
+TEST_F(Accessibility, TheThemesPageReadsItsControlsWithATheme)
+{
+    test::CursorRecipe recipe;
+    recipe.pictures = {0, 1};
+    std::filesystem::create_directories(folder / "theme");
+    test::WriteCursor(folder.File("theme/arrow.ani"), recipe);
+    test::WriteCursor(folder.File("theme/busy.ani"), recipe);
+    window.ShowPage(kThemesPage);
+    ASSERT_TRUE(window.themesPage()->OpenTheme(folder.File("theme")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window.jobs().Busy(); }, 30000));
+    window.themesPage()->ChooseRole(0);
+    QApplication::processEvents();
+    EXPECT_EQ(Problems(window.themesPage()).join("\n").toStdString(), "");
+    EXPECT_EQ(Name(window.themesPage()->roleList()).toStdString(), "Roles");
+    EXPECT_EQ(Name(window.themesPage()->nameEdit()).toStdString(), "Theme name:");
 }
 
 TEST_F(Accessibility, TheToolDialogReadsEveryTab)

@@ -54,7 +54,7 @@ QPushButton* SideItem(const MainWindow& window, const QString& text)
 TEST_F(Help, EveryTopicHasATitledPageWhoseLinksLeadToOtherPages)
 {
     static const QRegularExpression link("href=\"(\\d+)\\.html\"");
-    for (int topic = 1003; topic <= 1020; ++topic) {
+    for (int topic = 1003; topic <= 1021; ++topic) {
         SCOPED_TRACE(topic);
         ASSERT_FALSE(HelpPageOf(topic).isEmpty());
         ShowHelpTopic(nullptr, topic);
@@ -71,9 +71,9 @@ TEST_F(Help, EveryTopicHasATitledPageWhoseLinksLeadToOtherPages)
             EXPECT_FALSE(HelpPageOf(match.next().captured(1).toInt()).isEmpty())
                 << html.toStdString();
     }
-    EXPECT_EQ(HelpWindow::Instance(false)->contents()->count(), 18);
+    EXPECT_EQ(HelpWindow::Instance(false)->contents()->count(), 19);
     EXPECT_TRUE(HelpPageOf(1002).isEmpty());
-    EXPECT_TRUE(HelpPageOf(1021).isEmpty());
+    EXPECT_TRUE(HelpPageOf(1022).isEmpty());
 }
 
 TEST_F(Help, OneWindowServesEveryRequestAndWalksBackAndForward)

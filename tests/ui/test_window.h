@@ -5,6 +5,7 @@
 #include "ui/main/main_window.h"
 #include "ui/qt_prompts.h"
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ public:
     int saveDialogs = 0;
     std::optional<std::string> fileToSave;
     std::optional<std::vector<std::string>> chosenFiles; // what the open dialogs choose, if set
+    std::deque<std::string> chosenFolders; // one per folder dialog; cancelled once they run out
+    // The answer to every yes/no question, if set (else the message box asks); what was asked.
+    std::optional<bool> confirmAnswer;
+    std::vector<std::string> questions;
 
     SaveChangesAnswer AskSaveChanges(const std::string& question) override
     {
@@ -43,6 +48,21 @@ public:
     {
         ++drawFrameShowings;
         return drawFrame ? drawFrame(request) : EditFrameResult::Cancel;
+    }
+    bool Confirm(const std::string& text, ConfirmButtons buttons) override
+    {
+        if (!confirmAnswer)
+            return QtPrompts::Confirm(text, buttons);
+        questions.push_back(text);
+        return *confirmAnswer;
+    }
+    std::optional<std::string> ChooseFolder(const std::string&) override
+    {
+        if (chosenFolders.empty())
+            return std::nullopt;
+        std::string folder = chosenFolders.front();
+        chosenFolders.pop_front();
+        return folder;
     }
     std::vector<std::string> ChooseFiles(const FileDialogRequest& request) override
     {

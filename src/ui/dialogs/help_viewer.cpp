@@ -22,14 +22,14 @@ namespace quillaby::ui {
 namespace {
 
 constexpr int kFirstTopic = kBrowserTopic;
-constexpr int kLastTopic = kOptionsTopic;
+constexpr int kLastTopic = kThemesTopic;
 
 // The contents in reading order: first steps, then each page and dialog, then the rest.
-constexpr int kContents[] = {kHowToUseTopic,      kStartingTopic, kOpeningTopic,   kPropertiesTopic,
-                             kFramesTopic,        kImportTopic,   kEditFrameTopic, kColorsTopic,
-                             kResizeTopic,        kPreviewTopic,  kSavingTopic,    kExportTopic,
-                             kExportFormatsTopic, kBrowserTopic,  kOptionsTopic,   kKeyboardTopic,
-                             kCommandLineTopic,   kWebTopic};
+constexpr int kContents[] = {
+    kHowToUseTopic, kStartingTopic,  kOpeningTopic,       kPropertiesTopic, kFramesTopic,
+    kImportTopic,   kEditFrameTopic, kColorsTopic,        kResizeTopic,     kPreviewTopic,
+    kSavingTopic,   kExportTopic,    kExportFormatsTopic, kThemesTopic,     kBrowserTopic,
+    kOptionsTopic,  kKeyboardTopic,  kCommandLineTopic,   kWebTopic};
 
 // Our own pages are small and share one look; the default sheet keeps them free of styling.
 // The headings' blue-grey is lightened on a dark page so that it stays readable there.

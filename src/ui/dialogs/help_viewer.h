@@ -33,7 +33,8 @@ enum HelpTopic
     kCommandLineTopic = 1017,
     kWebTopic = 1018,
     kPropertiesTopic = 1019,
-    kOptionsTopic = 1020
+    kOptionsTopic = 1020,
+    kThemesTopic = 1021
 };
 
 void SetHelpTopic(QWidget* widget, int topic);

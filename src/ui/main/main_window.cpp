@@ -15,6 +15,7 @@
 #include "ui/pages/frames_page.h"
 #include "ui/pages/options_page.h"
 #include "ui/pages/properties_page.h"
+#include "ui/pages/themes_page.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/tool/document_changes.h"
 #include "ui/widgets/frame_list_view.h"
@@ -53,12 +54,12 @@ namespace {
 
 constexpr const char* kCaption = "Quillaby 2 - Animated Cursor Software";
 
-const char* const kPageTitles[] = {"Animated Cursor Properties", "Edit Cursor Frames",
-                                   "Welcome to Quillaby", "Export Cursor to Another Format",
-                                   "Program Options"};
+const char* const kPageTitles[] = {
+    "Animated Cursor Properties",      "Edit Cursor Frames", "Welcome to Quillaby",
+    "Export Cursor to Another Format", "Program Options",    "Cursor Themes"};
 // F1 where the focused control has no topic of its own.
-const int kPageTopics[] = {kPropertiesTopic, kFramesTopic, kStartingTopic, kExportTopic,
-                           kOptionsTopic};
+const int kPageTopics[] = {kPropertiesTopic, kFramesTopic,  kStartingTopic,
+                           kExportTopic,     kOptionsTopic, kThemesTopic};
 
 } // namespace
 
@@ -161,6 +162,9 @@ void MainWindow::RunSideBarCommand(SideBarCommand command)
     case SideBarCommand::Export:
         ShowPage(kExportPage);
         break;
+    case SideBarCommand::Themes:
+        ShowPage(kThemesPage);
+        break;
     case SideBarCommand::Save:
         SaveAs();
         break;
@@ -216,6 +220,8 @@ QWidget* MainWindow::BuildPages()
     connect(m_optionsPage, &OptionsPage::returnRequested, this,
             [this] { ShowPage(m_pageBeforeOptions); });
     m_pages->addWidget(m_optionsPage);
+    m_themes = new ThemesPage(m_app, m_prompts, *m_jobs);
+    m_pages->addWidget(m_themes);
     layout->addWidget(m_pages, 1);
 
     connect(m_welcome, &WelcomePage::openRequested, this, &MainWindow::OpenWithDialog);
@@ -312,6 +318,7 @@ void MainWindow::UpdateTitleAndActions()
     }
     UpdateMenu();
     m_welcome->SetRecentFiles(m_app.recent().Entries());
+    m_themes->UpdateActions();
 }
 
 bool MainWindow::MayDiscardChanges(DiscardReason reason)
@@ -595,6 +602,9 @@ void MainWindow::RunMenuCommand(MenuCommand command)
         break;
     case MenuCommand::ExportPage:
         ShowPage(kExportPage);
+        break;
+    case MenuCommand::ThemesPage:
+        ShowPage(kThemesPage);
         break;
     case MenuCommand::GlobalOptions:
         ShowGlobalOptions();

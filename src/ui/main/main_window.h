@@ -27,6 +27,7 @@ class OptionsPage;
 class PreviewWidget;
 class PropertiesPage;
 class SideBar;
+class ThemesPage;
 enum class SideBarCommand;
 class WelcomePage;
 
@@ -36,7 +37,8 @@ enum Page
     kFramesPage = 1,
     kWelcomePage = 2,
     kExportPage = 3,
-    kOptionsPage = 4
+    kOptionsPage = 4,
+    kThemesPage = 5
 };
 
 // The main window: the side bar with its two sections and the preview, the title strip, the
@@ -78,6 +80,7 @@ public:
     WelcomePage* welcomePage() const { return m_welcome; }
     ExportPage* exportPage() const { return m_export; }
     OptionsPage* optionsPage() const { return m_optionsPage; }
+    ThemesPage* themesPage() const { return m_themes; }
     // The Program Options page's settings: this run only, defaults at every start.
     ProgramOptions& programOptions() { return m_app.options(); }
     // The working frame the add-frames and export-frame commands share for the whole run.
@@ -142,6 +145,7 @@ private:
     WelcomePage* m_welcome = nullptr;
     ExportPage* m_export = nullptr;
     OptionsPage* m_optionsPage = nullptr;
+    ThemesPage* m_themes = nullptr;
     int m_pageBeforeOptions = kWelcomePage;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* m_gauge = nullptr;

@@ -25,6 +25,7 @@ SideBar::SideBar(QWidget* parent) : QSplitter(Qt::Vertical, parent)
                                       {"Show the Animated Tutorial", SideBarCommand::Tutorial},
                                       {"Visit Quillaby Homepage", SideBarCommand::HomePage},
                                       {"Global Options", SideBarCommand::GlobalOptions},
+                                      {"Cursor Themes", SideBarCommand::Themes},
                                       {"Check For Updates", SideBarCommand::UpdateCheck},
                                       {"About Quillaby", SideBarCommand::About}}),
                         "Options && Help");

@@ -20,6 +20,7 @@ enum class SideBarCommand
     Properties,
     Frames,
     Export,
+    Themes,
     Save,
     Load,
     Welcome,
