@@ -245,6 +245,64 @@ std::shared_ptr<const WeightTable> CachedTable(int sourceSize, int destinationSi
     return kept.front().table;
 }
 
+// Two channels of a 32-bit pixel in one 64-bit word, 32 bits apart (blue with red, green with
+// alpha), so a tap costs two multiplications instead of four. Every sum fits a signed 32-bit
+// lane, so the low lane's sign can be taken back out of the high one: each lane ends up with
+// exactly the sum its channel would have alone.
+struct LanePair
+{
+    std::uint64_t low;  // blue, red
+    std::uint64_t high; // green, alpha
+
+    // The weight as a two's complement word: a negative one subtracts from both lanes alike.
+    void Add(const LanePair& p, std::uint64_t weight)
+    {
+        low += p.low * weight;
+        high += p.high * weight;
+    }
+    // Each lane's sum shifted out of fixed point and clamped to a byte.
+    Color32 Bytes() const
+    {
+        const auto lane = [](std::uint64_t sum, int shift) -> Color32 {
+            const auto first = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
+            const auto second =
+                static_cast<std::int64_t>(sum - static_cast<std::uint64_t>(std::int64_t{first})) >>
+                32;
+            const auto byte = [](std::int64_t v) {
+                return static_cast<Color32>(std::clamp<std::int64_t>(v >> 14, 0, 255));
+            };
+            return byte(first) << shift | byte(second) << (shift + 16);
+        };
+        return lane(low, 0) | lane(high, 8);
+    }
+};
+
+// The rounding half of a 14-bit fixed-point sum, in both lanes.
+constexpr std::uint64_t kHalfInBothLanes = (std::uint64_t{8192} << 32) | 8192;
+
+LanePair Spread(Color32 p)
+{
+    return {(p & 0xFF) | (std::uint64_t{(p >> 16) & 0xFF} << 32),
+            ((p >> 8) & 0xFF) | (std::uint64_t{p >> 24} << 32)};
+}
+
+// A weight table in 14-bit fixed point, laid out flat: destination i takes the entries from
+// first[i] to first[i + 1].
+struct FixedWeights
+{
+    std::vector<int> first;
+    std::vector<int> pixel;
+    std::vector<std::uint64_t> weight;
+
+    explicit FixedWeights(const WeightTable& table) : first(table.first), pixel(table.pixel)
+    {
+        first.push_back(static_cast<int>(pixel.size()));
+        weight.reserve(table.weight.size());
+        for (double w : table.weight)
+            weight.push_back(static_cast<std::uint64_t>(std::int64_t{std::lround(w * 16384)}));
+    }
+};
+
 Bitmap Filled(int width, int height, TColor color)
 {
     Bitmap b(width, height, pf24bit);
@@ -318,44 +376,45 @@ Bitmap32 FilteredRescaleArgb(const Bitmap32& source, int width, int height,
     if (source.Empty())
         throw Error(texts::kSourceBitmapTooSmall);
     const int sw = source.Width(), sh = source.Height();
-    Bitmap32 temporary(width, sh), destination(width, height);
+    Bitmap32 destination(width, height);
+    if (width <= 0 || height <= 0)
+        return destination;
     // Each pass rounds to bytes between, as the 24-bit filter does. Weights are fixed point
     // (14 bits): a cursor theme resamples hundreds of frames and integer sums are several
     // times faster, at a difference of at most one step in a channel.
-    struct Tap
-    {
-        int pixel;
-        std::int32_t weight;
-    };
-    const auto taps = [&](int from, int to) {
-        std::vector<std::vector<Tap>> all;
-        for (const auto& list : Contributions(from, to, kernel)) {
-            auto& out = all.emplace_back();
-            for (const Contribution& c : list)
-                out.push_back({c.pixel, static_cast<std::int32_t>(std::lround(c.weight * 16384))});
+    const auto acrossTable = CachedTable(sw, width, kernel);
+    const auto downTable = CachedTable(sh, height, kernel);
+    const FixedWeights across(*acrossTable), down(*downTable);
+    const std::size_t dw = static_cast<std::size_t>(width);
+
+    std::vector<LanePair> row(static_cast<std::size_t>(sw));
+    std::vector<LanePair> middle(dw * static_cast<std::size_t>(sh));
+    const Color32* in = source.Pixels().data();
+    for (int y = 0; y < sh; ++y) {
+        for (int x = 0; x < sw; ++x)
+            row[static_cast<std::size_t>(x)] = Spread(in[static_cast<std::size_t>(y) * sw + x]);
+        LanePair* out = middle.data() + static_cast<std::size_t>(y) * dw;
+        for (std::size_t i = 0; i < dw; ++i) {
+            LanePair sum{kHalfInBothLanes, kHalfInBothLanes};
+            for (int k = across.first[i], end = across.first[i + 1]; k < end; ++k)
+                sum.Add(row[static_cast<std::size_t>(across.pixel[k])], across.weight[k]);
+            out[i] = Spread(sum.Bytes());
         }
-        return all;
-    };
-    const auto pass = [](const std::vector<std::vector<Tap>>& contributions, int lines,
-                         const Color32* in, std::ptrdiff_t inLine, std::ptrdiff_t inStep,
-                         Color32* out, std::ptrdiff_t outLine, std::ptrdiff_t outStep) {
-        for (int line = 0; line < lines; ++line)
-            for (std::size_t i = 0; i < contributions.size(); ++i) {
-                std::int32_t sum[4] = {8192, 8192, 8192, 8192};
-                for (const Tap& t : contributions[i]) {
-                    const Color32 p = in[line * inLine + t.pixel * inStep];
-                    for (int k = 0; k < 4; ++k)
-                        sum[k] += static_cast<std::int32_t>((p >> (8 * k)) & 0xFF) * t.weight;
-                }
-                Color32 result = 0;
-                for (int k = 0; k < 4; ++k)
-                    result |= static_cast<Color32>(std::clamp(sum[k] >> 14, 0, 255)) << (8 * k);
-                out[line * outLine + static_cast<std::ptrdiff_t>(i) * outStep] = result;
-            }
-    };
-    pass(taps(sw, width), sh, source.Pixels().data(), sw, 1, temporary.Pixels().data(), width, 1);
-    pass(taps(sh, height), width, temporary.Pixels().data(), 1, width, destination.Pixels().data(),
-         1, width);
+    }
+    // A whole row of sums at a time, so the middle rows are read in order.
+    std::vector<LanePair> sums(dw);
+    Color32* out = destination.Pixels().data();
+    for (int i = 0; i < height; ++i) {
+        std::fill(sums.begin(), sums.end(), LanePair{kHalfInBothLanes, kHalfInBothLanes});
+        for (int k = down.first[i], end = down.first[i + 1]; k < end; ++k) {
+            const LanePair* line = middle.data() + static_cast<std::size_t>(down.pixel[k]) * dw;
+            const std::uint64_t w = down.weight[k];
+            for (std::size_t x = 0; x < dw; ++x)
+                sums[x].Add(line[x], w);
+        }
+        for (std::size_t x = 0; x < dw; ++x)
+            out[static_cast<std::size_t>(i) * dw + x] = sums[x].Bytes();
+    }
     return destination;
 }
 
