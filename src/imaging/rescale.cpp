@@ -106,6 +106,8 @@ struct WeightTable
     std::vector<int> count;
     std::vector<int> pixel;
     std::vector<double> weight;
+    // The weights in 14-bit fixed point as two's complement words, for the 32-bit filter.
+    std::vector<std::uint64_t> fixed;
 
     explicit WeightTable(const std::vector<std::vector<Contribution>>& lists)
     {
@@ -115,6 +117,8 @@ struct WeightTable
             for (const Contribution& c : list) {
                 pixel.push_back(c.pixel);
                 weight.push_back(c.weight);
+                fixed.push_back(
+                    static_cast<std::uint64_t>(std::int64_t{std::lround(c.weight * 16384)}));
             }
         }
     }
@@ -286,23 +290,6 @@ LanePair Spread(Color32 p)
             ((p >> 8) & 0xFF) | (std::uint64_t{p >> 24} << 32)};
 }
 
-// A weight table in 14-bit fixed point, laid out flat: destination i takes the entries from
-// first[i] to first[i + 1].
-struct FixedWeights
-{
-    std::vector<int> first;
-    std::vector<int> pixel;
-    std::vector<std::uint64_t> weight;
-
-    explicit FixedWeights(const WeightTable& table) : first(table.first), pixel(table.pixel)
-    {
-        first.push_back(static_cast<int>(pixel.size()));
-        weight.reserve(table.weight.size());
-        for (double w : table.weight)
-            weight.push_back(static_cast<std::uint64_t>(std::int64_t{std::lround(w * 16384)}));
-    }
-};
-
 Bitmap Filled(int width, int height, TColor color)
 {
     Bitmap b(width, height, pf24bit);
@@ -384,7 +371,8 @@ Bitmap32 FilteredRescaleArgb(const Bitmap32& source, int width, int height,
     // times faster, at a difference of at most one step in a channel.
     const auto acrossTable = CachedTable(sw, width, kernel);
     const auto downTable = CachedTable(sh, height, kernel);
-    const FixedWeights across(*acrossTable), down(*downTable);
+    const WeightTable& across = *acrossTable;
+    const WeightTable& down = *downTable;
     const std::size_t dw = static_cast<std::size_t>(width);
 
     std::vector<LanePair> row(static_cast<std::size_t>(sw));
@@ -396,8 +384,8 @@ Bitmap32 FilteredRescaleArgb(const Bitmap32& source, int width, int height,
         LanePair* out = middle.data() + static_cast<std::size_t>(y) * dw;
         for (std::size_t i = 0; i < dw; ++i) {
             LanePair sum{kHalfInBothLanes, kHalfInBothLanes};
-            for (int k = across.first[i], end = across.first[i + 1]; k < end; ++k)
-                sum.Add(row[static_cast<std::size_t>(across.pixel[k])], across.weight[k]);
+            for (int k = across.first[i], end = k + across.count[i]; k < end; ++k)
+                sum.Add(row[static_cast<std::size_t>(across.pixel[k])], across.fixed[k]);
             out[i] = Spread(sum.Bytes());
         }
     }
@@ -406,9 +394,9 @@ Bitmap32 FilteredRescaleArgb(const Bitmap32& source, int width, int height,
     Color32* out = destination.Pixels().data();
     for (int i = 0; i < height; ++i) {
         std::fill(sums.begin(), sums.end(), LanePair{kHalfInBothLanes, kHalfInBothLanes});
-        for (int k = down.first[i], end = down.first[i + 1]; k < end; ++k) {
+        for (int k = down.first[i], end = k + down.count[i]; k < end; ++k) {
             const LanePair* line = middle.data() + static_cast<std::size_t>(down.pixel[k]) * dw;
-            const std::uint64_t w = down.weight[k];
+            const std::uint64_t w = down.fixed[k];
             for (std::size_t x = 0; x < dw; ++x)
                 sums[x].Add(line[x], w);
         }

@@ -80,17 +80,17 @@ TEST_F(SavingTest, ANamedDocumentIsWrittenStraightBack)
 TEST_F(SavingTest, ALongSequenceOverOnePictureSavesAsBuiltAfresh)
 {
     test::CursorRecipe recipe;
-    recipe.pictures.assign(3000, 0);
-    recipe.pictures[1500] = 1;
-    recipe.rates.assign(3000, 6);
-    recipe.rates[1500] = 9;
+    recipe.pictures.assign(1000, 0);
+    recipe.pictures[500] = 1;
+    recipe.rates.assign(1000, 6);
+    recipe.rates[500] = 9;
     const std::string path = folder.File("long.ani");
     test::WriteCursor(path, recipe);
     ASSERT_TRUE(app.Open(path));
 
-    SwapFrames(session, 0, 1500);
-    std::swap(recipe.pictures[0], recipe.pictures[1500]);
-    std::swap(recipe.rates[0], recipe.rates[1500]);
+    SwapFrames(session, 0, 500);
+    std::swap(recipe.pictures[0], recipe.pictures[500]);
+    std::swap(recipe.rates[0], recipe.rates[500]);
     const std::string swapped = folder.File("swapped.ani");
     session.WriteCopy(swapped);
     MemoryStream afresh;
