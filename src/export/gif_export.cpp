@@ -285,9 +285,9 @@ GifImage BuildAnimatedGif(const TKAniCur& document, const GifExportOptions& opti
             width = std::max(width, document.StepFrame(step).GetWidth());
             height = std::max(height, document.StepFrame(step).GetHeight());
         }
-        // The plain export dithers 24- and 32-bit frames of a transparent export to about
-        // 45 dB, which libimagequant's quality 90 matches with far fewer colours; every other
-        // frame keeps its colours exactly there, so the map keeps all it can.
+        // The plain export dithers 24- and 32-bit frames of a transparent export, so their
+        // colours may stray a little here too; every other frame keeps its colours exactly there,
+        // so it does here.
         bool dithered = transparent;
         std::vector<GifScreen> screens(document.Frames.size());
         std::vector<int> stepScreen, delays;
@@ -303,7 +303,7 @@ GifImage BuildAnimatedGif(const TKAniCur& document, const GifExportOptions& opti
                                                               : document.StepRate(step)));
         }
         GifImage optimized =
-            BuildOptimizedGif(width, height, screens, stepScreen, delays, key, dithered ? 90 : 100);
+            BuildOptimizedGif(width, height, screens, stepScreen, delays, key, dithered);
         // Large frames that change everywhere can code smaller with a palette and dithering of
         // their own: the smaller file wins, and an optimised file is never the larger one.
         GifExportOptions plainOptions = options;

@@ -16,14 +16,14 @@ using GifScreen = std::vector<std::uint32_t>;
 
 // Encodes an animation for size: one colour map for all pictures unless a picture loses much
 // more to it than to a map of its own, no error diffusion, every frame cropped to what changed,
-// each frame's disposal and its unchanged pixels (drawn or left transparent) chosen for the
-// smaller file. Composited as a browser does, step n shows screens[stepScreen[n]] up to the
-// palette. `key` colours the transparent entry for viewers that ignore transparency.
-// `paletteQuality` (libimagequant's scale, 0 to 100) lets the shared map stop at fewer colours
-// once it is that good; below 100 a picture also tolerates more error before it gets a map of
-// its own.
+// each frame's disposal chosen for the smaller file, and each pixel's index (its colour, or
+// transparent where the canvas already shows it) chosen so that the LZW strings run long.
+// Composited as a browser does, step n shows screens[stepScreen[n]] up to the palette. `key`
+// colours the transparent entry for viewers that ignore transparency. With `lossy` a pixel may
+// also show a colour a little farther than its nearest one when that codes shorter, within an
+// error budget for the whole animation below that of a shared map with error diffusion.
 GifImage BuildOptimizedGif(int width, int height, const std::vector<GifScreen>& screens,
                            const std::vector<int>& stepScreen, const std::vector<int>& delays,
-                           TColor key, int paletteQuality = 100);
+                           TColor key, bool lossy = false);
 
 } // namespace quillaby

@@ -121,6 +121,64 @@ TEST(BuildOptimizedGif, CropsToWhatChangesAndSharesOneMap)
     EXPECT_EQ(gif.frames[1].top, 2);
 }
 
+// Mean square error per channel over the pixels a screen shows; a pixel whose clearness differs
+// fails the test.
+double ShownError(const std::vector<GifScreen>& shown, const std::vector<GifScreen>& screens)
+{
+    double error = 0, count = 0;
+    for (std::size_t step = 0; step < shown.size(); ++step)
+        for (std::size_t i = 0; i < shown[step].size(); ++i) {
+            const std::uint32_t want = screens[step][i], got = shown[step][i];
+            EXPECT_EQ(want == C, got == C) << "step " << step << " pixel " << i;
+            if (want == C || got == C)
+                continue;
+            for (const int shift : {0, 8, 16}) {
+                const int d = static_cast<int>((want >> shift) & 0xFF) -
+                              static_cast<int>((got >> shift) & 0xFF);
+                error += d * d;
+            }
+            count += 3;
+        }
+    return count > 0 ? error / count : 0;
+}
+
+// Close colours, more than a map holds, with a disc moving over a still background: the lossy
+// encoding is smaller and spends no more than its budget, 1.8 times the error of the nearest
+// colours of one shared map (what the exact encoding shows here), counting the near colours that
+// stay on the canvas outside later frames.
+TEST(BuildOptimizedGif, LossyCodesShorterWithinItsBudget)
+{
+    constexpr int kSize = 32, kSteps = 8;
+    std::vector<GifScreen> screens;
+    std::vector<int> steps, delays;
+    for (int n = 0; n < kSteps; ++n) {
+        GifScreen screen;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const bool disc = std::hypot(x - 6 - 3 * n, y - 16) < 5;
+                const bool clear = x + y < 3;
+                screen.push_back(clear  ? C
+                                 : disc ? MakeColor(121 + x, 84 + y, 62 + (x + y) % 4)
+                                        : MakeColor(120 + x, 80 + y, 60 + (x + y) % 4));
+            }
+        screens.push_back(std::move(screen));
+        steps.push_back(n);
+        delays.push_back(4);
+    }
+    auto build = [&](bool lossy) {
+        const GifImage gif =
+            BuildOptimizedGif(kSize, kSize, screens, steps, delays, clFuchsia, lossy);
+        MemoryStream out;
+        SaveGif(gif, out);
+        return std::pair{ShownError(Composited(gif), screens), out.Size()};
+    };
+    const auto [exactError, exactSize] = build(false);
+    const auto [lossyError, lossySize] = build(true);
+    EXPECT_LT(lossySize, exactSize);
+    EXPECT_GE(lossyError, exactError);
+    EXPECT_LE(lossyError, 1.8 * exactError) << exactError;
+}
+
 // The optimised and the plain export of one document, as Pillow composites them: clear in the
 // same pixels, and colours no farther from the cursor's (rendered on the background when opaque).
 class OptimizedGif : public testing::TestWithParam<bool>

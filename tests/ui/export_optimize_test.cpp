@@ -3,6 +3,7 @@
 #include "ui/main/main_window.h"
 
 #include "export/export_driver.h"
+#include "support/temporary_folder.h"
 #include "test_window.h"
 #include "ui/main/job_runner.h"
 #include "ui/pages/export_page.h"
@@ -42,9 +43,8 @@ TEST(ExportPageOptimize, TheBoxStartsOffAndWhenOnWritesTheOptimisedGif)
     EXPECT_FALSE(box->isHidden());
     EXPECT_FALSE(box->isChecked());
 
-    const fs::path folder = fs::temp_directory_path() / "quillaby-ui-export-optimize";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const test::TemporaryFolder temporary;
+    const fs::path& folder = temporary.Path();
     const auto finished = [&window] {
         return QTest::qWaitFor([&window] { return !window.jobs().Busy(); }, 60000);
     };
@@ -67,7 +67,6 @@ TEST(ExportPageOptimize, TheBoxStartsOffAndWhenOnWritesTheOptimisedGif)
 
     page->formatBox()->setCurrentIndex(static_cast<int>(ExportFormat::AviClip));
     EXPECT_TRUE(box->isHidden());
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -274,8 +274,8 @@ TEST_F(MainWindowTest, TheUnsavedChangesQuestionsAnswers)
 
 TEST_F(MainWindowTest, TypingATitleKeepsAHotspotBeyondTheSpinEditsAndTheNextSaveProposesTheNewFile)
 {
-    const fs::path folder = fs::temp_directory_path() / "quillaby-ui-hotspot";
-    fs::create_directories(folder);
+    const test::TemporaryFolder temporary;
+    const fs::path& folder = temporary.Path();
     TKAniCur read;
     read.LoadFromFile(cursor.toStdString());
     const std::string original = (folder / "wide.ani").string();
@@ -288,7 +288,6 @@ TEST_F(MainWindowTest, TypingATitleKeepsAHotspotBeyondTheSpinEditsAndTheNextSave
     const std::string copy = (folder / "copy.ani").string();
     ASSERT_TRUE(window.application().Run([&] { window.session().SaveAnimatedCursor(copy); }));
     EXPECT_EQ(window.session().saveFileName, copy);
-    fs::remove_all(folder);
 }
 
 TEST_F(MainWindowTest, TheExportPageWritesAGifAndAnAviThatFfprobeReads)
@@ -298,8 +297,8 @@ TEST_F(MainWindowTest, TheExportPageWritesAGifAndAnAviThatFfprobeReads)
     ASSERT_TRUE(window.OpenExistingFile(cursor));
     window.ShowPage(kExportPage);
     ExportPage* page = window.exportPage();
-    const fs::path folder = fs::temp_directory_path() / "quillaby-ui-export";
-    fs::create_directories(folder);
+    const test::TemporaryFolder temporary;
+    const fs::path& folder = temporary.Path();
     const std::pair<ExportFormat, const char*> exports[] = {{ExportFormat::AnimatedGif, "out.gif"},
                                                             {ExportFormat::AviClip, "out.avi"}};
     for (const auto& [format, name] : exports) {
@@ -317,7 +316,6 @@ TEST_F(MainWindowTest, TheExportPageWritesAGifAndAnAviThatFfprobeReads)
     EXPECT_TRUE(page->backgroundBox()->isEnabled());
     page->formatBox()->setCurrentIndex(static_cast<int>(ExportFormat::Xcursor));
     EXPECT_FALSE(page->backgroundBox()->isEnabled());
-    fs::remove_all(folder);
 }
 
 TEST_F(MainWindowTest, TheExportPageWritesTheXcursorSizesTypedAndRefusesAnythingElse)
