@@ -273,7 +273,11 @@ struct LanePair
                 static_cast<std::int64_t>(sum - static_cast<std::uint64_t>(std::int64_t{first})) >>
                 32;
             const auto byte = [](std::int64_t v) {
-                return static_cast<Color32>(std::clamp<std::int64_t>(v >> 14, 0, 255));
+                v >>= 14;
+                // Rarely taken: only overshooting edges leave the byte range.
+                if (static_cast<std::uint64_t>(v) > 255)
+                    v = v < 0 ? 0 : 255;
+                return static_cast<Color32>(v);
             };
             return byte(first) << shift | byte(second) << (shift + 16);
         };
@@ -284,10 +288,13 @@ struct LanePair
 // The rounding half of a 14-bit fixed-point sum, in both lanes.
 constexpr std::uint64_t kHalfInBothLanes = (std::uint64_t{8192} << 32) | 8192;
 
+// Multiplying by 1 + 2^16 copies the byte at bit 16 to bit 32, where the mask keeps it.
 LanePair Spread(Color32 p)
 {
-    return {(p & 0xFF) | (std::uint64_t{(p >> 16) & 0xFF} << 32),
-            ((p >> 8) & 0xFF) | (std::uint64_t{p >> 24} << 32)};
+    constexpr std::uint64_t kLanes = 0x000000FF000000FFull;
+    constexpr std::uint64_t kCopy = 0x10001;
+    return {(std::uint64_t{p & 0x00FF00FFu} * kCopy) & kLanes,
+            (std::uint64_t{(p >> 8) & 0x00FF00FFu} * kCopy) & kLanes};
 }
 
 Bitmap Filled(int width, int height, TColor color)
@@ -375,33 +382,53 @@ Bitmap32 FilteredRescaleArgb(const Bitmap32& source, int width, int height,
     const WeightTable& down = *downTable;
     const std::size_t dw = static_cast<std::size_t>(width);
 
-    std::vector<LanePair> row(static_cast<std::size_t>(sw));
+    // Two rows, then two columns, at a time: a tap's pixel number and weight are read once for
+    // both, and the column sums stay out of memory.
+    std::vector<LanePair> rows(2 * static_cast<std::size_t>(sw));
     std::vector<LanePair> middle(dw * static_cast<std::size_t>(sh));
     const Color32* in = source.Pixels().data();
-    for (int y = 0; y < sh; ++y) {
-        for (int x = 0; x < sw; ++x)
-            row[static_cast<std::size_t>(x)] = Spread(in[static_cast<std::size_t>(y) * sw + x]);
-        LanePair* out = middle.data() + static_cast<std::size_t>(y) * dw;
+    for (int y = 0; y < sh; y += 2) {
+        // An odd last row is paired with itself and only once written.
+        const bool pair = y + 1 < sh;
+        const Color32* in0 = in + static_cast<std::size_t>(y) * sw;
+        const Color32* in1 = pair ? in0 + sw : in0;
+        LanePair* row0 = rows.data();
+        LanePair* row1 = row0 + sw;
+        for (int x = 0; x < sw; ++x) {
+            row0[x] = Spread(in0[x]);
+            row1[x] = Spread(in1[x]);
+        }
+        LanePair* out0 = middle.data() + static_cast<std::size_t>(y) * dw;
         for (std::size_t i = 0; i < dw; ++i) {
-            LanePair sum{kHalfInBothLanes, kHalfInBothLanes};
-            for (int k = across.first[i], end = k + across.count[i]; k < end; ++k)
-                sum.Add(row[static_cast<std::size_t>(across.pixel[k])], across.fixed[k]);
-            out[i] = Spread(sum.Bytes());
+            LanePair sum0{kHalfInBothLanes, kHalfInBothLanes}, sum1 = sum0;
+            for (int k = across.first[i], end = k + across.count[i]; k < end; ++k) {
+                const auto p = static_cast<std::size_t>(across.pixel[k]);
+                const std::uint64_t w = across.fixed[k];
+                sum0.Add(row0[p], w);
+                sum1.Add(row1[p], w);
+            }
+            out0[i] = Spread(sum0.Bytes());
+            if (pair)
+                out0[dw + i] = Spread(sum1.Bytes());
         }
     }
-    // A whole row of sums at a time, so the middle rows are read in order.
-    std::vector<LanePair> sums(dw);
     Color32* out = destination.Pixels().data();
     for (int i = 0; i < height; ++i) {
-        std::fill(sums.begin(), sums.end(), LanePair{kHalfInBothLanes, kHalfInBothLanes});
-        for (int k = down.first[i], end = k + down.count[i]; k < end; ++k) {
-            const LanePair* line = middle.data() + static_cast<std::size_t>(down.pixel[k]) * dw;
-            const std::uint64_t w = down.fixed[k];
-            for (std::size_t x = 0; x < dw; ++x)
-                sums[x].Add(line[x], w);
+        const int first = down.first[i], end = first + down.count[i];
+        Color32* target = out + static_cast<std::size_t>(i) * dw;
+        for (std::size_t x = 0; x < dw; x += 2) {
+            // An odd last column is paired with itself and only once written.
+            const std::size_t x1 = x + 1 < dw ? x + 1 : x;
+            LanePair sum0{kHalfInBothLanes, kHalfInBothLanes}, sum1 = sum0;
+            for (int k = first; k < end; ++k) {
+                const LanePair* line = middle.data() + static_cast<std::size_t>(down.pixel[k]) * dw;
+                const std::uint64_t w = down.fixed[k];
+                sum0.Add(line[x], w);
+                sum1.Add(line[x1], w);
+            }
+            target[x] = sum0.Bytes();
+            target[x1] = sum1.Bytes();
         }
-        for (std::size_t x = 0; x < dw; ++x)
-            out[static_cast<std::size_t>(i) * dw + x] = sums[x].Bytes();
     }
     return destination;
 }
