@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <unordered_map>
 
 namespace quillaby {
@@ -110,16 +111,30 @@ void TKAniCur::Pack(std::optional<Hotspot> hotspot)
     Header.NumFrames = count;
     if (Rates.empty())
         throw ListIndexError(0);
-    // Stamped first, so frames that differ only in their hotspots merge.
-    if (hotspot)
-        for (auto& frame : Frames)
+    // Stamped first, so frames that differ only in their hotspots merge. Stamping copies the
+    // records of the images after the first; frames that shared records share the copies too,
+    // so they still encode once below. The originals are held meanwhile, so no new record
+    // can take the address of one still looked up.
+    if (hotspot) {
+        std::map<std::vector<ImagePtr>, const TKExIcon*> stamped;
+        for (auto& frame : Frames) {
+            const auto [done, added] = stamped.emplace(frame->Images(), frame.get());
+            if (!added) {
+                const TColor key = frame->TransparentColor;
+                const int index = frame->ImageIndex();
+                frame->Assign(*done->second);
+                frame->TransparentColor = key;
+                frame->SetImageIndex(index);
+            }
             frame->SetEveryHotspot(*hotspot, frame->SizeOf(0));
+        }
+    }
 
     // Every frame is encoded once, up front, so an encoding error changes nothing, and each
     // frame learns the lowest earlier frame with the same bytes from one hash lookup instead
-    // of being encoded again for every pair.
-    // Frames made of the same records are encoded, hashed and compared once: a long sequence
-    // over one large picture costs that picture once, not once a step.
+    // of being encoded again for every pair. Frames made of the same records share one
+    // encoding, hash and comparison: a long sequence over one large picture costs that
+    // picture once, not once a step.
     std::vector<int> firstEqual(count, -1);
     if (count > 1) {
         std::vector<std::int64_t> sameRecordsAs(count, -1);
