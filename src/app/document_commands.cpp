@@ -168,14 +168,6 @@ std::string SizesText(const TKAniCur& document)
     return text;
 }
 
-void RequireSize(const TKAniCur& document, ImageSize size)
-{
-    const auto sizes = document.Sizes();
-    if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
-        throw InvalidChoice("the cursor holds no " + SizeName(size) +
-                            " image (its sizes: " + SizesText(document) + ")");
-}
-
 // The smallest image at least as large both ways, else the largest.
 int SourceImage(const TKExIconCursor& frame, ImageSize size)
 {
@@ -195,6 +187,14 @@ int SourceImage(const TKExIconCursor& frame, ImageSize size)
 }
 
 } // namespace
+
+void RequireSize(const TKAniCur& document, ImageSize size)
+{
+    const auto sizes = document.Sizes();
+    if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+        throw InvalidChoice("the cursor holds no " + SizeName(size) +
+                            " image (its sizes: " + SizesText(document) + ")");
+}
 
 void AddSize(DocumentSession& session, ImageSize size)
 {

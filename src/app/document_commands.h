@@ -84,6 +84,8 @@ void RemoveSize(DocumentSession& session, ImageSize size);
 std::unique_ptr<TKAniCur> DocumentAtSize(const TKAniCur& document, ImageSize size);
 // "32x32"
 std::string SizeName(ImageSize size);
+// Refuses (InvalidChoice) a size no frame holds, naming the sizes the cursor holds.
+void RequireSize(const TKAniCur& document, ImageSize size);
 
 // The document written in an export format; returns the format's success text.
 std::string ExportDocument(const DocumentSession& session, const ExportOptions& options,

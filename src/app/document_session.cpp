@@ -61,6 +61,8 @@ FileKind DetectFileKind(const std::string& path)
         return FileKind::BitmapStrip;
     if (ext == ".qbd")
         return FileKind::Disassembly;
+    if (ext == ".cur" || ext == ".ico")
+        return FileKind::IconFile;
     return FileKind::Unknown;
 }
 
@@ -272,6 +274,8 @@ bool DocumentSession::Open(OpenSender sender)
         converted = ImportDisassembly(path);
     else if (kind == FileKind::Xcursor)
         converted = ReadXcursorDocument(path, xcursorSize);
+    else if (kind == FileKind::IconFile)
+        converted = ConvertIconFile(path);
     else {
         openFileName = texts::kOpenPattern;
         return false;
@@ -279,7 +283,13 @@ bool DocumentSession::Open(OpenSender sender)
     m_prompts.Progress(0, 0);
     if (!converted)
         return false; // cancelled: nothing changes
+    // The converted document is stored and read back, which forgets what reading the source
+    // left out: it is told from the conversion's own report.
+    std::vector<std::string> warnings = LoadWarnings(*converted);
     ReplaceDocument(*converted, "Open " + FileNameOf(path));
+    m_openWarnings = std::move(warnings);
+    for (const std::string& warning : m_openWarnings)
+        m_prompts.ShowStatus(warning, true);
     return true;
 }
 

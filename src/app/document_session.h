@@ -31,7 +31,7 @@ struct EditingCopy
 };
 
 namespace texts {
-inline constexpr const char* kOpenPattern = "*.ani;*.avi;*.gif;*.qbd;*.bmp";
+inline constexpr const char* kOpenPattern = "*.ani;*.avi;*.gif;*.qbd;*.bmp;*.cur;*.ico";
 inline constexpr const char* kSavedAs = "Successfully saved animated cursor as ";
 } // namespace texts
 

@@ -96,11 +96,18 @@ int RunConvert(const Invocation& invocation)
         cli.SaveAnimatedCursor(output);
         return 0;
     }
-    // One-picture formats show one image a frame: the one of the size asked.
-    if (const auto size = invocation.Value("--size"); size && *format->extension)
-        cli.session.ChangeDocument(
-            *DocumentAtSize(cli.session.Document(), ParseSizeOption("--size", *size)),
-            "Choose size");
+    // One-picture formats show one image a frame: the one of the size asked. A disassembly
+    // takes it from the whole cursor, so that its text can name the sizes it was one of.
+    if (const auto size = invocation.Value("--size"); size && *format->extension) {
+        const ImageSize asked = ParseSizeOption("--size", *size);
+        if (format->format == ExportFormat::Disassembly) {
+            RequireSize(cli.session.Document(), asked);
+            options.size = asked;
+        } else {
+            cli.session.ChangeDocument(*DocumentAtSize(cli.session.Document(), asked),
+                                       "Choose size");
+        }
+    }
     options.format = format->format;
     options.path = output.PathFor(format->extension);
     const std::string done = Concerning(output.Name(), [&] {

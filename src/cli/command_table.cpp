@@ -25,9 +25,10 @@ const std::vector<CommandEntry>& Commands()
         {"convert",
          "INPUT OUTPUT",
          "from any animation kind to an animated cursor or an export",
-         "INPUT: .ani, .gif, .avi, .bmp strip or .qbd, told by its content where it can be\n"
-         "(whole first frame selected, as the open command's defaults); - reads standard input\n"
-         "(any of them but .qbd).\n"
+         "INPUT: .ani, .gif, .avi, .bmp strip, .qbd, X cursor, or a .cur or .ico file (one step\n"
+         "holding every image; an icon's hotspot is each image's centre), told by its content\n"
+         "where it can be (whole first frame selected, as the open command's defaults); - reads\n"
+         "standard input (any of them but .qbd).\n"
          "OUTPUT by extension: .ani, .gif, .swf, .avi, .bmp strip or .qbd; - writes standard\n"
          "output (any of them but .qbd) in the format --format names.\n",
          2,

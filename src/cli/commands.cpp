@@ -111,8 +111,8 @@ void CliSession::Open(const InputFile& input)
     Concerning(input.Name(), [&] {
         if (!session.OpenNamedFile(input.Path())) {
             throw UsageError("cannot open " + input.Name() +
-                             ": the input must be an .ani, .gif, .avi, .bmp strip, .qbd or X "
-                             "cursor file");
+                             ": the input must be an .ani, .gif, .avi, .bmp strip, .qbd, .cur, "
+                             ".ico or X cursor file");
         }
     });
     ShowWarnings(input.Name(), session.OpenWarnings());

@@ -54,6 +54,8 @@ std::string ExtensionOfContent(const std::string& bytes)
         return ".bmp";
     case FileKind::Xcursor:
         return ".xcursor"; // opened by its content like the rest; the name only marks the spool
+    case FileKind::IconFile:
+        return ".cur";
     case FileKind::Disassembly:
     case FileKind::Unknown:
         break;
@@ -126,7 +128,9 @@ InputFile::InputFile(const std::string& arg) : m_path(arg), m_name(InputName(arg
     const std::string bytes{std::istreambuf_iterator<char>(std::cin), {}};
     const std::string ext = ExtensionOfContent(bytes);
     if (ext.empty())
-        throw Error(m_name + ": not an animated cursor, GIF, AVI, bitmap strip or X cursor");
+        throw Error(
+            m_name +
+            ": not an animated cursor, GIF, AVI, bitmap strip, X cursor, .cur or .ico file");
     m_spool = MakeSpoolDir();
     m_path = (m_spool / ("stdin" + ext)).string();
     std::ofstream(m_path, std::ios::binary)

@@ -74,7 +74,7 @@ std::string ExportStrip(const TKAniCur& document, const ExportOptions& options,
 std::string ExportQbd(const TKAniCur& document, const ExportOptions& options,
                       const ProgressFn& progress)
 {
-    ExportDisassembly(document, options.path, options.background, progress);
+    ExportDisassembly(document, options.path, options.background, progress, options.size);
     return texts::kExportedDisassembly;
 }
 

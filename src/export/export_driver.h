@@ -5,6 +5,7 @@
 #include "platform/progress.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct ExportOptions
     std::int64_t sameTimingJiffies = 0;
     // X cursor: the nominal sizes to write; empty writes the frame's own size.
     std::vector<std::uint32_t> xcursorSizes;
+    // Disassembly: the size whose image each step writes (a frame without it: its nearest);
+    // unset, each frame's first image.
+    std::optional<ImageSize> size;
 };
 
 // Writes the document in the chosen format and returns the format's success text. A document

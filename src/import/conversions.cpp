@@ -1,11 +1,14 @@
 #include "import/conversions.h"
 
 #include "imaging/median_cut.h"
+#include "import/file_kind.h"
 #include "import/import_model.h"
 #include "platform/bmp_codec.h"
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/file_names.h"
 #include "platform/picture_limits.h"
+#include "platform/png_codec.h"
 #include "platform/stream.h"
 
 #include <cfenv>
@@ -166,6 +169,38 @@ template <typename Body> auto Converting(const std::string& path, Body body) -> 
     }
 }
 
+// Why the first image of a cursor or icon file the frame decoder refused cannot be used, as far
+// as its directory entry and bitmap header tell.
+std::string FirstImageProblem(const std::vector<std::uint8_t>& bytes)
+{
+    constexpr std::size_t kEntry = 6, kHeader = 40;
+    const std::uint32_t size = GetU32(bytes.data() + kEntry + 8);
+    const std::uint32_t offset = GetU32(bytes.data() + kEntry + 12);
+    if (offset >= bytes.size() || bytes.size() - offset < 4)
+        return "the file ends before its first image does";
+    const std::uint8_t* image = bytes.data() + offset;
+    if (GetU32(image) != kHeader)
+        return "its first image has no bitmap header a cursor can hold";
+    if (size < kHeader)
+        return "its directory gives its first image " + std::to_string(size) +
+               " bytes, fewer than the image's own header needs";
+    if (bytes.size() - offset < kHeader)
+        return "the file ends inside its first image's header";
+    const std::uint32_t compression = GetU32(image + 16);
+    if (compression != 0 && compression != 3)
+        return "its first image is compressed in a way a cursor cannot hold";
+    // Sixteen bits are held only as bit fields: without them they are 15-bit colour.
+    const unsigned bits = GetU16(image + 14);
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32 &&
+        !(bits == 16 && compression == 3))
+        return "its first image has " + std::to_string(bits) +
+               " bits a pixel, which a cursor cannot hold";
+    return "its first image's header describes " +
+           std::to_string(static_cast<std::int32_t>(GetU32(image + 4))) + " x " +
+           std::to_string(static_cast<std::int32_t>(GetU32(image + 8)) / 2) +
+           " pixels, which its bytes do not hold";
+}
+
 } // namespace
 
 std::uint32_t GifDelayToJiffies(std::uint16_t delay)
@@ -282,6 +317,57 @@ std::unique_ptr<TKAniCur> ConvertAnimatedGif(const std::string& path,
 std::unique_ptr<TKAniCur> ConvertAviClip(const std::string& path, const ImportCallbacks& callbacks)
 {
     return Convert(PrepareAviClip(path), callbacks);
+}
+
+std::unique_ptr<TKAniCur> ConvertIconFile(const std::string& path)
+{
+    return Converting(path, [&] {
+        const auto refused = [&](const std::string& why) {
+            return Error("\"" + FileNameOf(path) + "\" cannot be opened: " + why + ".");
+        };
+        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(ReadWholeFile(path));
+        const std::uint8_t* head = bytes->data();
+        if (!LooksLikeIconFile(head, bytes->size())) {
+            if (bytes->size() >= 6 && GetU16(head) == 0 &&
+                (GetU16(head + 2) == 1 || GetU16(head + 2) == 2))
+                throw refused("its directory lists no image");
+            if (HasPngSignature(head, bytes->size()))
+                throw refused("it is a PNG picture, not a cursor or icon file");
+            throw refused("it is not a cursor or icon file");
+        }
+        const bool icon = GetU16(head + 2) == 1;
+        const int listed = GetU16(head + 4);
+
+        auto frame = std::make_unique<TKExIcon>();
+        try {
+            ByteBlockStream stream(bytes);
+            frame->LoadFrameFromStream(stream);
+        }
+        catch (const StreamReadError&) {
+            throw refused("the file ends before its images do");
+        }
+        catch (const Error& e) {
+            throw refused(e.what());
+        }
+        if (frame->BadFormat)
+            throw refused(FirstImageProblem(*bytes));
+        if (icon)
+            for (int i = 0; i < frame->ImageCount(); ++i) {
+                const ImageSize size = frame->SizeOf(i);
+                frame->SetImageHotspot(i, {static_cast<std::uint16_t>(size.width / 2),
+                                           static_cast<std::uint16_t>(size.height / 2)});
+            }
+        frame->Rate = 10;
+
+        auto document = std::make_unique<TKAniCur>();
+        document->Title = texts::kConvertedFrom + FileNameOf(path);
+        document->Author = texts::kBuiltWith;
+        document->AddFrame(std::move(frame));
+        document->Pack(std::nullopt);
+        if (const int lost = listed - document->Frames[0]->ImageCount(); lost > 0)
+            document->LoadReport.SkippedImages.push_back({0, lost});
+        return document;
+    });
 }
 
 } // namespace quillaby

@@ -26,6 +26,14 @@ std::unique_ptr<TKAniCur> ConvertAnimatedGif(const std::string& path,
                                              const ImportCallbacks& callbacks);
 std::unique_ptr<TKAniCur> ConvertAviClip(const std::string& path, const ImportCallbacks& callbacks);
 
+// A cursor (.cur) or icon (.ico) file as a document of one step whose frame holds every image
+// of the file in file order, each with its own size, colour format and hotspot. An icon stores
+// no hotspot: each of its images takes its centre (width / 2, height / 2, rounded down), where
+// the system puts it when an icon serves as a pointer. Images the file lists but that cannot
+// be read are left out and counted in the document's LoadReport; a file none of whose images
+// can be read is refused, naming the file.
+std::unique_ptr<TKAniCur> ConvertIconFile(const std::string& path);
+
 // The same conversions in their two halves, for a caller that asks its questions on another
 // thread than the one doing the work: Prepare reads the source and sets the tab's defaults (the
 // whole source selected), the caller may show the tab on Model(), and Cut builds the document.

@@ -252,13 +252,14 @@ std::unique_ptr<TKExIcon> BuildStepFrame(const FrameShape& shape, TColor key, co
     return frame;
 }
 
-TColor DisassemblyKey(const TKAniCur& document, TColor background)
+TColor DisassemblyKey(const TKAniCur& document,
+                      const std::vector<std::unique_ptr<TKExIcon>>& written, TColor background)
 {
     // The key turns every pixel of its colour transparent when the disassembly is read back,
     // so it must be a colour no frame shows. The chosen background is kept when it is free, as
     // programs that ignore the PNG's transparency then show it.
     const TColor wanted = RgbOnly(background);
-    for (const auto& frame : document.Frames) {
+    for (const auto& frame : written) {
         if (frame->GetEmpty())
             continue;
         const Bitmap32 shown = VisibleArgb(*frame);
@@ -323,20 +324,39 @@ std::string DisassemblyPngPath(const std::string& qbdPath, int step)
 }
 
 void ExportDisassembly(const TKAniCur& document, const std::string& path, TColor background,
-                       const ProgressFn& progress)
+                       const ProgressFn& progress, std::optional<ImageSize> size)
 {
     const int steps = document.StepCount();
-    const TColor key = DisassemblyKey(document, background);
-    const FrameShape shape = ShapeOf(document.StepFrame(0));
+    // The one image each stored frame writes, with its own hotspot.
+    std::vector<std::unique_ptr<TKExIcon>> written;
+    for (const auto& frame : document.Frames)
+        written.push_back(ImageOf(*frame, size ? frame->NearestImage(*size) : 0));
+    const auto stepFrame = [&](int step) -> const TKExIcon& {
+        return *written[static_cast<std::size_t>(document.StepFrameIndex(step))];
+    };
+    const TColor key = DisassemblyKey(document, written, background);
+    const FrameShape shape = ShapeOf(stepFrame(0));
     TIniFile32 ini;
     ini.WriteString(kMainInfo, "Generator", kGenerator);
     WriteText(ini, "Title", document.Title);
     WriteText(ini, "Author", document.Author);
-    ini.WriteInteger(kMainInfo, "HotspotX", document.HotspotX());
-    ini.WriteInteger(kMainInfo, "HotspotY", document.HotspotY());
+    ini.WriteInteger(kMainInfo, "HotspotX", written[0]->HotspotX);
+    ini.WriteInteger(kMainInfo, "HotspotY", written[0]->HotspotY);
     WriteShape(ini, kMainInfo, shape);
     ini.WriteInteger(kMainInfo, "FrameCount", steps);
     ini.WriteString(kMainInfo, "TransparentColor", ColorToString(key));
+    if (const std::vector<ImageSize> sizes = document.Sizes(); sizes.size() > 1) {
+        // The disassembly holds one size of several: it says which, for the person reading it.
+        const auto text = [](ImageSize s) {
+            return std::to_string(s.width) + "x" + std::to_string(s.height);
+        };
+        ini.WriteString(kMainInfo, "Size",
+                        text(size.value_or(ImageSize{shape.width, shape.height})));
+        std::string held;
+        for (const ImageSize& s : sizes)
+            held += (held.empty() ? "" : ",") + text(s);
+        ini.WriteString(kMainInfo, "Sizes", held);
+    }
 
     // The disassembly is one unit: every file is written in full under a temporary name before
     // any of them replaces a file of the previous disassembly, so a failure (a full disk, a
@@ -356,7 +376,7 @@ void ExportDisassembly(const TKAniCur& document, const std::string& path, TColor
     for (int step = 0; step < steps; ++step) {
         if (progress)
             progress(step + 1, steps);
-        const TKExIcon& frame = document.StepFrame(step);
+        const TKExIcon& frame = stepFrame(step);
         const auto index = static_cast<std::size_t>(document.StepFrameIndex(step));
         if (encoded[index].empty())
             encoded[index] = EncodeStepPng(frame, key);

@@ -5,6 +5,7 @@
 #include "platform/progress.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quillaby {
@@ -35,8 +36,13 @@ std::string DisassemblyPngPath(const std::string& qbdPath, int step);
 // characters, blanks at either end) is written a second time, quoted with
 // backslash escapes, under "QuotedTitle" or "QuotedAuthor"; the plain line keeps a readable
 // form for other readers.
+// Each step writes one image of its frame: the one nearest `size` (with that image's hotspot),
+// else the frame's first. A cursor of several sizes names in MainInfo the size written
+// ("Size=48x48") and the sizes it holds ("Sizes=64x64,48x48,32x32"); readers read neither, so
+// a disassembly with them reads as one without.
 void ExportDisassembly(const TKAniCur& document, const std::string& path, TColor background,
-                       const ProgressFn& progress = nullptr);
+                       const ProgressFn& progress = nullptr,
+                       std::optional<ImageSize> size = std::nullopt);
 
 // Builds the document a disassembly describes, packed and read back through its .ani form as
 // opening it does. A step's PNG must be a plain file name in the .qbd's own folder; a link

@@ -1,6 +1,7 @@
 #include "import/file_kind.h"
 
 #include "import/xcursor_file.h"
+#include "platform/byte_order.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
 
@@ -25,7 +26,18 @@ FileKind SniffContent(const void* head, std::size_t count)
         return FileKind::BitmapStrip;
     if (LooksLikeXcursor(head, count))
         return FileKind::Xcursor;
+    if (LooksLikeIconFile(head, count))
+        return FileKind::IconFile;
     return FileKind::Unknown;
+}
+
+bool LooksLikeIconFile(const void* head, std::size_t count)
+{
+    if (count < 6)
+        return false;
+    const auto* bytes = static_cast<const std::uint8_t*>(head);
+    const unsigned type = GetU16(bytes + 2);
+    return GetU16(bytes) == 0 && (type == 1 || type == 2) && GetU16(bytes + 4) > 0;
 }
 
 FileKind SniffFile(const std::string& path)

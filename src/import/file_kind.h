@@ -14,6 +14,7 @@ enum class FileKind
     BitmapStrip,
     Disassembly,
     Xcursor,
+    IconFile, // a cursor (.cur) or icon (.ico) file: one picture in one or more sizes
     Unknown
 };
 
@@ -26,5 +27,9 @@ FileKind SniffContent(const void* head, std::size_t count);
 // The same for a file on disk; Unknown when it cannot be read, so that the reader its name
 // chooses reports the precise error.
 FileKind SniffFile(const std::string& path);
+
+// True when the bytes start like a cursor or icon directory that lists an image. The six bytes
+// say little on their own, so every kind with a real signature is tried first.
+bool LooksLikeIconFile(const void* head, std::size_t count);
 
 } // namespace quillaby

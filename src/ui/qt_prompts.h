@@ -74,10 +74,10 @@ private:
 namespace texts {
 inline constexpr const char* kOpenDialogTitle = "Open existing animation";
 inline constexpr const char* kOpenFilter =
-    "All supported files (*.ani;*.avi;*.gif;*.qbd;*.bmp)|*.ani;*.avi;*.gif;*.qbd;*.bmp|Animated "
-    "cursors (*.ani)|*.ani|Video for Windows (*.avi)|*.avi|Animated GIF (*.gif)|*.gif|Quillaby "
-    "Disassembly (*.qbd)|*.qbd|Bitmap Strip (*.bmp)|*.bmp|X cursors, which have no extension "
-    "(*)|*|All files (*.*)|*.*";
+    "All supported files (*.ani;*.avi;*.gif;*.qbd;*.bmp;*.cur;*.ico)|*.ani;*.avi;*.gif;*.qbd;*.bmp;"
+    "*.cur;*.ico|Animated cursors (*.ani)|*.ani|Video for Windows (*.avi)|*.avi|Animated GIF "
+    "(*.gif)|*.gif|Quillaby Disassembly (*.qbd)|*.qbd|Bitmap Strip (*.bmp)|*.bmp|Cursors and "
+    "icons (*.cur;*.ico)|*.cur;*.ico|X cursors, which have no extension (*)|*|All files (*.*)|*.*";
 } // namespace texts
 
 } // namespace quillaby::ui

@@ -261,6 +261,9 @@ TEST_F(CommandsTest, FilesAreKnownByTheirContentBeforeTheirName)
         {"notes.txt", "hello", FileKind::Unknown},
         {"left_ptr", "Xcur....", FileKind::Xcursor}, // no extension: the content tells
         {"wait.ani", "Xcur", FileKind::Xcursor},
+        {"arrow.ani", std::string("\0\0\2\0\1\0", 6), FileKind::IconFile},
+        {"app.ico", "", FileKind::IconFile}, // nothing to tell: its reader names the fault
+        {"ARROW.CUR", "????", FileKind::IconFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

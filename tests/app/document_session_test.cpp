@@ -142,7 +142,34 @@ TEST_F(SessionTest, AnUnknownKindOpensNothingAndIsNotListed)
     EXPECT_FALSE(session.Loaded());
     EXPECT_TRUE(prompts.errors.empty());
     EXPECT_TRUE(app.recent().Entries().empty());
-    EXPECT_EQ(session.openFileName, "*.ani;*.avi;*.gif;*.qbd;*.bmp");
+    EXPECT_EQ(session.openFileName, "*.ani;*.avi;*.gif;*.qbd;*.bmp;*.cur;*.ico");
+}
+
+// A cursor file opens as a new, unsaved document: a plain save must never write an animated
+// cursor over it.
+TEST_F(SessionTest, ACursorFileOpensAsAnUnsavedDocumentOfOneStep)
+{
+    session.NewCursor();
+    const std::vector<std::uint8_t> cur =
+        test::SizedFrame(1, {32, 48}, pf32bit, {{3, 4}, {5, 6}})->Encode();
+    std::ofstream(Path("arrow.cur"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(cur.data()), static_cast<std::streamsize>(cur.size()));
+    ASSERT_TRUE(Open(Path("arrow.cur")));
+    const TKAniCur& doc = session.Document();
+    ASSERT_EQ(doc.StepCount(), 1);
+    EXPECT_EQ(doc.Sizes(), (std::vector<ImageSize>{{32, 32}, {48, 48}}));
+    EXPECT_EQ(doc.StepFrame(0).ImageHotspot(1), (Hotspot{5, 6}));
+    EXPECT_EQ(session.editing.hotspotX, 3);
+    EXPECT_FALSE(session.HasFile());
+    EXPECT_EQ(app.recent().Entries().size(), 1u);
+    session.Undo();
+    EXPECT_EQ(session.Document().Title, "New animated cursor");
+
+    std::ofstream(Path("broken.cur"), std::ios::binary) << std::string("\0\0\2\0\1\0", 6);
+    EXPECT_FALSE(Open(Path("broken.cur")));
+    EXPECT_EQ(prompts.lastError.rfind("\"broken.cur\" cannot be opened: ", 0), 0u)
+        << prompts.lastError;
+    EXPECT_EQ(session.Document().Title, "New animated cursor");
 }
 
 TEST_F(SessionTest, RecentFilesKeepTenAbsolutePathsNewestFirstWithoutDuplicates)

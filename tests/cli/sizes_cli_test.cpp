@@ -5,6 +5,7 @@
 #include "export/external_tools.h"
 
 #include "document/ani_cursor.h"
+#include "platform/stream.h"
 #include "support/documents.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,7 @@ TEST(CliSizes, RemoveSizeKeepsTheOtherImagesAndRefusesTheLastSize)
         {{"edit", in, (dir / "x.ani").string(), "--remove-size", "16"}, "holds no 16x16 image"},
         {{"edit", in, (dir / "x.ani").string(), "--remove-size", "0"}, "takes N or WxH"},
         {{"convert", in, (dir / "x.gif").string(), "--size", "20"}, "holds no 20x20 image"},
+        {{"convert", in, (dir / "x.qbd").string(), "--size", "20"}, "holds no 20x20 image"},
         {{"export-frame", in, "0", (dir / "x.cur").string(), "--size", "32"},
          "--size does not apply"},
     };
@@ -161,6 +163,14 @@ TEST(CliSizes, DepthChangesEverySizeAndACursorFrameHoldsEverySizeWithItsHotspot)
     const CliResult first = RunCli({"info", strip}), second = RunCli({"info", strip48});
     EXPECT_EQ(JsonOf(first)["height"], 64);
     EXPECT_EQ(JsonOf(second)["height"], 48);
+    // A disassembly too, and its text says which size it holds.
+    const std::string qbd = (dir / "d.qbd").string();
+    ASSERT_EQ(RunCli({"convert", in, qbd, "--size", "48"}).exitCode, 0);
+    const CliResult disassembly = RunCli({"info", qbd});
+    EXPECT_EQ(JsonOf(disassembly)["sizes"], nlohmann::json::array({"48x48"}));
+    EXPECT_EQ(JsonOf(disassembly)["hotspot"], nlohmann::json::array({7, 15}));
+    const std::vector<std::uint8_t> text = ReadWholeFile(qbd);
+    EXPECT_NE(std::string(text.begin(), text.end()).find("\r\nSize=48x48\r\n"), std::string::npos);
 }
 
 // Every corpus cursor of several sizes comes out of an .ani to .ani conversion with every image

@@ -1,6 +1,8 @@
 #include "import/disassembly.h"
 
 #include "imaging/frame_access.h"
+#include "import/conversions.h"
+#include "import/file_kind.h"
 #include "import/ini_file.h"
 #include "platform/errors.h"
 #include "platform/png_codec.h"
@@ -15,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -151,6 +154,44 @@ TEST(ExportDisassembly, NamesAColourWithoutANameInHexadecimal)
     const auto doc = DocumentOf(SampleFrame(pf24bit));
     ExportDisassembly(*doc, folder.File("a.qbd"), MakeColor(0x12, 0x34, 0x56));
     EXPECT_THAT(TextOf(folder.File("a.qbd")), HasSubstr("\r\nTransparentColor=$00563412\r\n"));
+}
+
+// One size of a cursor of several: the asked one (the first by default) with its own hotspot,
+// named in the text, which reads back as any disassembly does.
+TEST(ExportDisassembly, WritesOneSizeOfSeveralAndNamesIt)
+{
+    TemporaryFolder folder;
+    TKAniCur doc;
+    doc.AddFrame(test::SizedFrame(1, {64, 48, 32}, pf8bit, {{10, 20}, {7, 15}, {5, 10}}, 4));
+    doc.AddFrame(test::SizedFrame(2, {64, 48, 32}, pf8bit, {{10, 20}, {7, 15}, {5, 10}}, 7));
+    doc.Pack(std::nullopt);
+    const struct
+    {
+        std::optional<ImageSize> asked;
+        int image;
+        const char* named;
+    } cases[] = {{std::nullopt, 0, "64x64"},
+                 {ImageSize{48, 48}, 1, "48x48"},
+                 {ImageSize{32, 32}, 2, "32x32"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        ExportDisassembly(doc, folder.File("a.qbd"), clWhite, nullptr, c.asked);
+        const std::string text = TextOf(folder.File("a.qbd"));
+        EXPECT_THAT(text, HasSubstr("\r\nSize=" + std::string(c.named) +
+                                    "\r\nSizes=64x64,48x48,32x32\r\n"));
+        const Hotspot hotspot = doc.Frames[0]->ImageHotspot(c.image);
+        EXPECT_THAT(text, HasSubstr("\r\nHotspotX=" + std::to_string(hotspot.x) +
+                                    "\r\nHotspotY=" + std::to_string(hotspot.y) + "\r\n"));
+        const auto back = ImportDisassembly(folder.File("a.qbd"));
+        const ImageSize size = doc.Frames[0]->SizeOf(c.image);
+        EXPECT_EQ(back->Sizes(), std::vector<ImageSize>{size});
+        EXPECT_EQ((Hotspot{back->HotspotX(), back->HotspotY()}), hotspot);
+        ASSERT_EQ(back->StepCount(), 2);
+        for (int s = 0; s < 2; ++s) {
+            EXPECT_EQ(back->StepRate(s), doc.StepRate(s));
+            ExpectSamePicture(*ImageOf(doc.StepFrame(s), c.image), back->StepFrame(s));
+        }
+    }
 }
 
 class DisassemblyRoundTrip : public testing::TestWithParam<PixelFormat>
@@ -750,50 +791,68 @@ TEST(Pack, MergesAsTheWalkFromTheLastFrameDefines)
     }
 }
 
-// Every real animated cursor that loads comes back from its disassembly step for step and
-// pixel for pixel, white pixels included.
-TEST(DisassemblyCorpus, RoundTripsEveryAnimatedCursorThatLoads)
+// Every real cursor that loads, animated or a single cursor or icon file, comes back from the
+// disassembly of each of its sizes step for step and pixel for pixel, white pixels included: a
+// paletted image keeps the very colours it shows, its format and its mask.
+TEST(DisassemblyCorpus, RoundTripsEverySizeOfEveryCursorThatLoads)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(QUILLABY_CORPUS_DIR) / "ani";
+    const fs::path corpus(QUILLABY_CORPUS_DIR);
     std::error_code error;
-    if (!fs::is_directory(dir, error))
+    if (!fs::is_directory(corpus / "ani", error))
         GTEST_SKIP() << "no corpus at " << QUILLABY_CORPUS_DIR;
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file())
-            files.push_back(entry.path());
+    for (const char* folder : {"ani", "cur", "ico"})
+        for (const auto& entry : fs::directory_iterator(corpus / folder))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
     std::sort(files.begin(), files.end());
 
     TemporaryFolder folder;
-    int roundTripped = 0;
+    int roundTripped = 0, palettedImages = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
-        TKAniCur original;
+        std::unique_ptr<TKAniCur> original;
         try {
-            MemoryStream in(ReadWholeFile(file.string()));
-            original.LoadFromStream(in);
+            const FileKind kind = SniffFile(file.string());
+            if (kind == FileKind::IconFile) {
+                original = ConvertIconFile(file.string());
+            } else if (kind == FileKind::AnimatedCursor) {
+                original = std::make_unique<TKAniCur>();
+                MemoryStream in(ReadWholeFile(file.string()));
+                original->LoadFromStream(in);
+            } else {
+                continue;
+            }
         }
         catch (const Error&) {
-            continue; // damaged files are the corpus test's business
+            continue; // damaged files are the readers' tests' business
         }
-        try {
-            ExportDisassembly(original, folder.File("c.qbd"), clWhite);
-            const auto back = ImportDisassembly(folder.File("c.qbd"));
-            ASSERT_EQ(back->StepCount(), original.StepCount());
-            for (int s = 0; s < original.StepCount(); ++s) {
-                SCOPED_TRACE("step " + std::to_string(s));
-                EXPECT_EQ(back->StepRate(s), original.StepRate(s));
-                ExpectSamePicture(original.StepFrame(s), back->StepFrame(s));
+        for (const ImageSize size : original->Sizes()) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            try {
+                ExportDisassembly(*original, folder.File("c.qbd"), clWhite, nullptr, size);
+                const auto back = ImportDisassembly(folder.File("c.qbd"));
+                ASSERT_EQ(back->StepCount(), original->StepCount());
+                for (int s = 0; s < original->StepCount(); ++s) {
+                    SCOPED_TRACE("step " + std::to_string(s));
+                    const TKExIcon& frame = original->StepFrame(s);
+                    const auto image = ImageOf(frame, frame.NearestImage(size));
+                    EXPECT_EQ(back->StepRate(s), original->StepRate(s));
+                    ExpectSamePicture(*image, back->StepFrame(s));
+                    palettedImages += IsPaletted(image->GetPixelFormat());
+                }
+                ++roundTripped;
             }
-            ++roundTripped;
-        }
-        catch (const Error& e) {
-            ADD_FAILURE() << e.what();
+            catch (const Error& e) {
+                ADD_FAILURE() << e.what();
+            }
         }
     }
     RecordProperty("round_tripped", roundTripped);
     EXPECT_GT(roundTripped, 0);
+    RecordProperty("paletted_images", palettedImages);
+    EXPECT_GT(palettedImages, 0);
 }
 
 } // namespace

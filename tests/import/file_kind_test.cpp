@@ -27,6 +27,11 @@ TEST(SniffContent, TellsEachKindByItsFirstBytesAlone)
         {"[General]", FileKind::Unknown}, // a disassembly is told by its name only
         {"", FileKind::Unknown},
         {"\x89PNG\r\n\x1A\n", FileKind::Unknown},
+        {std::string("\0\0\2\0\1\0", 6), FileKind::IconFile}, // a cursor directory
+        {std::string("\0\0\1\0\3\0", 6), FileKind::IconFile}, // an icon directory
+        {std::string("\0\0\2\0\0\0", 6), FileKind::Unknown},  // listing no image
+        {std::string("\0\0\3\0\1\0", 6), FileKind::Unknown},  // no such directory type
+        {std::string("\0\0\2\0\1", 5), FileKind::Unknown},    // cut short of its count
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.head);

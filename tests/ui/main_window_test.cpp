@@ -536,6 +536,23 @@ TEST_F(MainWindowMenu, CtrlSAsksWhereANewCursorGoes)
     EXPECT_TRUE(window.windowTitle().startsWith("new.ani"));
 }
 
+// A cursor file opens with every size in the window, and Ctrl+S asks for an .ani instead of
+// writing one over it.
+TEST_F(MainWindowMenu, ACursorFileOpensWithEverySizeAndCtrlSAsksWhereItGoes)
+{
+    const std::string cur = folder.File("arrow.cur");
+    const std::vector<std::uint8_t> bytes = test::SizedFrame(1, {32, 48}, pf32bit)->Encode();
+    std::ofstream(cur, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(window.OpenExistingFile(QString::fromStdString(cur)));
+    EXPECT_EQ(window.CurrentPage(), kPropertiesPage);
+    EXPECT_EQ(window.session().Document().Sizes(), (std::vector<ImageSize>{{32, 32}, {48, 48}}));
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(parts.prompts.saveDialogs, 1);
+    EXPECT_EQ(test::Slurp(cur), bytes);
+}
+
 TEST_F(MainWindowMenu, TheCloseQuestionNamesTheFileAndSavesInPlace)
 {
     ASSERT_TRUE(window.OpenExistingFile(QString::fromStdString(horse)));
