@@ -34,9 +34,17 @@ void CursorTest::Start(DocumentSession& session, Prompts& prompts)
     try {
         TKAniCur cursor;
         cursor.LoadFromFile(m_temporaryFile);
-        m_player.Build(cursor, PreviewPlayer::Pictures::Transparent);
-        m_hotspotX = cursor.HotspotX();
-        m_hotspotY = cursor.HotspotY();
+        const ImageChoice image = [&session](const TKExIconCursor& frame) {
+            return session.PreviewImage(frame);
+        };
+        m_player.Build(cursor, PreviewPlayer::Pictures::Transparent, image);
+        // The pointer's hotspot is the shown image's own, not one scaled from another size.
+        if (cursor.FrameCount() > 0) {
+            const TKExIcon& first = *cursor.Frames[0];
+            const Hotspot hotspot = first.ImageHotspot(image(first));
+            m_hotspotX = hotspot.x;
+            m_hotspotY = hotspot.y;
+        }
     }
     catch (const std::exception&) {
         // Not readable as a cursor: the default pointer shows for the test's time.

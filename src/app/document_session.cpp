@@ -2,8 +2,10 @@
 
 #include "app/load_warnings.h"
 #include "app/picture_import.h"
+#include "app/sizes_row.h"
 
 #include "document/saved_document.h"
+#include "imaging/frame_access.h"
 #include "import/conversions.h"
 #include "import/disassembly.h"
 #include "import/xcursor_file.h"
@@ -366,6 +368,23 @@ void DocumentSession::CommitDocument(std::vector<std::unique_ptr<TKExIcon>> fram
     Notify(true);
 }
 
+void DocumentSession::CommitDocument(std::vector<std::unique_ptr<TKExIcon>> frames,
+                                     const std::string& label, Hotspot hotspot, ImageSize reference)
+{
+    TKAniCur document;
+    document.Title = editing.title;
+    document.Author = editing.author;
+    for (auto& frame : frames) {
+        frame->SetEveryHotspot(hotspot, reference);
+        document.AddFrame(std::move(frame));
+    }
+    document.Pack(std::nullopt);
+    Commit(Encode(document), label, false);
+    editing.hotspotX = m_document->HotspotX();
+    editing.hotspotY = m_document->HotspotY();
+    Notify(true);
+}
+
 std::vector<std::unique_ptr<TKExIcon>> DocumentSession::StepFrames() const
 {
     return StepFrameCopies(*m_document);
@@ -383,6 +402,32 @@ ImageSize DocumentSession::ChosenSize() const
 int DocumentSession::ChosenImage(const TKExIconCursor& frame) const
 {
     return chosenSize ? frame.NearestImage(*chosenSize) : 0;
+}
+
+void DocumentSession::SetChosenSize(std::optional<ImageSize> size)
+{
+    chosenSize = size;
+    Notify(true);
+}
+
+std::unique_ptr<TKExIcon> DocumentSession::ChosenFrame(int step) const
+{
+    auto frame = CopyFrame(m_document->StepFrame(step));
+    frame->SetImageIndex(ChosenImage(*frame));
+    return frame;
+}
+
+int DocumentSession::PreviewImage(const TKExIconCursor& frame) const
+{
+    return ImageForDesktop(frame, chosenSize, desktopCursorSize);
+}
+
+bool DocumentSession::PreviewShowsChosenImages() const
+{
+    for (const auto& frame : m_document->Frames)
+        if (PreviewImage(*frame) != ChosenImage(*frame))
+            return false;
+    return true;
 }
 
 void DocumentSession::GiveTypedHotspot(TKExIcon& frame) const

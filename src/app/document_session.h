@@ -98,6 +98,19 @@ public:
     ImageSize ChosenSize() const;
     // The image of the frame that stands for the chosen size.
     int ChosenImage(const TKExIconCursor& frame) const;
+    // A new chosen size (unset: each frame's first image); the windows show it at once.
+    void SetChosenSize(std::optional<ImageSize> size);
+    // The step's frame as the windows show and edit it: a copy sharing its pictures, whose
+    // current image is the chosen one.
+    std::unique_ptr<TKExIcon> ChosenFrame(int step) const;
+    // The pointer size the desktop draws, in pixels (DesktopCursorSize); 0 when not known,
+    // as on the command line.
+    int desktopCursorSize = 0;
+    // The image the preview and the cursor test show: the chosen size's, else the one nearest
+    // the desktop's pointer size.
+    int PreviewImage(const TKExIconCursor& frame) const;
+    // Every frame's preview image is its chosen one (always so for a cursor of one size).
+    bool PreviewShowsChosenImages() const;
 
     // The one listener told of every change (the application object).
     void SetListener(ChangeListener* listener) { m_listener = listener; }
@@ -127,6 +140,10 @@ public:
     // The same with the hotspot moved in the same undo step (the pixel editor's hotspot tool).
     void CommitDocument(std::vector<std::unique_ptr<TKExIcon>> frames, const std::string& label,
                         double hotspotX, double hotspotY);
+    // The same with the hotspot moved on an image of `reference` size (the pixel editor on a
+    // chosen size): every image of that size takes it as it is, the others scaled from it.
+    void CommitDocument(std::vector<std::unique_ptr<TKExIcon>> frames, const std::string& label,
+                        Hotspot hotspot, ImageSize reference);
     // Replaces the document by a new one that is not saved anywhere yet (conversions, a new
     // cursor): the save dialog proposes a new name.
     void ReplaceDocument(const TKAniCur& document, const std::string& label);

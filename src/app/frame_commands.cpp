@@ -5,6 +5,7 @@
 #include "app/frame_drawing.h"
 #include "app/operation_commands.h"
 #include "app/picture_import.h"
+#include "app/sizes_row.h"
 #include "imaging/drawing/canvas_frame.h"
 
 #include "document/saved_document.h"
@@ -47,6 +48,11 @@ std::unique_ptr<TKExIcon> ThroughEncoding(const TKExIconCursor& frame)
     result->LoadFrameFromStream(stream);
     result->CursorMode = true;
     return result;
+}
+
+ImageChoice ChosenImages(const DocumentSession& session)
+{
+    return [&session](const TKExIconCursor& frame) { return session.ChosenImage(frame); };
 }
 
 int FirstSelected(const StepSelection& selection)
@@ -157,6 +163,56 @@ drawing::Point DrawnHotspot(const TKExIconCursor& frame)
     return {hotspot.x, hotspot.y};
 }
 
+// The step's frame as the frame windows work on it: read back through its encoding, with the
+// chosen size's image current.
+std::unique_ptr<TKExIcon> WorkingFrame(const DocumentSession& session, int step)
+{
+    auto frame = ThroughEncoding(session.Document().StepFrame(step));
+    frame->SetImageIndex(session.ChosenImage(*frame));
+    return frame;
+}
+
+// "Editing frame 2 of 5", and the size edited when the frame holds several.
+std::string Caption(const TKExIconCursor& frame, int index, int steps)
+{
+    std::string caption = Format(texts::kEditingCaption, index + 1, steps);
+    if (frame.ImageCount() > 1)
+        caption += " (" + SizeName(frame.SizeOf(frame.ImageIndex())) + ")";
+    return caption;
+}
+
+// The edited frame as it is committed: when its current image changed and it holds other
+// sizes, the offer to render them again from it comes first.
+std::unique_ptr<TKExIcon> Edited(Prompts& prompts, const TKExIconCursor& before,
+                                 const TKExIconCursor& after)
+{
+    auto frame = CopyFrame(after);
+    const int image = after.ImageIndex();
+    if (image < before.ImageCount() &&
+        !SameWrittenBytes(*before.Images()[static_cast<std::size_t>(image)],
+                          *after.Images()[static_cast<std::size_t>(image)]))
+        OfferToRerenderSizes(prompts, *frame, image);
+    return ThroughEncoding(*frame);
+}
+
+// A hotspot the pixel editor moved is the hotspot of the image it drew on: given on a first
+// image, as the Properties page gives it; on another size, for every image of that size.
+void CommitEdited(DocumentSession& session, Frames frames, const std::string& label,
+                  const std::optional<drawing::Point>& moved, const TKExIconCursor& drawn)
+{
+    if (!moved) {
+        session.CommitDocument(std::move(frames), label);
+        return;
+    }
+    if (drawn.ImageIndex() == 0) {
+        session.CommitDocument(std::move(frames), label, moved->x, moved->y);
+        return;
+    }
+    const auto side = [](int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 0xFFFF)); };
+    session.CommitDocument(std::move(frames), label, Hotspot{side(moved->x), side(moved->y)},
+                           drawn.SizeOf(drawn.ImageIndex()));
+}
+
 // Next and Previous of the frame windows: false when the walk through the steps ends there.
 bool MoveToStep(EditFrameResult closed, int steps, int& index)
 {
@@ -200,11 +256,13 @@ FrameCommandResult AddFrames(DocumentSession& session, Prompts& prompts, FrameEd
     case AddFramesChoice::Kind::Clipboard: {
         // The chosen step is the template: the picture takes its size, format and length.
         const TKExIcon& model = *frames[std::clamp(choice->copyStep, 0, last)];
-        editor.SetFrame(model);
+        auto working = CopyFrame(model);
+        working->SetImageIndex(session.ChosenImage(*working));
+        editor.SetFrame(*working);
         editor.settings.includeAlpha = choice->pasteAlpha;
         if (!editor.Paste())
             return {};
-        auto pasted = ThroughEncoding(editor.Frame());
+        auto pasted = Edited(prompts, *working, editor.Frame());
         pasted->Rate = model.Rate;
         TakeHotspot(*pasted, model);
         frames.push_back(std::move(pasted));
@@ -227,24 +285,20 @@ FrameCommandResult EditFrames(DocumentSession& session, Prompts& prompts, Progra
         if (index < 0 || index >= steps)
             break;
         FrameEditor editor(prompts, options);
-        editor.SetFrame(*ThroughEncoding(session.Document().StepFrame(index)));
+        const auto working = WorkingFrame(session, index);
+        editor.SetFrame(*working);
         editor.timing = static_cast<int>(session.Document().StepRate(index));
-        editor.drawingContext = std::make_shared<const DrawingContext>(
-            DrawingContextOf(session.Document(), index, DrawnHotspot(editor.Frame())));
-        const EditFrameView view{Format(texts::kEditingCaption, index + 1, steps),
-                                 index<steps - 1, index> 0};
+        editor.drawingContext = std::make_shared<const DrawingContext>(DrawingContextOf(
+            session.Document(), index, DrawnHotspot(editor.Frame()), ChosenImages(session)));
+        const EditFrameView view{Caption(*working, index, steps), index<steps - 1, index> 0};
         const EditFrameResult closed = prompts.RunEditFrame(editor, view);
         if (closed == EditFrameResult::Cancel)
             break;
         Frames frames = session.StepFrames();
-        auto edited = ThroughEncoding(editor.Frame());
+        auto edited = Edited(prompts, *working, editor.Frame());
         edited->Rate = static_cast<std::uint32_t>(std::max(editor.timing, 0));
         frames[static_cast<std::size_t>(index)] = std::move(edited);
-        if (editor.movedHotspot)
-            session.CommitDocument(std::move(frames), "Edit frame", editor.movedHotspot->x,
-                                   editor.movedHotspot->y);
-        else
-            session.CommitDocument(std::move(frames), "Edit frame");
+        CommitEdited(session, std::move(frames), "Edit frame", editor.movedHotspot, editor.Frame());
         result = Committed(StepSelection{index});
         if (!MoveToStep(closed, steps, index))
             break;
@@ -264,12 +318,12 @@ FrameCommandResult DrawFrames(DocumentSession& session, Prompts& prompts, Progra
         const int steps = session.Document().StepCount();
         if (index < 0 || index >= steps)
             break;
-        const auto frame = ThroughEncoding(session.Document().StepFrame(index));
+        const auto frame = WorkingFrame(session, index);
         const drawing::Point hotspot = DrawnHotspot(*frame);
         DrawFrameRequest request{
             drawing::PixelEditor(drawing::CanvasFromFrame(*frame), hotspot),
-            {Format(texts::kEditingCaption, index + 1, steps), index<steps - 1, index> 0},
-            DrawingContextOf(session.Document(), index, hotspot),
+            {Caption(*frame, index, steps), index<steps - 1, index> 0},
+            DrawingContextOf(session.Document(), index, hotspot, ChosenImages(session)),
             &options};
         const EditFrameResult closed = prompts.RunDrawFrame(request);
         if (closed == EditFrameResult::Cancel)
@@ -277,16 +331,14 @@ FrameCommandResult DrawFrames(DocumentSession& session, Prompts& prompts, Progra
         // Closing without a change leaves the history alone.
         if (request.editor.Modified()) {
             Frames frames = session.StepFrames();
-            auto edited = ThroughEncoding(*frame);
-            drawing::StoreCanvasInFrame(request.editor.Result(), *edited);
-            edited = ThroughEncoding(*edited);
+            auto drawn = CopyFrame(*frame);
+            drawing::StoreCanvasInFrame(request.editor.Result(), *drawn);
+            auto edited = Edited(prompts, *frame, *drawn);
             edited->Rate = session.Document().StepRate(index);
             frames[static_cast<std::size_t>(index)] = std::move(edited);
             const drawing::Point moved = request.editor.Hotspot();
-            if (moved != hotspot)
-                session.CommitDocument(std::move(frames), texts::kDrawFrameLabel, moved.x, moved.y);
-            else
-                session.CommitDocument(std::move(frames), texts::kDrawFrameLabel);
+            CommitEdited(session, std::move(frames), texts::kDrawFrameLabel,
+                         moved != hotspot ? std::optional(moved) : std::nullopt, *frame);
             result = Committed(StepSelection{index});
         }
         if (!MoveToStep(closed, steps, index))
@@ -432,7 +484,7 @@ bool ExportFrame(DocumentSession& session, Prompts& prompts, FrameEditor& editor
     const int step = FirstSelected(selection);
     if (step >= session.Document().StepCount())
         return false;
-    editor.SetFrame(*ThroughEncoding(session.Document().StepFrame(step)));
+    editor.SetFrame(*WorkingFrame(session, step));
     const std::optional<std::string> path =
         prompts.ChooseFileToSave({texts::kExportDialogTitle, texts::kExportFilter, false});
     if (!path)

@@ -9,14 +9,21 @@
 
 namespace quillaby {
 
-DrawingContext DrawingContextOf(const TKAniCur& document, int step, drawing::Point hotspot)
+DrawingContext DrawingContextOf(const TKAniCur& document, int step, drawing::Point hotspot,
+                                const ImageChoice& image)
 {
     DrawingContext context;
     context.current = step;
     context.hotspot = hotspot;
     for (int i = 0; i < document.StepCount(); ++i) {
+        const TKExIcon& frame = document.StepFrame(i);
+        const int index = image ? image(frame) : 0;
         Bitmap32 shown;
-        document.StepFrame(i).ToVisibleBitmap32(shown);
+        if (index > 0 && index < frame.ImageCount())
+            TKExIconCursor::ToVisibleBitmap32(*frame.Images()[static_cast<std::size_t>(index)],
+                                              shown);
+        else
+            frame.ToVisibleBitmap32(shown);
         context.steps.push_back(std::move(shown));
         context.rates.push_back(static_cast<int>(document.StepRate(i)));
     }

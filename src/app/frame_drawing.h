@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/image_editor.h"
+#include "app/preview_player.h"
 #include "app/prompts.h"
 #include "imaging/drawing/pixel_editor.h"
 #include "platform/bitmap32.h"
@@ -23,7 +24,10 @@ struct DrawingContext
     drawing::Point hotspot;
 };
 
-DrawingContext DrawingContextOf(const TKAniCur& document, int step, drawing::Point hotspot);
+// Each step shows the image `image` chooses (its first when unset), so the onion skin lies
+// under a picture of its own size.
+DrawingContext DrawingContextOf(const TKAniCur& document, int step, drawing::Point hotspot,
+                                const ImageChoice& image = {});
 
 // The steps the onion skin shows under `current`, nearest first: up to `count` (1 to 3) before
 // it and after it, without running past the ends.

@@ -124,6 +124,21 @@ bool FrameEditor::Paste()
     return SetPicture(*picture);
 }
 
+bool FrameEditor::ImportPicture(const std::string& path)
+{
+    const std::unique_ptr<TKExIcon> picture =
+        ImportPictureLike(m_prompts, &m_options, path, *m_frame);
+    if (!picture)
+        return false;
+    if (m_frame->ImageCount() < 2) {
+        SetFrame(*picture);
+        return true;
+    }
+    m_frame->SetImage(m_frame->ImageIndex(),
+                      picture->Images()[static_cast<std::size_t>(picture->ImageIndex())]);
+    return true;
+}
+
 void FrameEditor::StoreCanvas(const drawing::CanvasImage& image)
 {
     drawing::StoreCanvasInFrame(image, *m_frame);

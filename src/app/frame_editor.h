@@ -65,6 +65,11 @@ public:
     // changed. The temporary file is gone afterwards on every path.
     bool EditImage(const std::string& temporaryFolder);
 
+    // "&Import...": a picture file through the Import Picture page into the current image, in
+    // its size and format, keeping its hotspot; the frame's other sizes stay. False when the
+    // user cancelled.
+    bool ImportPicture(const std::string& path);
+
     // The pixel editor's picture into the frame, pixel for pixel.
     void StoreCanvas(const drawing::CanvasImage& image);
 

@@ -70,9 +70,9 @@ std::optional<PreparedOperation> PrepareOperation(const DocumentSession& session
     if (first < 0 || first >= session.Document().StepCount())
         return std::nullopt;
     PreparedOperation prepared;
-    prepared.before = &session.Document().StepFrame(first);
-    if (!AskOperationInputs(prompts, options, kind, *prepared.before, prepared.options,
-                            prepared.mergePicture))
+    prepared.before = session.ChosenFrame(first);
+    if (!AskOperationInputs(prompts, options, kind, session.Document().StepFrame(first),
+                            prepared.options, prepared.mergePicture))
         return std::nullopt;
     prepared.after = CopyFrame(*prepared.before);
     prepared.after->TransparentColor = FindUnusedDocumentColor(session.Document());

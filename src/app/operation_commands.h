@@ -35,7 +35,7 @@ struct PreparedOperation
 {
     FrameOperationOptions options;
     std::unique_ptr<TKExIcon> mergePicture; // what options.mergePicture points to
-    const TKExIcon* before = nullptr;       // the first selected step's frame
+    std::unique_ptr<TKExIcon> before;       // the first selected step's frame, chosen size current
     std::unique_ptr<TKExIcon> after;        // keyed as the command keys every frame
 };
 // A refusal when no step is selected; nothing when the user cancelled or the operation changed

@@ -81,6 +81,14 @@ int WholeScale(double devicePixelRatio)
     return std::max(1, static_cast<int>(std::floor(devicePixelRatio + 1e-6)));
 }
 
+int PreviewZoom(double devicePixelRatio, int firstSide, int shownSide)
+{
+    const int whole = WholeScale(devicePixelRatio);
+    if (firstSide <= 0 || shownSide <= firstSide)
+        return whole;
+    return std::max(1, whole * firstSide / shownSide);
+}
+
 PixelPoint NudgedHotspot(PixelPoint hotspot, int dx, int dy, int pictureWidth, int pictureHeight)
 {
     const auto keep = [](int value, int size) {

@@ -45,6 +45,11 @@ PictureFit FitPicture(int pictureWidth, int pictureHeight, int boxWidth, int box
 // their own size are enlarged by it, so at scale 2 a 32-pixel cursor covers 64 device pixels.
 int WholeScale(double devicePixelRatio);
 
+// The whole factor the preview enlarges its picture by, at most: WholeScale for the document's
+// first size; a larger image (one picked for a screen of a high scale, or chosen) by as much
+// less, so the pointer shows as large as the desktop draws it. At least 1.
+int PreviewZoom(double devicePixelRatio, int firstSide, int shownSide);
+
 // The hotspot one arrow key press moves to, kept on the picture.
 PixelPoint NudgedHotspot(PixelPoint hotspot, int dx, int dy, int pictureWidth, int pictureHeight);
 

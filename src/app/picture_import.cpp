@@ -1,7 +1,9 @@
 #include "app/picture_import.h"
 
+#include "app/document_commands.h"
 #include "app/document_session.h"
 #include "app/frame_commands.h"
+#include "app/sizes_row.h"
 #include "import/image_import.h"
 #include "platform/errors.h"
 
@@ -86,7 +88,8 @@ ImportedFrames PictureImports::Cut(const ProgressFn& progress)
         try {
             for (auto& frame :
                  CutImportedFrames(*item.model, m_frameWidth, m_frameHeight, item.option, step))
-                made.frames.push_back(std::move(frame));
+                made.frames.push_back(m_sizes.empty() ? std::move(frame)
+                                                      : WithEverySize(*frame, m_sizes));
         }
         catch (const Cancelled&) {
             throw;
@@ -113,7 +116,8 @@ PictureImports AskPictureImports(DocumentSession& session, Prompts& prompts)
     const TKAniCur& document = session.Document();
     if (document.FrameCount() == 0 || document.StepCount() == 0)
         throw Error(texts::kNoFrameFound);
-    const TKExIcon& first = document.StepFrame(0);
+    const std::unique_ptr<TKExIcon> shown = session.ChosenFrame(0);
+    const TKExIcon& first = *shown;
     imports.m_frameWidth = first.GetWidth();
     imports.m_frameHeight = first.GetHeight();
     const ImportCallbacks callbacks = session.Callbacks();
@@ -140,6 +144,18 @@ PictureImports AskPictureImports(DocumentSession& session, Prompts& prompts)
         if (!model->everyFrame)
             model->ReleaseSource();
         imports.m_items.push_back({std::move(model), *option});
+    }
+    const std::vector<ImageSize> sizes = document.Sizes();
+    if (!imports.m_items.empty() && sizes.size() > 1) {
+        const ImageSize own{imports.m_frameWidth, imports.m_frameHeight};
+        std::string others;
+        for (const ImageSize& size : sizes)
+            if (!(size == own))
+                others += (others.empty() ? "" : ", ") + SizeName(size);
+        if (prompts.Confirm(
+                Format(texts::kRenderImportedSizes, others.c_str(), SizeName(own).c_str()),
+                ConfirmButtons::YesNo))
+            imports.m_sizes = sizes;
     }
     return imports;
 }

@@ -41,7 +41,8 @@ struct ImportedFrames
 };
 
 // "Import image(s)" in three parts, so a window can cut on a worker thread: Ask chooses the files
-// and answers each one's Import Picture page and resize question on the session's thread
+// and answers each one's Import Picture page and resize question on the session's thread (the
+// pictures take the chosen size; a cursor of several sizes then offers to render the others)
 // (stopping at the first file that is cancelled or cannot be read); Cut builds every frame on
 // any thread, touching nothing of the session; Adopt commits them as one undo step.
 class PictureImports
@@ -68,6 +69,8 @@ private:
     std::vector<Item> m_items;
     int m_frameWidth = 0;
     int m_frameHeight = 0;
+    // Every size each cut frame is given (the cursor's, in its order); empty: its own alone.
+    std::vector<ImageSize> m_sizes;
     std::exception_ptr m_failure;
 };
 

@@ -16,11 +16,21 @@ Color32 OverWhite(Color32 c)
     return MakeColor32(255, mix(RedOf32(c)), mix(GreenOf32(c)), mix(BlueOf32(c)));
 }
 
+Bitmap32 ShownImage(const TKExIconCursor& frame, int image)
+{
+    Bitmap32 argb;
+    if (image <= 0 || image >= frame.ImageCount())
+        frame.ToVisibleBitmap32(argb);
+    else
+        TKExIconCursor::ToVisibleBitmap32(*frame.Images()[static_cast<std::size_t>(image)], argb);
+    return argb;
+}
+
 } // namespace
 
-Bitmap32 StepPictureOnWhite(const TKAniCur& document, int step, int width, int height)
+Bitmap32 StepPictureOnWhite(const TKAniCur& document, int step, int width, int height, int image)
 {
-    const Bitmap32 argb = VisibleArgb(document.StepFrame(step));
+    const Bitmap32 argb = ShownImage(document.StepFrame(step), image);
     if (width < 0)
         width = argb.Width();
     if (height < 0)
@@ -34,7 +44,7 @@ Bitmap32 StepPictureOnWhite(const TKAniCur& document, int step, int width, int h
     return picture;
 }
 
-void PreviewPlayer::Build(const TKAniCur& document, Pictures pictures)
+void PreviewPlayer::Build(const TKAniCur& document, Pictures pictures, const ImageChoice& image)
 {
     m_images.clear();
     m_stepPicture.clear();
@@ -49,9 +59,11 @@ void PreviewPlayer::Build(const TKAniCur& document, Pictures pictures)
             int& picture = pictureOfFrame[static_cast<std::size_t>(document.StepFrameIndex(step))];
             if (picture < 0) {
                 picture = static_cast<int>(m_images.size());
+                const TKExIcon& frame = document.StepFrame(step);
+                const int shown = image ? image(frame) : 0;
                 m_images.push_back(pictures == Pictures::OnWhite
-                                       ? StepPictureOnWhite(document, step, width, height)
-                                       : VisibleArgb(document.StepFrame(step)));
+                                       ? StepPictureOnWhite(document, step, width, height, shown)
+                                       : ShownImage(frame, shown));
                 width = m_images.front().Width();
                 height = m_images.front().Height();
             }

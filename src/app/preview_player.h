@@ -2,11 +2,16 @@
 
 #include "platform/bitmap32.h"
 
+#include <functional>
 #include <vector>
 
 namespace quillaby {
 
 class TKAniCur;
+class TKExIconCursor;
+
+// Which image of a frame a picture is made of; unset: each frame's first.
+using ImageChoice = std::function<int(const TKExIconCursor& frame)>;
 
 // Jiffies one 16 ms tick counts for. Not 0.96: the player has always run a little fast, and the
 // step lengths people chose were tuned against it.
@@ -27,7 +32,8 @@ public:
 
     // Every frame's picture, once per frame however many steps show it, and every step's
     // length in jiffies. Made here once so that playing never decodes.
-    void Build(const TKAniCur& document, Pictures pictures = Pictures::OnWhite);
+    void Build(const TKAniCur& document, Pictures pictures = Pictures::OnWhite,
+               const ImageChoice& image = {});
     void Clear();
 
     // Back to step 0 with its first showing one tick short, as after every load or commit.
@@ -59,7 +65,8 @@ private:
 };
 
 // The picture of one step as the preview shows it: its visible pixels blended over white,
-// cropped or padded with white to width x height (a negative side: the frame's own).
-Bitmap32 StepPictureOnWhite(const TKAniCur& document, int step, int width = -1, int height = -1);
+// cropped or padded with white to width x height (a negative side: the image's own).
+Bitmap32 StepPictureOnWhite(const TKAniCur& document, int step, int width = -1, int height = -1,
+                            int image = 0);
 
 } // namespace quillaby

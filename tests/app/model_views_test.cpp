@@ -232,6 +232,14 @@ TEST(PictureFitting, ArrowKeysMoveTheHotspotOnlyWithinThePicture)
     EXPECT_EQ(WholeScale(1.5), 1);
     EXPECT_EQ(WholeScale(2.0), 2);
     EXPECT_EQ(WholeScale(0.5), 1);
+    // A larger image of the cursor is enlarged as much less as it is larger.
+    EXPECT_EQ(PreviewZoom(2.0, 32, 32), 2);
+    EXPECT_EQ(PreviewZoom(2.0, 32, 64), 1);
+    EXPECT_EQ(PreviewZoom(3.0, 32, 64), 1);
+    EXPECT_EQ(PreviewZoom(4.0, 32, 64), 2);
+    EXPECT_EQ(PreviewZoom(2.0, 48, 32), 2); // a smaller one chosen: as the screen has it
+    EXPECT_EQ(PreviewZoom(1.0, 32, 128), 1);
+    EXPECT_EQ(PreviewZoom(2.0, 0, 64), 2);
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 // Cursors whose frames hold several sizes: each frame keeps its own hotspots through saves and
 // frame commands until the Properties page's hotspot is changed, and every change of the whole
 // document or of frames acts on every size as it would on a cursor of that size alone.
+#include "app/cursor_test.h"
 #include "app/document_session.h"
 #include "app/frame_commands.h"
+#include "app/frame_drawing.h"
+#include "app/preview_player.h"
 #include "app/sizes_row.h"
 
 #include "imaging/color_depth.h"
 #include "imaging/frame_access.h"
 #include "imaging/frame_operations.h"
 #include "imaging/frame_resize.h"
+#include "platform/bmp_codec.h"
 #include "platform/png_codec.h"
 #include "platform/stream.h"
 
@@ -18,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 namespace quillaby {
@@ -315,6 +320,208 @@ TEST_F(SeveralSizesSession, TheSizesRowChoosesAddsAndRemovesSizesOneUndoStepEach
     EXPECT_FALSE(row.canRemove);
     EXPECT_EQ(ErrorOf([&] { RemoveChosenSize(session); }),
               "the cursor's last size cannot be removed");
+}
+
+TEST(SeveralSizesDesktop, TheDesktopSizeIsXcursorSizeElseTheScreenScaleTimes32)
+{
+    const struct
+    {
+        std::optional<std::string> variable;
+        double scale;
+        int size;
+    } cases[] = {{"48", 1, 48},
+                 {" 24 ", 2, 24},
+                 {std::nullopt, 1, 32},
+                 {std::nullopt, 2, 64},
+                 {std::nullopt, 1.5, 48},
+                 // what XCURSOR_SIZE cannot mean falls back to the screen
+                 {"", 2, 64},
+                 {"0", 1, 32},
+                 {"300", 2, 64},
+                 {"big", 1.25, 40},
+                 {std::nullopt, 0, 32},
+                 {std::nullopt, -1, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable.value_or("(unset)") + " at " + std::to_string(c.scale));
+        EXPECT_EQ(DesktopCursorSize(c.variable, c.scale), c.size);
+    }
+
+    const auto frame = test::SizedFrame(1, {32, 48, 64});
+    const struct
+    {
+        std::optional<ImageSize> chosen;
+        int desktop;
+        int image;
+    } images[] = {{std::nullopt, 0, 0},
+                  {std::nullopt, 32, 0},
+                  {std::nullopt, 64, 2},
+                  {std::nullopt, 56, 2},
+                  {std::nullopt, 96, 2},
+                  {std::nullopt, 24, 0},
+                  // a chosen size wins over the desktop's
+                  {ImageSize{48, 48}, 64, 1},
+                  {ImageSize{32, 32}, 64, 0}};
+    for (const auto& c : images) {
+        SCOPED_TRACE(c.desktop);
+        EXPECT_EQ(ImageForDesktop(*frame, c.chosen, c.desktop), c.image);
+    }
+}
+
+TEST_F(SeveralSizesSession, PreviewAndCursorTestShowTheDesktopSizeUnlessOneIsChosen)
+{
+    session.desktopCursorSize = 48;
+    const ImageChoice preview = [&](const TKExIconCursor& f) { return session.PreviewImage(f); };
+    PreviewPlayer player;
+    player.Build(session.Document(), PreviewPlayer::Pictures::OnWhite, preview);
+    EXPECT_EQ(player.StepPicture(0).Width(), 48);
+    EXPECT_FALSE(session.PreviewShowsChosenImages()); // the frames list shows the first size
+
+    CursorTest test;
+    test.Toggle(session, prompts);
+    ASSERT_FALSE(test.Player().Empty());
+    EXPECT_EQ(test.Player().StepPicture(0).Width(), 48);
+    // The 48-pixel image's own hotspot, not the first image's scaled.
+    EXPECT_EQ(test.HotspotX(), 2);
+    test.Stop(prompts);
+
+    ChooseSize(session, 0); // chosen, even the first: the desktop no longer decides
+    player.Build(session.Document(), PreviewPlayer::Pictures::OnWhite, preview);
+    EXPECT_EQ(player.StepPicture(0).Width(), 32);
+    EXPECT_TRUE(session.PreviewShowsChosenImages());
+}
+
+// Plays the person at the Edit Frame page: pastes the clipboard into the frame, then OK.
+class PastingPrompts : public test::RecordingPrompts
+{
+public:
+    EditFrameResult RunEditFrame(FrameEditor& editor, const EditFrameView& view) override
+    {
+        caption = view.caption;
+        shownWidth = editor.Frame().GetWidth();
+        editor.Paste();
+        return EditFrameResult::Ok;
+    }
+    int shownWidth = 0;
+    std::string caption;
+};
+
+TEST_F(SeveralSizesSession, EditingTheChosenSizeOffersToRenderTheOtherSizesAgain)
+{
+    ChooseSize(session, 1);
+    const auto before = CopyFrame(session.Document().StepFrame(1));
+    PastingPrompts editing;
+    editing.clipboard = Bitmap32(48, 48, test::Opaque(clRed));
+    ProgramOptions options;
+    const auto undoBefore = session.UndoCount();
+
+    editing.confirmAnswer = false;
+    EditFrames(session, editing, options, {1});
+    EXPECT_EQ(editing.shownWidth, 48);
+    EXPECT_EQ(editing.caption, "Editing frame 2 of 2 (48x48)");
+    EXPECT_EQ(editing.lastQuestion,
+              "Render the other sizes of this frame (32x32) again from the edited 48x48 image?");
+    const TKExIcon& kept = session.Document().StepFrame(1);
+    EXPECT_EQ(VisibleArgb(*ImageOf(kept, 1)).Pixel(20, 20), test::Opaque(clRed));
+    EXPECT_TRUE(SameWrittenBytes(*kept.Images()[0], *before->Images()[0]));
+    EXPECT_EQ(session.UndoCount(), undoBefore + 1);
+
+    session.Undo();
+    editing.confirmAnswer = true;
+    EditFrames(session, editing, options, {1});
+    const TKExIcon& rendered = session.Document().StepFrame(1);
+    EXPECT_EQ(rendered.SizeOf(0), (ImageSize{32, 32}));
+    EXPECT_EQ(VisibleArgb(*ImageOf(rendered, 0)).Pixel(10, 10), test::Opaque(clRed));
+    EXPECT_EQ(rendered.ImageHotspot(0), ScaledHotspot({5, 5}, {48, 48}, {32, 32}));
+    EXPECT_EQ(rendered.GetPixelFormat(), pf32bit);
+    EXPECT_EQ(session.UndoCount(), undoBefore + 1); // the same step as the edit
+    // The other step is untouched either way.
+    EXPECT_EQ(Hotspots(session.Document().StepFrame(0)), (std::vector<Hotspot>{{1, 1}, {2, 2}}));
+
+    // Only a change of the edited image is offered: timing alone asks nothing.
+    test::RecordingPrompts timing;
+    timing.editResults = {EditFrameResult::Ok};
+    EditFrames(session, timing, options, {0});
+    EXPECT_EQ(timing.lastQuestion, "");
+}
+
+TEST_F(SeveralSizesSession, ThePixelEditorDrawsTheChosenSizeAndMovesThatImagesHotspot)
+{
+    ChooseSize(session, 1);
+    ProgramOptions options;
+    prompts.confirmAnswer = false;
+    prompts.drawFrame = [](DrawFrameRequest& request) {
+        EXPECT_EQ(request.editor.Image().Width(), 48);
+        EXPECT_EQ(request.editor.Hotspot(), (drawing::Point{5, 5}));
+        EXPECT_EQ(request.context.steps.at(0).Width(), 48); // the onion skin's size too
+        request.editor.SetTool(drawing::ToolKind::Hotspot);
+        request.editor.Press({40, 41}, drawing::Button::Primary);
+        request.editor.Release({40, 41});
+        return EditFrameResult::Ok;
+    };
+    EXPECT_TRUE(DrawFrames(session, prompts, options, {1}).committed);
+    const Hotspot at32 = ScaledHotspot({40, 41}, {48, 48}, {32, 32});
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(Hotspots(session.Document().StepFrame(step)),
+                  (std::vector<Hotspot>{at32, {40, 41}}));
+    }
+    EXPECT_EQ(session.editing.hotspotX, at32.x);
+}
+
+// A blue picture of the size as a bitmap file.
+void WriteBlue(const std::string& path, int side)
+{
+    Bitmap blue(side, side, pf24bit);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            blue.SetPixel(x, y, clBlue);
+    const auto bytes = EncodeBmp(blue);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(SeveralSizesSession, TheEditFramePagesImportReplacesOnlyTheImageShown)
+{
+    WriteBlue(Path("blue.bmp"), 48);
+
+    ChooseSize(session, 1);
+    ProgramOptions options;
+    FrameEditor editor(prompts, options);
+    editor.SetFrame(*session.ChosenFrame(0));
+    const auto before = CopyFrame(editor.Frame());
+    ASSERT_TRUE(editor.ImportPicture(Path("blue.bmp")));
+    // Before, the imported picture took the place of the whole frame and its other size.
+    ASSERT_EQ(editor.Frame().ImageCount(), 2);
+    EXPECT_EQ(editor.Frame().Images()[0], before->Images()[0]);
+    EXPECT_EQ(VisibleArgb(*ImageOf(editor.Frame(), 1)).Pixel(20, 20), test::Opaque(clBlue));
+    EXPECT_EQ(Hotspots(editor.Frame()), Hotspots(*before));
+}
+
+TEST_F(SeveralSizesSession, ImportedImagesTakeTheChosenSizeAndMayBeGivenTheOthers)
+{
+    WriteBlue(Path("blue.bmp"), 48);
+    ChooseSize(session, 1);
+    prompts.files = {Path("blue.bmp")};
+    for (const bool renderOthers : {false, true}) {
+        SCOPED_TRACE(renderOthers);
+        prompts.confirmAnswer = renderOthers;
+        prompts.resizeQuestions.clear();
+        ASSERT_TRUE(ImportImages(session, prompts).committed);
+        EXPECT_TRUE(prompts.resizeQuestions.empty()); // the picture has the chosen size
+        EXPECT_EQ(prompts.lastQuestion, "Render the cursor's other sizes (32x32) for the "
+                                        "imported frames from their 48x48 picture?");
+        const TKExIcon& imported = session.Document().StepFrame(2);
+        const std::vector<ImageSize> expected = renderOthers
+                                                    ? std::vector<ImageSize>{{32, 32}, {48, 48}}
+                                                    : std::vector<ImageSize>{{48, 48}};
+        ASSERT_EQ(imported.ImageCount(), static_cast<int>(expected.size()));
+        for (int i = 0; i < imported.ImageCount(); ++i) {
+            EXPECT_EQ(imported.SizeOf(i), expected[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(VisibleArgb(*ImageOf(imported, i)).Pixel(10, 10), test::Opaque(clBlue));
+        }
+        session.Undo();
+    }
 }
 
 } // namespace

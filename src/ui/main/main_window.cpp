@@ -3,6 +3,7 @@
 #include "app/document_jobs.h"
 #include "app/export_page.h"
 #include "app/frame_commands.h"
+#include "app/sizes_row.h"
 #include "app/web_links.h"
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/cursor_browser.h"
@@ -192,6 +193,12 @@ QWidget* MainWindow::BuildPages()
     m_properties = new PropertiesPage(session());
     connect(m_properties, &PropertiesPage::changeColorsRequested, this, &MainWindow::ChangeColors);
     connect(m_properties, &PropertiesPage::resizeRequested, this, &MainWindow::ResizeCursor);
+    connect(m_properties, &PropertiesPage::sizeChosen, this,
+            [this](int index) { m_app.Run([&] { ChooseSize(session(), index); }); });
+    connect(m_properties, &PropertiesPage::addSizeRequested, this,
+            [this] { m_app.Run([this] { AskToAddSize(session(), m_prompts); }); });
+    connect(m_properties, &PropertiesPage::removeSizeRequested, this,
+            [this] { m_app.Run([this] { RemoveChosenSize(session()); }); });
     m_welcome = new WelcomePage;
     m_pages->addWidget(m_properties);
     m_frames = new FramesPage(session(), m_prompts, m_app.options(), m_app.frameEditor(),
@@ -279,7 +286,13 @@ void MainWindow::Refresh()
         return;
     m_sideBar->ShowPreview();
     m_properties->Fill();
-    m_sideBar->preview()->SetDocument(document);
+    // Read afresh each time: the window may have moved to a screen of another scale.
+    const QByteArray xcursorSize = qgetenv("XCURSOR_SIZE");
+    session().desktopCursorSize = DesktopCursorSize(
+        xcursorSize.isNull() ? std::nullopt : std::optional(xcursorSize.toStdString()),
+        devicePixelRatioF());
+    m_sideBar->preview()->SetDocument(
+        document, [this](const TKExIconCursor& frame) { return session().PreviewImage(frame); });
     m_frames->Rebuild();
     if (!m_wasLoaded && session().Loaded()) {
         // The first document: the tools open and the properties show.

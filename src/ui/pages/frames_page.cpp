@@ -67,9 +67,10 @@ QLabel* LinkGroup(const std::vector<Link>& links, int number)
 } // namespace
 
 FramesPage::FramesPage(DocumentSession& session, Prompts& prompts, ProgramOptions& options,
-                       FrameEditor& editor, const PreviewPlayer& player, QWidget* parent)
+                       FrameEditor& editor, const PreviewPlayer& preview, QWidget* parent)
     : QWidget(parent), m_session(session), m_prompts(prompts), m_options(options), m_editor(editor),
-      m_player(player), m_list(new FrameListView), m_model(new FrameListModel(player, this))
+      m_preview(preview), m_shown(&preview), m_list(new FrameListView),
+      m_model(new FrameListModel(preview, this))
 {
     setAccessibleName("Edit Cursor Frames");
     m_list->setModel(m_model);
@@ -151,16 +152,25 @@ QMenu* FramesPage::BuildContextMenu()
 void FramesPage::Rebuild()
 {
     const StepSelection before = Selection();
-    m_model->Reset();
+    std::unique_ptr<PreviewPlayer> chosen;
+    if (m_session.Loaded() && !m_session.PreviewShowsChosenImages()) {
+        chosen = std::make_unique<PreviewPlayer>();
+        chosen->Build(m_session.Document(), PreviewPlayer::Pictures::OnWhite,
+                      [this](const TKExIconCursor& frame) { return m_session.ChosenImage(frame); });
+    }
+    // The list lets go of the pictures it showed before they go.
+    m_model->Reset(chosen ? *chosen : m_preview);
+    m_chosen = std::move(chosen);
+    m_shown = m_chosen ? m_chosen.get() : &m_preview;
     FitGrid();
     Select(RestoredSelection(before, m_model->rowCount()));
 }
 
 void FramesPage::FitGrid()
 {
-    const int side = m_player.Empty() ? kSmallestIcon
-                                      : std::max(m_player.StepPicture(0).Width(),
-                                                 m_player.StepPicture(0).Height());
+    const int side = m_shown->Empty() ? kSmallestIcon
+                                      : std::max(m_shown->StepPicture(0).Width(),
+                                                 m_shown->StepPicture(0).Height());
     const int icon = std::clamp(side, kSmallestIcon, kLargestIcon);
     // Measured in the list's own font, which a desktop theme may set apart from the page's, and
     // again whenever that font or the style changes: a grid measured before the list was
@@ -171,12 +181,12 @@ void FramesPage::FitGrid()
         if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit))
             widestDigit = QChar(digit);
     double longest = 0;
-    for (const double length : m_player.FrameLengths())
+    for (const double length : m_shown->FrameLengths())
         longest = std::max(longest, length);
     // Lengths of up to five digits fit without a new grid; longer ones widen it.
     const int lengthDigits =
         std::max<int>(5, static_cast<int>(QString::number(std::llround(longest)).size()));
-    const int stepDigits = static_cast<int>(QString::number(m_player.StepCount()).size());
+    const int stepDigits = static_cast<int>(QString::number(m_shown->StepCount()).size());
     const QStringList lines = FrameListModel::Caption(0, 0).split('\n'); // "Frame 1", "Length: 0"
     const int text = std::max(
         metrics.horizontalAdvance(lines[0].chopped(1) + QString(stepDigits, widestDigit)),

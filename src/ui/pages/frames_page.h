@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -26,9 +28,10 @@ class FramesPage : public QWidget
 {
     Q_OBJECT
 public:
-    // `player` holds the pictures the preview plays; the list shows those, never decoding again.
+    // `preview` holds the pictures the preview plays; the list shows those, never decoding
+    // again, unless the preview shows another size than the chosen one.
     FramesPage(DocumentSession& session, Prompts& prompts, ProgramOptions& options,
-               FrameEditor& editor, const PreviewPlayer& player, QWidget* parent = nullptr);
+               FrameEditor& editor, const PreviewPlayer& preview, QWidget* parent = nullptr);
     ~FramesPage() override;
 
     // After every refresh, once the player has its new pictures: the items are made anew and
@@ -73,7 +76,10 @@ private:
     Preferences* m_preferences = nullptr;
     JobRunner* m_jobs = nullptr;
     FrameEditor& m_editor;
-    const PreviewPlayer& m_player;
+    const PreviewPlayer& m_preview;
+    // The chosen size's pictures, when the preview shows another.
+    std::unique_ptr<PreviewPlayer> m_chosen;
+    const PreviewPlayer* m_shown;
     FrameListView* m_list;
     FrameListModel* m_model;
     QList<QLabel*> m_links;

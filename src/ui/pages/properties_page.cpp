@@ -1,11 +1,13 @@
 #include "ui/pages/properties_page.h"
 
 #include "app/properties_view.h"
+#include "app/sizes_row.h"
 #include "ui/dialogs/help_viewer.h"
 #include "ui/image_conversion.h"
 #include "ui/widgets/hotspot_picture.h"
 #include "ui/widgets/value_label.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -76,6 +78,37 @@ PropertiesPage::PropertiesPage(DocumentSession& session, QWidget* parent)
     m_resize = new QPushButton("Resi&ze...");
     AddValueRow(form, "Dimensions:", m_dimensions, m_resize,
                 "Modify the size of the animated cursor", kResizeTopic);
+    // The size the window shows and edits, among the sizes each frame holds.
+    m_sizes = new QLabel;
+    m_sizes->setWordWrap(true);
+    m_chooser = new QComboBox;
+    m_chooser->setToolTip("The size the preview, the frames and the frame windows show and edit");
+    m_chooser->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_addSize = new QPushButton("&Add size...");
+    m_addSize->setToolTip("Adds an image of another size to every frame, rendered from its "
+                          "nearest larger image");
+    m_removeSize = new QPushButton("Re&move size");
+    m_removeSize->setToolTip("Removes the chosen size's image from every frame");
+    for (QWidget* control : {static_cast<QWidget*>(m_chooser), static_cast<QWidget*>(m_addSize),
+                             static_cast<QWidget*>(m_removeSize)})
+        SetHelpTopic(control, kPropertiesTopic);
+    // The list above its controls: a cursor may hold many sizes, and the list wraps whole.
+    auto* sizesRow = new QVBoxLayout;
+    sizesRow->addWidget(m_sizes);
+    auto* sizeControls = new QHBoxLayout;
+    sizeControls->addWidget(m_chooser);
+    sizeControls->addWidget(m_addSize);
+    sizeControls->addWidget(m_removeSize);
+    sizeControls->addStretch();
+    sizesRow->addLayout(sizeControls);
+    form->addRow(Buddy("Sizes:", m_chooser), sizesRow);
+    connect(m_chooser, &QComboBox::activated, this, [this](int index) {
+        if (!m_filling)
+            emit sizeChosen(index);
+    });
+    connect(m_addSize, &QPushButton::clicked, this, [this] { emit addSizeRequested(); });
+    connect(m_removeSize, &QPushButton::clicked, this, [this] { emit removeSizeRequested(); });
+
     // The texts work as links to their buttons.
     for (QLabel* text : {m_color, m_dimensions}) {
         text->setCursor(Qt::PointingHandCursor);
@@ -177,10 +210,13 @@ void PropertiesPage::Fill()
     m_y->setValue(static_cast<int>(m_session.editing.hotspotY));
     m_filling = false;
     if (document.StepCount() > 0 && document.FrameCount() > 0) {
-        const TKExIcon& first = document.StepFrame(0);
+        // The chosen size's image, which Change and Resize start from.
+        const std::unique_ptr<TKExIcon> chosen = m_session.ChosenFrame(0);
+        const TKExIcon& first = *chosen;
         ShowValue(m_color, "Color Format:", Plain(ColorFormatText(first.GetPixelFormat())));
         ShowValue(m_dimensions,
                   "Dimensions:", Plain(DimensionsText(first.GetWidth(), first.GetHeight())));
+        FillSizes();
         const QChar point = QLocale().decimalPoint().at(0);
         ShowValue(m_info, "Animation Info:",
                   Plain(AnimationInfoText(static_cast<std::uint64_t>(document.StepCount()),
@@ -189,6 +225,22 @@ void PropertiesPage::Fill()
     }
     RedrawPicture();
     RedrawHotspot();
+}
+
+void PropertiesPage::FillSizes()
+{
+    const SizesRow row = SizesRowOf(m_session);
+    QStringList names;
+    for (const std::string& size : row.sizes)
+        names << QString::fromStdString(size);
+    ShowValue(m_sizes, "Sizes:", names.join(", "));
+    const bool filling = m_filling;
+    m_filling = true;
+    m_chooser->clear();
+    m_chooser->addItems(names);
+    m_chooser->setCurrentIndex(row.chosen);
+    m_filling = filling;
+    m_removeSize->setEnabled(row.canRemove);
 }
 
 void PropertiesPage::RedrawHotspot()

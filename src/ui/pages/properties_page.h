@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,11 +40,19 @@ public:
     QPushButton* changeButton() const { return m_change; }
     QPushButton* resizeButton() const { return m_resize; }
     QPushButton* testButton() const { return m_test; }
+    QLabel* sizesText() const { return m_sizes; }
+    QComboBox* sizeChooser() const { return m_chooser; }
+    QPushButton* addSizeButton() const { return m_addSize; }
+    QPushButton* removeSizeButton() const { return m_removeSize; }
 
 signals:
     void changeColorsRequested();
     void resizeRequested();
     void testCursorRequested();
+    // The chooser's entry the user picked, counted from 0 in the document's sizes.
+    void sizeChosen(int index);
+    void addSizeRequested();
+    void removeSizeRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +66,7 @@ private:
     };
     void TakeEdits(Field field);
     void RedrawPicture();
+    void FillSizes();
 
     DocumentSession& m_session;
     QLineEdit* m_title;
@@ -70,6 +80,10 @@ private:
     QPushButton* m_change;
     QPushButton* m_resize;
     QPushButton* m_test;
+    QLabel* m_sizes;
+    QComboBox* m_chooser;
+    QPushButton* m_addSize;
+    QPushButton* m_removeSize;
     bool m_filling = false;
 };
 

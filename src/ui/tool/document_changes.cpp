@@ -42,7 +42,7 @@ void PrepareColorsPage(FrameToolDialog& dialog, const DocumentSession& session)
     dialog.setWindowTitle("Modify Color Depth");
     dialog.ShowTab(kColorsTab);
     const TKAniCur& document = session.Document();
-    dialog.colorsTab()->SetFrame(document.StepFrame(0), FindUnusedDocumentColor(document));
+    dialog.colorsTab()->SetFrame(*session.ChosenFrame(0), FindUnusedDocumentColor(document));
 }
 
 void ApplyColorsPage(const FrameToolDialog& dialog, DocumentSession& session, JobRunner& jobs)
@@ -61,7 +61,8 @@ void PrepareResizePage(FrameToolDialog& dialog, const DocumentSession& session,
     dialog.setWindowTitle("Modify Cursor Size");
     dialog.ShowTab(kResizeTab);
     const TKAniCur& document = session.Document();
-    const TKExIcon& first = document.StepFrame(0);
+    const std::unique_ptr<TKExIcon> chosen = session.ChosenFrame(0);
+    const TKExIcon& first = *chosen;
     const int method = preferences ? preferences->ResizeMethod() : prefs::kDefaultResizeMethod;
     dialog.resizeTab()->SetFrame(
         first, FindUnusedDocumentColor(document),
@@ -78,11 +79,14 @@ void ApplyResizePage(const FrameToolDialog& dialog, DocumentSession& session, Jo
                               std::to_string(static_cast<int>(options.option)));
         preferences->Save();
     }
-    StartDocumentChange(jobs, session, texts::kModifyCursorSize,
-                        [options](const TKAniCur& document, const DocumentProperties& properties,
-                                  const ProgressFn& progress) {
-                            return CursorSizeChanged(document, properties, options, progress);
-                        });
+    // The chosen size takes the asked size, as the page showed it.
+    const ImageSize reference = session.ChosenSize();
+    StartDocumentChange(
+        jobs, session, texts::kModifyCursorSize,
+        [options, reference](const TKAniCur& document, const DocumentProperties& properties,
+                             const ProgressFn& progress) {
+            return CursorSizeChanged(document, properties, options, progress, reference);
+        });
 }
 
 void ModifyColorDepth(QWidget* parent, DocumentSession& session, JobRunner& jobs,

@@ -241,10 +241,7 @@ void EditFrameTab::Import()
         const std::optional<std::string> path = ChooseImportPicture(*m_prompts);
         if (!path)
             return;
-        std::unique_ptr<TKExIcon> frame =
-            ImportPictureLike(*m_prompts, &m_editor->Options(), *path, m_editor->Frame());
-        if (frame)
-            m_editor->SetFrame(*frame);
+        m_editor->ImportPicture(*path);
     });
 }
 

@@ -11,15 +11,16 @@
 namespace quillaby::ui {
 
 FrameListModel::FrameListModel(const PreviewPlayer& player, QObject* parent)
-    : QAbstractListModel(parent), m_player(player)
+    : QAbstractListModel(parent), m_player(&player)
 {
 }
 
-void FrameListModel::Reset()
+void FrameListModel::Reset(const PreviewPlayer& player)
 {
     beginResetModel();
+    m_player = &player;
     m_icons.clear();
-    m_rows = m_player.StepCount();
+    m_rows = m_player->StepCount();
     endResetModel();
 }
 
@@ -35,7 +36,7 @@ QString FrameListModel::Caption(int step, double length)
 
 const QIcon& FrameListModel::IconOf(int step) const
 {
-    const Bitmap32& picture = m_player.StepPicture(step);
+    const Bitmap32& picture = m_player->StepPicture(step);
     auto found = m_icons.find(&picture);
     if (found == m_icons.end())
         found = m_icons.emplace(&picture, QIcon(QPixmap::fromImage(ToQImage(picture)))).first;
@@ -45,13 +46,13 @@ const QIcon& FrameListModel::IconOf(int step) const
 QVariant FrameListModel::data(const QModelIndex& index, int role) const
 {
     // The player may hold fewer steps for a moment, between its rebuild and ours.
-    if (!index.isValid() || index.row() >= m_rows || index.row() >= m_player.StepCount())
+    if (!index.isValid() || index.row() >= m_rows || index.row() >= m_player->StepCount())
         return {};
     const int step = index.row();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return Caption(step, m_player.FrameLengths()[static_cast<std::size_t>(step)]);
+        return Caption(step, m_player->FrameLengths()[static_cast<std::size_t>(step)]);
     case Qt::DecorationRole:
         return IconOf(step);
     default:

@@ -23,8 +23,8 @@ public:
 
     explicit FrameListModel(const PreviewPlayer& player, QObject* parent = nullptr);
 
-    // The player has new pictures: every row is made anew.
-    void Reset();
+    // The player (this one or another) has new pictures: every row is made anew.
+    void Reset(const PreviewPlayer& player);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -40,7 +40,7 @@ public:
 private:
     const QIcon& IconOf(int step) const;
 
-    const PreviewPlayer& m_player;
+    const PreviewPlayer* m_player;
     int m_rows = 0;
     mutable std::unordered_map<const Bitmap32*, QIcon> m_icons;
 };

@@ -1,9 +1,11 @@
 #include "ui/widgets/preview_widget.h"
 
+#include "document/ani_cursor.h"
 #include "ui/image_conversion.h"
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillaby::ui {
@@ -20,10 +22,15 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent)
     connect(&m_timer, &QTimer::timeout, this, &PreviewWidget::Tick);
 }
 
-void PreviewWidget::SetDocument(const TKAniCur& document)
+void PreviewWidget::SetDocument(const TKAniCur& document, const ImageChoice& image)
 {
     m_timer.stop();
-    m_player.Build(document);
+    m_player.Build(document, PreviewPlayer::Pictures::OnWhite, image);
+    m_firstSide = 0;
+    if (document.StepCount() > 0 && document.FrameCount() > 0) {
+        const ImageSize first = document.StepFrame(0).SizeOf(0);
+        m_firstSide = std::max(first.width, first.height);
+    }
     Restart();
 }
 
@@ -58,11 +65,13 @@ void PreviewWidget::UpdatePicture()
 
 PictureFit PreviewWidget::Fit() const
 {
-    // At its own size (whole screen pixels per pixel at a high scale), reduced when too large.
+    // At the size the desktop draws the pointer (whole screen pixels per pixel at a high scale,
+    // fewer for a larger image), reduced when too large.
     const qreal ratio = devicePixelRatioF();
-    return FitPicture(m_picture.width(), m_picture.height(),
-                      static_cast<int>(std::floor(width() * ratio)),
-                      static_cast<int>(std::floor(height() * ratio)), WholeScale(ratio));
+    return FitPicture(
+        m_picture.width(), m_picture.height(), static_cast<int>(std::floor(width() * ratio)),
+        static_cast<int>(std::floor(height() * ratio)),
+        PreviewZoom(ratio, m_firstSide, std::max(m_picture.width(), m_picture.height())));
 }
 
 void PreviewWidget::paintEvent(QPaintEvent*)

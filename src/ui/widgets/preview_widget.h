@@ -18,8 +18,8 @@ class PreviewWidget : public QWidget
 public:
     explicit PreviewWidget(QWidget* parent = nullptr);
 
-    // New pictures and lengths, then playing from step 0.
-    void SetDocument(const TKAniCur& document);
+    // New pictures (each frame's image `image` chooses) and lengths, then playing from step 0.
+    void SetDocument(const TKAniCur& document, const ImageChoice& image = {});
     void Restart();
     void SetPlaying(bool on);
     bool Playing() const { return m_timer.isActive(); }
@@ -37,6 +37,7 @@ private:
 
     PreviewPlayer m_player;
     QImage m_picture;
+    int m_firstSide = 0; // the document's first size, which the screen's scale enlarges
     QTimer m_timer;
 };
 
