@@ -1,5 +1,5 @@
 // Any bytes into the X cursor reader, then what the open command and the writer do with a file
-// it accepts: every nominal size becomes a document, which is written back at its own size.
+// it accepts: a document of every nominal size, written back as an X cursor and a .ani.
 #include "export/xcursor_writer.h"
 #include "import/xcursor_file.h"
 #include "platform/errors.h"
@@ -15,15 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         in.WriteBuffer(data, size);
         in.SetPosition(0);
         const XcursorFile file = ReadXcursor(in);
-        for (std::uint32_t nominal : XcursorSizes(file)) {
-            try {
-                const auto document = XcursorToDocument(file, nominal);
-                MemoryStream out;
-                WriteXcursor(BuildXcursor(*document, {}), out);
-            }
-            catch (const Error&) {
-            }
-        }
+        const auto document = XcursorToDocument(file);
+        MemoryStream out;
+        WriteXcursor(BuildXcursor(*document, {}), out);
+        document->SaveToStream(out);
     }
     catch (const Error&) {
     }

@@ -241,13 +241,27 @@ void RemoveSize(DocumentSession& session, ImageSize size)
 
 std::unique_ptr<TKAniCur> DocumentAtSize(const TKAniCur& document, ImageSize size)
 {
-    RequireSize(document, size);
+    // A theme's cursor lists its 32-pixel image under 24: asked for 24, that is the one.
+    const auto listedAs = [&](const TKExIconCursor& frame) {
+        for (int i = 0; size.width == size.height && i < frame.ImageCount(); ++i)
+            if (frame.NominalSizeOf(i) == static_cast<std::uint32_t>(size.width) &&
+                frame.Images()[static_cast<std::size_t>(i)]->NominalSize != 0)
+                return i;
+        return -1;
+    };
+    const auto sizes = document.Sizes();
+    const bool nominal = std::find(sizes.begin(), sizes.end(), size) == sizes.end() &&
+                         std::any_of(document.Frames.begin(), document.Frames.end(),
+                                     [&](const auto& frame) { return listedAs(*frame) >= 0; });
+    if (!nominal)
+        RequireSize(document, size);
     auto result = std::make_unique<TKAniCur>();
     result->Title = document.Title;
     result->Author = document.Author;
     for (int step = 0; step < document.StepCount(); ++step) {
         const TKExIcon& frame = document.StepFrame(step);
-        auto one = ImageOf(frame, frame.NearestImage(size));
+        const int listed = nominal ? listedAs(frame) : -1;
+        auto one = ImageOf(frame, listed >= 0 ? listed : frame.NearestImage(size));
         one->Rate = document.StepRate(step);
         result->AddFrame(std::move(one));
     }

@@ -80,7 +80,9 @@ void AddSize(DocumentSession& session, ImageSize size);
 // refused when no frame holds the size or a frame holds no other.
 void RemoveSize(DocumentSession& session, ImageSize size);
 // The document with one image a frame, the image of `size` (a frame without it: its nearest),
-// for formats that hold one picture a step; refused when no frame holds the size.
+// for formats that hold one picture a step; refused when no frame holds the size. A square size
+// no image has chooses the images a theme lists under that nominal size (Breeze's 24 is drawn
+// on 32 pixels).
 std::unique_ptr<TKAniCur> DocumentAtSize(const TKAniCur& document, ImageSize size);
 // "32x32"
 std::string SizeName(ImageSize size);

@@ -275,7 +275,7 @@ bool DocumentSession::Open(OpenSender sender)
     else if (kind == FileKind::Disassembly)
         converted = ImportDisassembly(path);
     else if (kind == FileKind::Xcursor)
-        converted = ReadXcursorDocument(path, xcursorSize);
+        converted = ReadXcursorDocument(path);
     else if (kind == FileKind::IconFile)
         converted = ConvertIconFile(path);
     else {

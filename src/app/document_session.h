@@ -88,8 +88,6 @@ public:
     // The open dialog's file name and the name the save dialog proposes.
     std::string openFileName = texts::kOpenPattern;
     std::string saveFileName;
-    // The nominal size an X cursor file opens at (the nearest it holds); unset, the largest.
-    std::optional<std::uint32_t> xcursorSize;
     // The size the window shows and edits, and that a resize takes to the asked size; unset,
     // each frame's first image. A frame without it shows its nearest image. Opening another
     // document unsets it.

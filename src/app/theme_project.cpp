@@ -3,6 +3,7 @@
 #include "document/ani_cursor.h"
 #include "import/archive.h"
 #include "import/file_kind.h"
+#include "import/install_inf.h"
 #include "import/regular_file.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
@@ -108,7 +109,7 @@ void ThemeProject::Open(const std::string& source, const ProgressFn& progress)
         // An X theme's roles come through the same path as its export to Windows.
         name = ThemeName(path);
         exported = std::make_unique<PrivateFolder>();
-        ExportThemeToWindows(path, exported->path, std::nullopt);
+        ExportThemeToWindows(path, exported->path);
         schemeSource = exported->path;
     } else {
         const fs::path p = fs::absolute(path).lexically_normal();
@@ -137,6 +138,15 @@ void ThemeProject::Open(const std::string& source, const ProgressFn& progress)
     }
     if (!any)
         throw Error(Format(texts::kThemeNoCursors, source.c_str()));
+    std::vector<std::pair<std::string, std::string>> nominalSizes;
+    if (exported) {
+        const std::string section = AsciiLower(std::string(kNominalSizesSection));
+        for (const InstallInf::Line& line :
+             ReadInstallInf((fs::path(exported->path) / "install.inf").string()).lines)
+            if (line.section == section && line.text.find('=') != std::string::npos)
+                nominalSizes.emplace_back(Trim(line.text.substr(0, line.text.find('='))),
+                                          line.text);
+    }
     // Only now is the open project given up.
     if (!m_folder.empty())
         fs::remove_all(m_folder, ec);
@@ -144,6 +154,7 @@ void ThemeProject::Open(const std::string& source, const ProgressFn& progress)
     folder->path.clear();
     m_name = name;
     m_roles = std::move(rows);
+    m_nominalSizes = std::move(nominalSizes);
     WriteScheme();
 }
 
@@ -154,6 +165,14 @@ void ThemeProject::WriteScheme() const
         if (!m_roles[role].file.empty())
             inf += std::string(CursorRoles()[role].infKey) + " = \"" +
                    fs::path(m_roles[role].file).filename().string() + "\"\r\n";
+    std::string sizes;
+    for (const Role& role : m_roles)
+        for (const auto& [file, line] : m_nominalSizes)
+            if (!role.replaced && !role.file.empty() &&
+                fs::path(role.file).filename().string() == file)
+                sizes += line + "\r\n";
+    if (!sizes.empty())
+        inf += "[" + std::string(kNominalSizesSection) + "]\r\n" + sizes;
     SafeFileWriter writer((fs::path(m_folder) / "install.inf").string());
     writer.Write(inf.data(), inf.size());
     writer.Commit();
@@ -216,7 +235,7 @@ int ThemeProject::ExportWindows(const std::string& outDir, const ProgressFn& pro
     const PrivateFolder built;
     const std::string theme = (fs::path(built.path) / "theme").string();
     Build(theme, options, progress);
-    return ExportThemeToWindows(theme, outDir, std::nullopt);
+    return ExportThemeToWindows(theme, outDir);
 }
 
 } // namespace quillaby

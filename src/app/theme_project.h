@@ -60,6 +60,9 @@ private:
     std::string m_folder; // the private folder: the role files and their install.inf
     std::string m_name;
     std::vector<Role> m_roles;
+    // The nominal-size lines an X theme's export gave its .cur files, by file name: a copy
+    // keeps its images' sizes while it plays its role.
+    std::vector<std::pair<std::string, std::string>> m_nominalSizes;
 };
 
 } // namespace quillaby

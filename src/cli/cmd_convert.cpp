@@ -90,7 +90,6 @@ int RunConvert(const Invocation& invocation)
     OutputFile output(outputArg, invocation);
     const InputFile input(invocation.files[0]);
     CliSession cli("Converting");
-    UseXcursorSize(invocation, cli.session);
     cli.Open(input);
     if (!format) {
         cli.SaveAnimatedCursor(output);

@@ -13,7 +13,6 @@ int RunInfo(const Invocation& invocation)
 {
     const InputFile input(invocation.files[0]);
     CliSession cli("Reading");
-    UseXcursorSize(invocation, cli.session);
     cli.Open(input);
     const TKAniCur& document = cli.session.Document();
 

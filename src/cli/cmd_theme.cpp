@@ -55,7 +55,7 @@ int Build(const Invocation& invocation)
 {
     if (invocation.files.size() != 3)
         throw UsageError("theme build takes a folder (or its install.inf) and an output folder");
-    RefuseOption(invocation, "--size", "applies only to theme export-windows and apply");
+    RefuseOption(invocation, "--size", "applies only to theme apply");
     ThemeBuildOptions options;
     if (const auto name = invocation.Value("--name"))
         options.name = *name;
@@ -147,14 +147,17 @@ int ExportWindows(const Invocation& invocation)
             "theme export-windows takes an X cursor theme folder and an output folder");
     for (const char* option : {"--name", "--sizes", "--copies", "--inherits"})
         RefuseOption(invocation, option, "applies only to theme build");
-    std::optional<std::uint32_t> size;
-    if (const auto value = invocation.Value("--size"))
-        size = static_cast<std::uint32_t>(ParseIntOption("--size", *value, 1, 0x7FFF));
+    // Every nominal size is written, so there is no size to choose.
+    RefuseOption(invocation, "--size", "applies only to theme apply");
     const ThemeInput theme(invocation.files[1]);
+    std::vector<std::string> warnings;
     const int written = Concerning(InputName(invocation.files[1]), [&] {
-        return ExportThemeToWindows(theme.path, invocation.files[2], size);
+        return ExportThemeToWindows(theme.path, invocation.files[2], &warnings);
     });
-    Say(invocation, "Wrote " + std::to_string(written) + " Windows cursors and install.inf.");
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "%s: warning: %s\n", invocation.files[1].c_str(), warning.c_str());
+    Say(invocation, "Wrote " + std::to_string(written) + " Windows cursors and install.inf" +
+                        (warnings.empty() ? "." : "; passed over what could not be read."));
     return 0;
 }
 

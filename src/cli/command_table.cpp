@@ -16,11 +16,11 @@ const std::vector<CommandEntry>& Commands()
          "FILE is anything convert reads (- reads standard input). The JSON holds title, author,\n"
          "steps, frames, width, height, pixel_format, bits_per_pixel, hotspot, display_rate,\n"
          "flags, rates, sequence, step_rates, step_frames, frame_sizes (every image each frame\n"
-         "holds, as \"WxH\"; only the first is kept) and warnings.\n",
+         "holds, as \"WxH\"), sizes (the document's) and warnings.\n",
          1,
          1,
          false,
-         {{"--size", "N", "X cursor FILE: the nominal size to read (default the largest)"}},
+         {},
          RunInfo},
         {"convert",
          "INPUT OUTPUT",
@@ -45,8 +45,7 @@ const std::vector<CommandEntry>& Commands()
            "cursor file for any OUTPUT (they carry no extension)"},
           {"--sizes", "N,N...", "xcursor: the nominal sizes to write (default the frame's own)"},
           {"--size", "N|WxH",
-           "the image of each frame written into one-picture formats (default the first); for "
-           "an X cursor INPUT, N is also the nominal size read (default the largest)"}},
+           "the image of each frame written into one-picture formats (default the first)"}},
          RunConvert},
         {"depth",
          "INPUT OUTPUT.ani",
@@ -130,7 +129,8 @@ const std::vector<CommandEntry>& Commands()
          "  line of ~/.icons/default/index.theme, KDE's kcminputrc where KDE is used, and\n"
          "  GNOME's cursor-theme and cursor-size through gsettings when it is on the PATH.\n"
          "theme export-windows XCURSOR_THEME_DIR OUT_DIR: .ani and .cur files with an\n"
-         "  install.inf.\n"
+         "  install.inf, every nominal size an image of each frame; a cursor that cannot be\n"
+         "  read is passed over with a warning.\n"
          "A folder given to build, install or export-windows may also come as a .zip or tar\n"
          "archive (.tar, .tar.gz, .tar.xz ...).\n",
          2,
@@ -142,9 +142,7 @@ const std::vector<CommandEntry>& Commands()
           {"--inherits", "NAME",
            "build: the theme that gives the cursors this one lacks (default Adwaita; empty for "
            "none)"},
-          {"--size", "N",
-           "export-windows: the nominal size to read (default the largest); apply: the "
-           "cursor size to set, 1 to 512"}},
+          {"--size", "N", "apply: the cursor size to set, 1 to 512"}},
          RunTheme},
         {"thumbnail",
          "-s SIZE INPUT OUTPUT.png",

@@ -8,13 +8,6 @@
 
 namespace quillaby::cli {
 
-void UseXcursorSize(const Invocation& invocation, DocumentSession& session)
-{
-    // WxH names an image of the document, not a nominal size.
-    if (const auto size = invocation.Value("--size"); size && size->find('x') == std::string::npos)
-        session.xcursorSize = ParseIntOption("--size", *size, 1, 0x7FFF);
-}
-
 ImageSize ParseSizeOption(const std::string& option, const std::string& text)
 {
     const std::size_t x = text.find('x');

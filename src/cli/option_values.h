@@ -17,8 +17,6 @@ TColor ParseColorOption(const std::string& option, const std::string& text);
 int ParseIntOption(const std::string& option, const std::string& text, int low, int high);
 // N or WxH, each side 1 to 256.
 ImageSize ParseSizeOption(const std::string& option, const std::string& text);
-// --size N: the nominal size an X cursor input is read at.
-void UseXcursorSize(const Invocation& invocation, DocumentSession& session);
 // --sizes 24,32,48: each 1 to kMaxXcursorSize, repeats dropped, order kept.
 std::vector<std::uint32_t> XcursorSizesOption(const std::string& text);
 // fit, center or crop.

@@ -104,6 +104,20 @@ std::vector<ImageSize> TKAniCur::Sizes() const
     return sizes;
 }
 
+namespace {
+
+// Frames of the same bytes listed under other nominal sizes stay apart, or one would lose its.
+bool SameNominalSizes(const TKExIconCursor& a, const TKExIconCursor& b)
+{
+    for (int i = 0; i < a.ImageCount() && i < b.ImageCount(); ++i)
+        if (a.Images()[static_cast<std::size_t>(i)]->NominalSize !=
+            b.Images()[static_cast<std::size_t>(i)]->NominalSize)
+            return false;
+    return true;
+}
+
+} // namespace
+
 void TKAniCur::Pack(std::optional<Hotspot> hotspot)
 {
     const auto count = static_cast<std::uint32_t>(Frames.size());
@@ -156,7 +170,8 @@ void TKAniCur::Pack(std::optional<Hotspot> hotspot)
             const std::uint64_t hash = encoding.Hash();
             const auto [begin, end] = firstOf.equal_range(hash);
             for (auto it = begin; it != end && firstEqual[i] < 0; ++it)
-                if (encodings[it->second].second.SameBytes(encoding))
+                if (encodings[it->second].second.SameBytes(encoding) &&
+                    SameNominalSizes(*Frames[encodings[it->second].first], *Frames[i]))
                     firstEqual[i] = static_cast<int>(encodings[it->second].first);
             if (firstEqual[i] < 0)
                 firstOf.emplace(hash, e);

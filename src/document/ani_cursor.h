@@ -32,6 +32,9 @@ struct AniHeader
 
 inline constexpr std::uint32_t kAniFlagIcon = 1;
 inline constexpr std::uint32_t kAniFlagSequence = 2;
+// A chunk of our own after the frames, written only when an image's nominal size is not its
+// larger side; other readers skip chunks they do not know.
+inline constexpr char kNominalSizesChunk[5] = "nmsz";
 
 namespace texts {
 inline constexpr const char* kAniReadError = "Error while reading .ANI file: \"%s\"";
@@ -108,6 +111,7 @@ private:
     void ReadChunks(Stream& stream);
     // Every step must show a frame the file holds, or the document could not be saved.
     void CheckSteps() const;
+    std::vector<std::uint8_t> m_nominalSizes; // while reading
 };
 
 } // namespace quillaby

@@ -28,6 +28,7 @@ constexpr FourCC kInfo = MakeFourCC("INFO");
 constexpr FourCC kIcon = MakeFourCC("icon");
 constexpr FourCC kInam = MakeFourCC("INAM");
 constexpr FourCC kIart = MakeFourCC("IART");
+constexpr FourCC kNominal = MakeFourCC(kNominalSizesChunk);
 
 constexpr std::int64_t Even(std::uint32_t size)
 {
@@ -129,6 +130,28 @@ ByteBlock ReadChunkBytes(Stream& stream, std::uint32_t size)
         static_cast<std::size_t>(std::min<std::int64_t>(size, stream.Remaining())));
 }
 
+// Our own chunk: each image of each frame in order, its width and height (16 bits each) and
+// the nominal size (32 bits) an X cursor theme lists it under. An entry whose size is not the
+// image's belongs to some other content, so then none is used.
+void ApplyNominalSizes(const std::vector<std::uint8_t>& entries,
+                       std::vector<std::unique_ptr<TKExIcon>>& frames)
+{
+    std::size_t images = 0;
+    for (const auto& frame : frames)
+        images += static_cast<std::size_t>(frame->ImageCount());
+    if (entries.size() != images * 8)
+        return;
+    const std::uint8_t* e = entries.data();
+    for (const auto& frame : frames)
+        for (int i = 0; i < frame->ImageCount(); ++i, e += 8)
+            if (frame->SizeOf(i) != ImageSize{GetU16(e), GetU16(e + 2)})
+                return;
+    e = entries.data();
+    for (const auto& frame : frames)
+        for (int i = 0; i < frame->ImageCount(); ++i, e += 8)
+            frame->SetNominalSize(i, GetU32(e + 4));
+}
+
 } // namespace
 
 void TKAniCur::LoadFromStream(Stream& stream)
@@ -140,6 +163,8 @@ void TKAniCur::LoadFromStream(Stream& stream)
     Author.clear();
     LoadReport = {};
     ReadChunks(stream);
+    ApplyNominalSizes(m_nominalSizes, Frames);
+    m_nominalSizes.clear();
     CheckSteps();
 }
 
@@ -184,6 +209,14 @@ void TKAniCur::ReadChunks(Stream& stream)
                 *fields[i] = GetU32(b + 4 * i);
             if ((Header.Flags & kAniFlagIcon) == 0 || Header.NumFrames == 0)
                 throw AniReadError("This ANI file does not contain any icon frame (ANIH)");
+        } else if (chunk.id == kNominal) {
+            if (static_cast<std::int64_t>(chunk.size) > stream.Remaining())
+                throw AniReadError("This ANI file appears to be truncated");
+            m_nominalSizes.resize(chunk.size);
+            if (stream.Read(m_nominalSizes.data(), chunk.size) != chunk.size)
+                throw AniReadError("This ANI file appears to be truncated");
+            if (chunk.size & 1)
+                stream.Seek(1, SeekOrigin::Current);
         } else if (chunk.id == kList) {
             FourCC listType = 0;
             WithStreamDetail([&] { listType = stream.ReadU32(); });

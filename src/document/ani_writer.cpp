@@ -62,6 +62,25 @@ private:
     Stream& m_out;
 };
 
+// Nothing when every image's nominal size is its larger side, so such files stay as they were.
+std::vector<std::uint8_t> NominalSizeEntries(const std::vector<std::unique_ptr<TKExIcon>>& frames)
+{
+    bool any = false;
+    std::vector<std::uint8_t> entries;
+    for (const auto& frame : frames)
+        for (const ImagePtr& image : frame->Images()) {
+            any = any || image->NominalSize != 0;
+            std::uint8_t e[8];
+            PutU16(e, static_cast<std::uint16_t>(image->Width));
+            PutU16(e + 2, static_cast<std::uint16_t>(image->Height));
+            PutU32(e + 4, NominalSizeOf(*image));
+            entries.insert(entries.end(), e, e + 8);
+        }
+    if (!any)
+        entries.clear();
+    return entries;
+}
+
 } // namespace
 
 void TKAniCur::SaveToStream(Stream& stream) const
@@ -84,6 +103,9 @@ void TKAniCur::SaveToStream(Stream& stream) const
         riffSize += 8 + 4 * static_cast<std::uint32_t>(Rates.size());
     if (!Sequence.empty())
         riffSize += 8 + 4 * static_cast<std::uint32_t>(Sequence.size());
+    const std::vector<std::uint8_t> nominal = NominalSizeEntries(Frames);
+    if (!nominal.empty())
+        riffSize += 8 + static_cast<std::uint32_t>(nominal.size());
 
     ChunkWriter out(stream);
     out.Header("RIFF", riffSize);
@@ -119,6 +141,10 @@ void TKAniCur::SaveToStream(Stream& stream) const
             const std::uint8_t pad = 0;
             out.Bytes(&pad, 1);
         }
+    }
+    if (!nominal.empty()) {
+        out.Header(kNominalSizesChunk, static_cast<std::uint32_t>(nominal.size()));
+        out.Bytes(nominal.data(), nominal.size());
     }
 }
 

@@ -61,6 +61,8 @@ void TKExIconCursor::ReplaceCurrent(ImagePtr record)
     // replaces.
     record->HotspotX = Current()->HotspotX;
     record->HotspotY = Current()->HotspotY;
+    if (record->NominalSize == 0)
+        record->NominalSize = CarriedNominalSize(*Current(), record->Width, record->Height);
     m_images[static_cast<std::size_t>(m_imageIndex)] = std::move(record);
     Changed();
 }
@@ -118,10 +120,18 @@ void TKExIconCursor::RemoveImage(int index)
 void TKExIconCursor::SetImage(int index, ImagePtr record)
 {
     ImagePtr& image = m_images.at(static_cast<std::size_t>(index));
-    if (index > 0 && (record->HotspotX != image->HotspotX || record->HotspotY != image->HotspotY)) {
+    const std::uint32_t nominal = record->NominalSize != 0
+                                      ? record->NominalSize
+                                      : CarriedNominalSize(*image, record->Width, record->Height);
+    if ((index > 0 &&
+         (record->HotspotX != image->HotspotX || record->HotspotY != image->HotspotY)) ||
+        nominal != record->NominalSize) {
         auto copy = std::make_shared<TKExIconImage>(*record);
-        copy->HotspotX = image->HotspotX;
-        copy->HotspotY = image->HotspotY;
+        if (index > 0) {
+            copy->HotspotX = image->HotspotX;
+            copy->HotspotY = image->HotspotY;
+        }
+        copy->NominalSize = nominal;
         record = std::move(copy);
     }
     image = std::move(record);
@@ -164,6 +174,43 @@ void TKExIconCursor::SetEveryHotspot(Hotspot hotspot, ImageSize reference)
     for (int i = 0; i < ImageCount(); ++i)
         SetImageHotspot(i, SizeOf(i) == reference ? hotspot
                                                   : ScaledHotspot(hotspot, reference, SizeOf(i)));
+}
+
+std::uint32_t TKExIconCursor::NominalSizeOf(int index) const
+{
+    return quillaby::NominalSizeOf(*m_images.at(static_cast<std::size_t>(index)));
+}
+
+void TKExIconCursor::SetNominalSize(int index, std::uint32_t nominal)
+{
+    ImagePtr& image = m_images.at(static_cast<std::size_t>(index));
+    if (nominal == static_cast<std::uint32_t>(std::max(image->Width, image->Height)))
+        nominal = 0;
+    if (image->NominalSize == nominal)
+        return;
+    auto copy = std::make_shared<TKExIconImage>(*image);
+    copy->NominalSize = nominal;
+    image = std::move(copy);
+}
+
+std::uint32_t NominalSizeOf(const TKExIconImage& image)
+{
+    return image.NominalSize != 0 ? image.NominalSize
+                                  : static_cast<std::uint32_t>(std::max(image.Width, image.Height));
+}
+
+std::uint32_t CarriedNominalSize(const TKExIconImage& old, int width, int height)
+{
+    const std::int64_t oldSide = std::max(old.Width, old.Height);
+    const std::int64_t newSide = std::max(width, height);
+    if (old.NominalSize == 0 || oldSide <= 0 || newSide <= 0)
+        return 0;
+    if (oldSide == newSide)
+        return old.NominalSize;
+    const std::int64_t scaled =
+        (2 * std::int64_t{old.NominalSize} * newSide + oldSide) / (2 * oldSide);
+    const auto nominal = static_cast<std::uint32_t>(std::max<std::int64_t>(1, scaled));
+    return nominal == static_cast<std::uint32_t>(newSide) ? 0 : nominal;
 }
 
 int TKExIconCursor::FindImage(ImageSize size) const

@@ -39,6 +39,9 @@ struct TKExIconImage
     // HotspotX/HotspotY instead, so a one-image frame behaves as it always has.
     std::uint16_t HotspotX = 0;
     std::uint16_t HotspotY = 0;
+    // The size an X cursor theme lists the image under (24 for a 32-pixel picture, say);
+    // 0 when it is the image's larger side, as for every image not read from such a theme.
+    std::uint32_t NominalSize = 0;
 };
 using ImagePtr = std::shared_ptr<TKExIconImage>;
 
@@ -55,6 +58,13 @@ struct Hotspot
     std::uint16_t y = 0;
     friend bool operator==(const Hotspot&, const Hotspot&) = default;
 };
+
+// The image's nominal size: the one it was read with, else its larger side.
+std::uint32_t NominalSizeOf(const TKExIconImage& image);
+// The nominal size a rebuilt image of this size keeps from the image it replaces: the same
+// for the same larger side, else scaled with it (rounded to nearest, at least 1); 0 when the
+// old one had none of its own.
+std::uint32_t CarriedNominalSize(const TKExIconImage& old, int width, int height);
 
 // The hotspot moved to an image of another size: the pixel whose centre is nearest the centre
 // of the hotspot pixel, the upper-left of two as near (so 32 to 64 doubles it), kept inside the
@@ -137,7 +147,8 @@ public:
     void AddImage(ImagePtr record);
     // Removes one image; the frame's hotspot follows a new first image. The last image stays.
     void RemoveImage(int index);
-    // Puts the record in place of one image, keeping that image's hotspot.
+    // Puts the record in place of one image, keeping that image's hotspot and, unless the
+    // record has its own, its nominal size (CarriedNominalSize).
     void SetImage(int index, ImagePtr record);
     ImageSize SizeOf(int index) const;
     // Each image's hotspot (the first image's is the frame's HotspotX/HotspotY).
@@ -145,6 +156,9 @@ public:
     void SetImageHotspot(int index, Hotspot hotspot);
     // Every image's hotspot from one given for an image of `reference` size, scaled per size.
     void SetEveryHotspot(Hotspot hotspot, ImageSize reference);
+    std::uint32_t NominalSizeOf(int index) const;
+    // 0 makes it the image's larger side again.
+    void SetNominalSize(int index, std::uint32_t nominal);
     // The image whose size is nearest (the larger of two as near): the one shown for a size
     // the frame does not hold.
     int NearestImage(ImageSize size) const;

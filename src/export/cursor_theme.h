@@ -144,10 +144,17 @@ struct ThemeApplyReport
 ThemeApplyReport ApplyCursorTheme(const std::string& name, std::optional<int> size,
                                   const DesktopSettings& desktop);
 
-// Writes each role the X theme has as a Windows cursor (.cur for one step, .ani for more) with
-// an install.inf in scheme order; returns how many roles were written. As with a build, links
-// already in outDir are replaced, never written through.
+// The install.inf section listing, for each .cur whose images are not listed under their larger
+// side, the nominal size of each image in directory order ("Arrow.cur = 24,36,48"). The .ani
+// files carry theirs in a chunk of their own.
+inline constexpr const char* kNominalSizesSection = "Xcursor.NominalSizes";
+
+// Writes each role the X theme has as a Windows cursor (.cur for one step, .ani for more, each
+// frame with one image a nominal size) with an install.inf in scheme order; returns how many
+// roles were written. A cursor file that cannot be read is passed over with a warning naming
+// it (the role's other names are tried). As with a build, links already in outDir are
+// replaced, never written through.
 int ExportThemeToWindows(const std::string& themeDir, const std::string& outDir,
-                         std::optional<std::uint32_t> size);
+                         std::vector<std::string>* warnings = nullptr);
 
 } // namespace quillaby

@@ -1,14 +1,18 @@
 #include "export/cursor_theme.h"
 
 #include "export/theme_files.h"
+#include "export/xcursor_writer.h"
 #include "import/file_kind.h"
+#include "import/install_inf.h"
 #include "import/regular_file.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 namespace quillaby {
 
@@ -24,8 +28,35 @@ bool LooksLikeAnimatedCursor(const std::vector<std::uint8_t>& bytes)
     return SniffContent(bytes.data(), bytes.size()) == FileKind::AnimatedCursor;
 }
 
-// A .ani (told by its content, whatever its name) or the first image of a .cur as a document.
-std::unique_ptr<TKAniCur> ReadWindowsCursor(const std::string& path)
+// What an exported theme's install.inf says of its .cur files' nominal sizes, by lower-case
+// file name; nothing when the file has no such section or cannot be read.
+std::map<std::string, std::vector<std::uint32_t>> InfNominalSizes(const std::string& installFile)
+{
+    std::map<std::string, std::vector<std::uint32_t>> sizes;
+    if (installFile.empty())
+        return sizes;
+    InstallInf inf;
+    try {
+        inf = ReadInstallInf(installFile);
+    }
+    catch (const Error&) {
+        return sizes; // the roles were read from it already; sizes are a bonus
+    }
+    const std::string section = AsciiLower(std::string(kNominalSizesSection));
+    for (const InstallInf::Line& line : inf.lines) {
+        const std::size_t equals = line.text.find('=');
+        if (line.section != section || equals == std::string::npos)
+            continue;
+        if (auto list = ParseXcursorSizes(line.text.substr(equals + 1)))
+            sizes[AsciiLower(Trim(line.text.substr(0, equals)))] = std::move(*list);
+    }
+    return sizes;
+}
+
+// A .ani (told by its content, whatever its name) or a .cur with every image as a document;
+// a .cur's images take the nominal sizes given, when there is one for each.
+std::unique_ptr<TKAniCur> ReadWindowsCursor(const std::string& path,
+                                            const std::vector<std::uint32_t>* nominalSizes)
 {
     const std::vector<std::uint8_t> bytes =
         ReadRegularFile(path, theme::kMaxWindowsCursorBytes, "a cursor file");
@@ -38,10 +69,13 @@ std::unique_ptr<TKAniCur> ReadWindowsCursor(const std::string& path)
         return document;
     }
     auto frame = TKExIcon::CreateFromStream(stream);
-    const std::uint16_t hotspotX = frame->HotspotX, hotspotY = frame->HotspotY;
+    if (nominalSizes && nominalSizes->size() == static_cast<std::size_t>(frame->ImageCount()))
+        for (int i = 0; i < frame->ImageCount(); ++i)
+            frame->SetNominalSize(i, (*nominalSizes)[static_cast<std::size_t>(i)]);
     frame->Rate = 10;
     document->AddFrame(std::move(frame));
-    document->Pack(hotspotX, hotspotY);
+    // Each image keeps the hotspot its directory gives it.
+    document->Pack(std::nullopt);
     return document;
 }
 
@@ -84,6 +118,7 @@ ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& 
     // Every cursor is read and encoded before anything is written, so a damaged one leaves
     // no half-built theme behind.
     const auto& roles = CursorRoles();
+    const auto nominalSizes = InfNominalSizes(report.installFile);
     std::vector<std::vector<std::uint8_t>> encoded(roles.size());
     for (std::size_t role = 0; role < roles.size(); ++role) {
         // Outside the error's wrapping: a cancel is no damaged cursor.
@@ -92,7 +127,10 @@ ThemeBuildReport BuildCursorTheme(const std::string& source, const std::string& 
         if (report.sources[role].empty())
             continue;
         try {
-            const auto document = ReadWindowsCursor(report.sources[role]);
+            const auto listed =
+                nominalSizes.find(AsciiLower(fs::path(report.sources[role]).filename().string()));
+            const auto document = ReadWindowsCursor(
+                report.sources[role], listed == nominalSizes.end() ? nullptr : &listed->second);
             MemoryStream out;
             WriteXcursor(BuildXcursor(*document, options.xcursor), out);
             encoded[role] = out.TakeBytes();

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 namespace quillaby {
 
@@ -15,33 +16,6 @@ namespace fs = std::filesystem;
 using theme::WriteText;
 
 namespace {
-
-// The largest stored size an animated cursor can hold, or the one asked for.
-std::uint32_t ExportSize(const XcursorFile& file, std::optional<std::uint32_t> size)
-{
-    if (size)
-        return ChooseXcursorSize(file, size);
-    std::uint32_t chosen = XcursorSizes(file).front();
-    for (std::uint32_t s : XcursorSizes(file))
-        if (s <= 256)
-            chosen = s;
-    return chosen;
-}
-
-void SaveCursorFile(const TKExIconCursor& frame, const std::string& path)
-{
-    TKExCursor cursor;
-    auto record = std::make_shared<TKExIconImage>(frame.Image());
-    const std::size_t hotspotBytes = record->IsIcon ? 0 : 4;
-    std::vector<std::uint8_t> data = {
-        static_cast<std::uint8_t>(frame.HotspotX), static_cast<std::uint8_t>(frame.HotspotX >> 8),
-        static_cast<std::uint8_t>(frame.HotspotY), static_cast<std::uint8_t>(frame.HotspotY >> 8)};
-    data.insert(data.end(), record->Data.begin() + hotspotBytes, record->Data.end());
-    record->Data = std::move(data);
-    record->IsIcon = false;
-    cursor.ReplaceWithImage(std::move(record));
-    cursor.SaveToFile(path);
-}
 
 // The theme's name as the .inf's folder and scheme name: no way out of the Cursors folder, no
 // quote to end the string and no % to start a substitution.
@@ -55,7 +29,21 @@ std::string InfSafeName(std::string name)
     return name.empty() || name == "." ? std::string("Cursors") : name;
 }
 
-std::string InstallInfText(const std::string& name, const std::vector<std::string>& files)
+// The nominal size of each image of a .cur, in its directory's order, where one is not the
+// image's larger side: a cursor file's directory has no room for it.
+std::string NominalSizesLine(const std::string& file, const TKExIconCursor& frame)
+{
+    bool own = false;
+    std::string sizes;
+    for (int i = 0; i < frame.ImageCount(); ++i) {
+        own = own || frame.Images()[static_cast<std::size_t>(i)]->NominalSize != 0;
+        sizes += (i ? "," : "") + std::to_string(frame.NominalSizeOf(i));
+    }
+    return own ? file + " = " + sizes + "\r\n" : std::string();
+}
+
+std::string InstallInfText(const std::string& name, const std::vector<std::string>& files,
+                           const std::string& nominalSizes)
 {
     const auto& roles = CursorRoles();
     std::string scheme, copies, strings;
@@ -83,13 +71,16 @@ std::string InstallInfText(const std::string& name, const std::vector<std::strin
                       scheme + "\"\r\n\r\n[Scheme.Cur]\r\n" + copies +
                       "\r\n[Strings]\r\nCUR_DIR = \"Cursors\\" + name + "\"\r\nSCHEME_NAME = \"" +
                       name + "\"\r\n" + strings;
+    // A section no install step names: Windows passes over it, a theme build reads it.
+    if (!nominalSizes.empty())
+        inf += "\r\n[" + std::string(kNominalSizesSection) + "]\r\n" + nominalSizes;
     return inf;
 }
 
 } // namespace
 
 int ExportThemeToWindows(const std::string& themeDir, const std::string& outDir,
-                         std::optional<std::uint32_t> size)
+                         std::vector<std::string>* warnings)
 {
     std::error_code ec;
     const fs::path cursors = fs::path(themeDir) / "cursors";
@@ -97,40 +88,51 @@ int ExportThemeToWindows(const std::string& themeDir, const std::string& outDir,
         throw Error(Format(texts::kThemeNotATheme, themeDir.c_str()));
     const auto& roles = CursorRoles();
     std::vector<std::unique_ptr<TKAniCur>> documents(roles.size());
+    // A file many names link to is read, and warned about, once.
+    std::set<fs::path> unreadable;
     for (std::size_t role = 0; role < roles.size(); ++role)
         for (const char* name : roles[role].xNames) {
             const fs::path path = cursors / name;
             if (!fs::is_regular_file(path, ec))
                 continue;
+            const fs::path target = fs::weakly_canonical(path, ec);
+            if (unreadable.contains(target))
+                continue;
             try {
-                const XcursorFile file = ReadXcursorFile(path.string());
-                documents[role] = XcursorToDocument(file, ExportSize(file, size));
+                documents[role] = ReadXcursorDocument(path.string());
+                break;
             }
             catch (const Error& e) {
-                throw Error(std::string(name) + ": " + e.what());
+                // One cursor that cannot be read leaves its role to the role's other names,
+                // and the rest of the theme is written.
+                unreadable.insert(target);
+                if (warnings)
+                    warnings->push_back(std::string(name) + ": " + e.what());
             }
-            break;
         }
     // Read before anything is written, so a theme that cannot be read leaves no output.
     const std::string name = InfSafeName(ThemeName(themeDir));
     fs::create_directories(outDir);
     std::vector<std::string> files(roles.size());
+    std::string nominalSizes;
     int written = 0;
     for (std::size_t role = 0; role < roles.size(); ++role) {
         if (!documents[role])
             continue;
         const TKAniCur& document = *documents[role];
-        files[role] =
-            std::string(roles[role].infKey) + (document.StepCount() > 1 ? ".ani" : ".cur");
+        const bool animated = document.StepCount() > 1;
+        files[role] = std::string(roles[role].infKey) + (animated ? ".ani" : ".cur");
         const std::string path = (fs::path(outDir) / files[role]).string();
         theme::ReplaceLink(path);
-        if (document.StepCount() > 1)
+        if (animated) {
             document.SaveToFile(path);
-        else
-            SaveCursorFile(document.StepFrame(0), path);
+        } else {
+            document.StepFrame(0).SaveToFile(path);
+            nominalSizes += NominalSizesLine(files[role], document.StepFrame(0));
+        }
         ++written;
     }
-    WriteText(fs::path(outDir) / "install.inf", InstallInfText(name, files));
+    WriteText(fs::path(outDir) / "install.inf", InstallInfText(name, files, nominalSizes));
     return written;
 }
 

@@ -10,8 +10,12 @@ Bitmap32 RenderThumbnail(const TKAniCur& document, int size)
     thumbnail.SetMode(DrawMode::Blend);
     if (document.FrameCount() == 0 || document.StepCount() == 0)
         return thumbnail;
-    const XcursorImage image =
-        RenderXcursorImage(document.StepFrame(0), static_cast<std::uint32_t>(size));
+    // The image nearest the size asked loses least when it is resampled.
+    const TKExIcon& frame = document.StepFrame(0);
+    const int nearest = frame.NearestImage({size, size});
+    Bitmap32 argb;
+    TKExIconCursor::ToVisibleBitmap32(*frame.Images()[static_cast<std::size_t>(nearest)], argb);
+    const XcursorImage image = RenderXcursorImage(frame, argb, static_cast<std::uint32_t>(size));
     const int left = (size - image.width) / 2, top = (size - image.height) / 2;
     auto pixel = image.pixels.begin();
     for (int y = 0; y < image.height; ++y)

@@ -74,13 +74,16 @@ std::vector<std::uint32_t> Resample(const Bitmap32& premultiplied, int width, in
     return std::move(scaled.Pixels());
 }
 
-// From premultiplied pixels: every size of a frame starts from the same ones.
-XcursorImage RenderAt(const Bitmap32& premultiplied, Hotspot hotspot, std::uint32_t nominalSize)
+// From premultiplied pixels: every size of a frame starts from the same ones. `own` is the
+// nominal size the picture stands for (its larger side unless a theme listed it under another);
+// another size scales it by the ratio of the two.
+XcursorImage RenderAt(const Bitmap32& premultiplied, Hotspot hotspot, std::uint32_t nominalSize,
+                      std::uint32_t own = 0)
 {
     const int width = premultiplied.Width(), height = premultiplied.Height();
-    const int side = std::max(width, height);
     if (width <= 0 || height <= 0)
         throw Error(texts::kSourceBitmapTooSmall);
+    const int side = own != 0 ? static_cast<int>(own) : std::max(width, height);
     XcursorImage image;
     image.nominalSize = nominalSize;
     if (static_cast<std::uint32_t>(side) == nominalSize) {
@@ -97,23 +100,18 @@ XcursorImage RenderAt(const Bitmap32& premultiplied, Hotspot hotspot, std::uint3
     return image;
 }
 
-std::uint32_t NominalOf(ImageSize size)
-{
-    return static_cast<std::uint32_t>(std::max(size.width, size.height));
-}
-
 // The image a frame gives for a nominal size: its own of that size, else the nearest larger
 // (scaling down loses least), else the largest.
 int ImageForNominal(const TKExIconCursor& frame, std::uint32_t nominal)
 {
     int larger = -1, largest = 0;
     for (int i = 0; i < frame.ImageCount(); ++i) {
-        const std::uint32_t side = NominalOf(frame.SizeOf(i));
+        const std::uint32_t side = frame.NominalSizeOf(i);
         if (side == nominal)
             return i;
-        if (side > nominal && (larger < 0 || side < NominalOf(frame.SizeOf(larger))))
+        if (side > nominal && (larger < 0 || side < frame.NominalSizeOf(larger)))
             larger = i;
-        if (side > NominalOf(frame.SizeOf(largest)))
+        if (side > frame.NominalSizeOf(largest))
             largest = i;
     }
     return larger >= 0 ? larger : largest;
@@ -188,9 +186,10 @@ XcursorFile BuildXcursor(const TKAniCur& document, const XcursorOptions& options
 
     std::vector<std::uint32_t> sizes = options.sizes;
     if (sizes.empty())
-        for (const ImageSize& size : document.Sizes())
-            if (std::find(sizes.begin(), sizes.end(), NominalOf(size)) == sizes.end())
-                sizes.push_back(NominalOf(size));
+        for (const auto& frame : document.Frames)
+            for (int i = 0; i < frame->ImageCount(); ++i)
+                if (std::find(sizes.begin(), sizes.end(), frame->NominalSizeOf(i)) == sizes.end())
+                    sizes.push_back(frame->NominalSizeOf(i));
     std::vector<std::uint32_t> jiffies;
     for (int step = 0; step < steps; ++step)
         jiffies.push_back(document.StepRate(step));
@@ -227,7 +226,8 @@ XcursorFile BuildXcursor(const TKAniCur& document, const XcursorOptions& options
                 const int image = ImageForNominal(frame, size);
                 found = rendered
                             .emplace(index, RenderAt(pictureOf(index, frame, image),
-                                                     frame.ImageHotspot(image), size))
+                                                     frame.ImageHotspot(image), size,
+                                                     frame.NominalSizeOf(image)))
                             .first;
             }
             // The last step showing a frame takes its pixels; earlier ones take a copy.

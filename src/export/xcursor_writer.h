@@ -26,9 +26,10 @@ inline constexpr int kMaxXcursorSize = 512;
 
 struct XcursorOptions
 {
-    // Nominal sizes to write; empty writes every size the frames hold (each image's larger
-    // side). A frame's own image of a size is written as it is, with its own hotspot; any other
-    // size is rendered from the frame's nearest larger image, else its largest.
+    // Nominal sizes to write; empty writes every size the frames hold (each image's nominal
+    // size). A frame's own image of a size is written as it is, with its own hotspot; any other
+    // size is rendered from the frame's nearest larger image, else its largest, scaled by the
+    // ratio of the two nominal sizes.
     std::vector<std::uint32_t> sizes;
 };
 

@@ -77,17 +77,13 @@ bool LooksLikeXcursor(const void* head, std::size_t count);
 XcursorFile ReadXcursor(Stream& in);
 // Refuses a file that does not start as an X cursor before reading the rest of it.
 XcursorFile ReadXcursorFile(const std::string& path);
-// The file at one nominal size as XcursorToDocument makes it, decoding the pixels of that size
-// only and only once the headers show that a frame can hold them; a chunk the table names many
-// times is decoded once.
-std::unique_ptr<TKAniCur> ReadXcursorDocument(const std::string& path,
-                                              std::optional<std::uint32_t> size = std::nullopt);
+// The file as XcursorToDocument makes it, decoding only the pixels of the sizes it keeps and
+// only once the headers show that a frame can hold them; a chunk the table names many times is
+// decoded once.
+std::unique_ptr<TKAniCur> ReadXcursorDocument(const std::string& path);
 
 // The nominal sizes the file holds, smallest first.
 std::vector<std::uint32_t> XcursorSizes(const XcursorFile& file);
-// The stored size nearest to `wanted` (the larger of two equally near); the largest when
-// nothing is wanted. The file must hold an image.
-std::uint32_t ChooseXcursorSize(const XcursorFile& file, std::optional<std::uint32_t> wanted);
 
 // Milliseconds to jiffies over a whole loop: each step ends where the rounded running total
 // ends, so the loop keeps its length; no step is shorter than one jiffy.
@@ -97,10 +93,12 @@ std::vector<std::uint32_t> DelaysToJiffies(const std::vector<std::uint32_t>& del
 std::uint32_t Unpremultiply(std::uint32_t pixel);
 std::uint32_t Premultiply(std::uint32_t pixel);
 
-// One nominal size of the file as a document: each image a step of 32-bit frames with its
-// delay in jiffies, the first image's hotspot, the copyright comment as author and another
-// comment as title.
-std::unique_ptr<TKAniCur> XcursorToDocument(const XcursorFile& file,
-                                            std::optional<std::uint32_t> size = std::nullopt);
+// The file as a document of 32-bit frames, one image a nominal size in the order the table
+// first names the sizes, each image with its own sides, hotspot and nominal size; sizes whose
+// images are larger than 256 pixels are left out. The steps follow the size with the most
+// images (the largest of sizes as many), its delays in jiffies; another size gives each step
+// the image it shows at that step's middle, both loops stretched to one length. The copyright
+// comment becomes the author and another comment the title.
+std::unique_ptr<TKAniCur> XcursorToDocument(const XcursorFile& file);
 
 } // namespace quillaby

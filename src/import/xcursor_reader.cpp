@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <set>
 #include <unordered_map>
 
@@ -15,18 +16,84 @@ namespace {
 
 // The largest frame an animated cursor can hold: its directory stores a side in one byte.
 constexpr int kMaxFrameSide = 256;
+// What a document may hold beyond the file's own pixels when a size's images repeat over the
+// steps of another: eight times the largest real theme cursor seen (Bibata's wait, 34 MB).
+constexpr std::uint64_t kMaxRepeatedPixelBytes = std::uint64_t{256} << 20;
 
 [[noreturn]] void Fail(const std::string& detail)
 {
     throw XcursorReadError(detail);
 }
 
-void CheckFrameSides(const XcursorImage& first, std::uint32_t nominal)
+// The images of each nominal size in table order, the sizes in the order the table first
+// names them.
+struct SizeGroup
 {
-    if (first.width > kMaxFrameSide || first.height > kMaxFrameSide)
+    std::uint32_t nominal = 0;
+    std::vector<std::size_t> images; // indices into the file's images
+};
+
+std::vector<SizeGroup> GroupBySize(const std::vector<const XcursorImage*>& images)
+{
+    std::vector<SizeGroup> groups;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const SizeGroup& g) {
+            return g.nominal == images[i]->nominalSize;
+        });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), SizeGroup{images[i]->nominalSize, {}});
+        group->images.push_back(i);
+    }
+    return groups;
+}
+
+// A size whose images do not fit an animated cursor's directory is left out; a file with no
+// other size is refused.
+std::vector<SizeGroup> KeptSizes(const std::vector<const XcursorImage*>& images)
+{
+    std::vector<SizeGroup> groups = GroupBySize(images);
+    const auto tooLarge = [&](const SizeGroup& group) {
+        return std::any_of(group.images.begin(), group.images.end(), [&](std::size_t i) {
+            return images[i]->width > kMaxFrameSide || images[i]->height > kMaxFrameSide;
+        });
+    };
+    if (std::all_of(groups.begin(), groups.end(), tooLarge)) {
+        const SizeGroup& group = groups.back();
+        const XcursorImage& first = *images[group.images.front()];
         Fail(Format("its %u-pixel images are %d x %d pixels; an animated cursor holds at most "
                     "%d x %d",
-                    nominal, first.width, first.height, kMaxFrameSide, kMaxFrameSide));
+                    group.nominal, first.width, first.height, kMaxFrameSide, kMaxFrameSide));
+    }
+    std::erase_if(groups, tooLarge);
+    return groups;
+}
+
+// The steps follow the size with the most images (of sizes as many, the largest), with its
+// delays. Another size gives each step the image it shows at the middle of that step, its loop
+// stretched to the same length (a loop without time counts each image alike).
+std::vector<std::size_t> ImagesByTime(const std::vector<std::uint32_t>& steps,
+                                      const std::vector<std::uint32_t>& other)
+{
+    std::vector<std::size_t> chosen(steps.size());
+    if (steps.size() == other.size()) {
+        for (std::size_t i = 0; i < chosen.size(); ++i)
+            chosen[i] = i;
+        return chosen;
+    }
+    const auto starts = [](const std::vector<std::uint32_t>& delays) {
+        const bool timed = std::any_of(delays.begin(), delays.end(), [](auto d) { return d; });
+        std::vector<double> at{0};
+        for (std::uint32_t delay : delays)
+            at.push_back(at.back() + (timed ? delay : 1));
+        return at;
+    };
+    const std::vector<double> stepAt = starts(steps), otherAt = starts(other);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const double middle = (stepAt[i] + stepAt[i + 1]) / 2 / stepAt.back() * otherAt.back();
+        const auto next = std::upper_bound(otherAt.begin() + 1, otherAt.end() - 1, middle);
+        chosen[i] = static_cast<std::size_t>(next - otherAt.begin()) - 1;
+    }
+    return chosen;
 }
 
 // The file's bytes with bounded little-endian access; positions are 64-bit so no sum wraps.
@@ -299,22 +366,22 @@ XcursorFile ReadXcursorFile(const std::string& path)
     return Parse(ReadXcursorBytes(path));
 }
 
-std::unique_ptr<TKAniCur> ReadXcursorDocument(const std::string& path,
-                                              std::optional<std::uint32_t> size)
+std::unique_ptr<TKAniCur> ReadXcursorDocument(const std::string& path)
 {
     const XcursorBytes bytes = ReadXcursorBytes(path);
     StatedFile stated = ParseHeaders(bytes);
-    XcursorFile sizes;
+    // The sides, stated in the headers, decide which sizes are kept before any pixel is decoded.
+    std::vector<const XcursorImage*> headers;
     for (const StatedImage& image : stated.images)
-        sizes.images.push_back(image.image); // no pixels yet: copies are cheap
-    const std::uint32_t nominal = ChooseXcursorSize(sizes, size);
-    // Only the images of the chosen size become frames; their sides, stated in their headers,
-    // are checked before any is decoded.
-    std::erase_if(stated.images,
-                  [&](const StatedImage& image) { return image.image.nominalSize != nominal; });
-    CheckFrameSides(stated.images.front().image, nominal);
+        headers.push_back(&image.image);
+    std::set<std::uint32_t> kept;
+    for (const SizeGroup& group : KeptSizes(headers))
+        kept.insert(group.nominal);
+    std::erase_if(stated.images, [&](const StatedImage& image) {
+        return !kept.contains(image.image.nominalSize);
+    });
     DecodeImages(bytes, stated.images, [](const XcursorImage&) { return true; });
-    return XcursorToDocument(Assemble(std::move(stated)), nominal);
+    return XcursorToDocument(Assemble(std::move(stated)));
 }
 
 std::vector<std::uint32_t> XcursorSizes(const XcursorFile& file)
@@ -323,22 +390,6 @@ std::vector<std::uint32_t> XcursorSizes(const XcursorFile& file)
     for (const XcursorImage& image : file.images)
         sizes.insert(image.nominalSize);
     return {sizes.begin(), sizes.end()};
-}
-
-std::uint32_t ChooseXcursorSize(const XcursorFile& file, std::optional<std::uint32_t> wanted)
-{
-    const std::vector<std::uint32_t> sizes = XcursorSizes(file);
-    if (!wanted)
-        return sizes.back();
-    std::uint32_t best = sizes.front();
-    for (std::uint32_t size : sizes) {
-        const auto distance = [&](std::uint32_t s) {
-            return s > *wanted ? s - *wanted : *wanted - s;
-        };
-        if (distance(size) <= distance(best))
-            best = size;
-    }
-    return best;
 }
 
 std::vector<std::uint32_t> DelaysToJiffies(const std::vector<std::uint32_t>& delays)
@@ -385,36 +436,120 @@ std::uint32_t Premultiply(std::uint32_t pixel)
     return result;
 }
 
-std::unique_ptr<TKAniCur> XcursorToDocument(const XcursorFile& file,
-                                            std::optional<std::uint32_t> size)
+namespace {
+
+// A Windows step lasts whole jiffies, so a frame whose end falls in the jiffy where the one
+// before it ended is left out and the next one shows for its time: a loop of 16 ms frames
+// keeps its length instead of growing by a sixtieth of a second a frame. Untimed frames stay.
+std::vector<std::size_t> StepsOnJiffies(const std::vector<std::uint32_t>& delays)
 {
-    const std::uint32_t nominal = ChooseXcursorSize(file, size);
-    std::vector<const XcursorImage*> steps;
+    std::vector<std::size_t> kept;
+    const bool timed = std::any_of(delays.begin(), delays.end(), [](auto d) { return d; });
+    std::uint64_t milliseconds = 0, reached = 0;
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+        milliseconds += delays[i];
+        const std::uint64_t end = (milliseconds * 60 + 500) / 1000;
+        if (!timed || end > reached) {
+            kept.push_back(i);
+            reached = end;
+        }
+    }
+    if (kept.empty()) // the whole loop is shorter than half a jiffy
+        kept.push_back(delays.size() - 1);
+    return kept;
+}
+
+} // namespace
+
+std::unique_ptr<TKAniCur> XcursorToDocument(const XcursorFile& file)
+{
+    std::vector<const XcursorImage*> images;
     for (const XcursorImage& image : file.images)
-        if (image.nominalSize == nominal)
-            steps.push_back(&image);
-    const XcursorImage& first = *steps.front();
-    CheckFrameSides(first, nominal);
-    std::vector<std::uint32_t> delays;
-    for (const XcursorImage* image : steps) {
-        if (image->width != first.width || image->height != first.height)
-            Fail(Format("its %u-pixel images differ in size (%d x %d and %d x %d)", nominal,
-                        first.width, first.height, image->width, image->height));
-        delays.push_back(image->delay);
+        images.push_back(&image);
+    const std::vector<SizeGroup> groups = KeptSizes(images);
+    const auto delaysOf = [&](const SizeGroup& group) {
+        std::vector<std::uint32_t> delays;
+        for (std::size_t i : group.images)
+            delays.push_back(images[i]->delay);
+        return delays;
+    };
+    const SizeGroup* steps = &groups.front();
+    for (const SizeGroup& group : groups)
+        if (group.images.size() > steps->images.size() ||
+            (group.images.size() == steps->images.size() && group.nominal > steps->nominal))
+            steps = &group;
+    const std::vector<std::uint32_t> frameDelays = delaysOf(*steps);
+    const std::vector<std::size_t> kept = StepsOnJiffies(frameDelays);
+    std::vector<std::uint32_t> delays; // of the kept steps, each with the time of those it ends
+    for (std::size_t k = 0, from = 0; k < kept.size(); ++k) {
+        const std::size_t to = k + 1 < kept.size() ? kept[k] + 1 : frameDelays.size();
+        delays.push_back(std::accumulate(frameDelays.begin() + std::ptrdiff_t(from),
+                                         frameDelays.begin() + std::ptrdiff_t(to), 0u));
+        from = to;
+    }
+    std::vector<std::vector<std::size_t>> chosen; // per size, the image of each kept step
+    for (const SizeGroup& group : groups) {
+        const std::vector<std::size_t> byFrame = ImagesByTime(frameDelays, delaysOf(group));
+        std::vector<std::size_t>& images = chosen.emplace_back();
+        for (std::size_t step : kept)
+            images.push_back(byFrame[step]);
     }
     const std::vector<std::uint32_t> jiffies = DelaysToJiffies(delays);
 
+    // Each image is converted once and its record shared by every step showing it. Images of
+    // one size may differ in their sides (a wider frame of an animation): each keeps its own,
+    // and where one picture a step is drawn they sit at its top-left corner, where the hotspot
+    // stays put.
+    std::vector<ImagePtr> records(images.size());
+    const auto recordOf = [&](std::size_t index, std::uint32_t nominal) {
+        if (!records[index]) {
+            const XcursorImage& image = *images[index];
+            Bitmap32 argb(image.width, image.height);
+            std::transform(image.pixels.begin(), image.pixels.end(), argb.Pixels().begin(),
+                           Unpremultiply);
+            argb.SetMode(DrawMode::Blend);
+            auto frame = NewFrame(image.width, image.height, pf32bit);
+            frame->CursorMode = true;
+            frame->FromBitmap32(argb);
+            // The record is this frame's alone until it is shared here.
+            const ImagePtr& record = frame->Images().front();
+            record->HotspotX = static_cast<std::uint16_t>(image.hotspotX);
+            record->HotspotY = static_cast<std::uint16_t>(image.hotspotY);
+            record->NominalSize =
+                nominal == static_cast<std::uint32_t>(std::max(image.width, image.height))
+                    ? 0
+                    : nominal;
+            records[index] = record;
+        }
+        return records[index];
+    };
+    // A size with fewer images repeats them over the steps: what that adds beyond the file's
+    // own pixels is bounded, so a small file cannot ask for a huge document.
+    std::uint64_t held = 0, placed = 0;
+    for (const SizeGroup& group : groups)
+        for (std::size_t i : group.images)
+            held += std::uint64_t{images[i]->pixels.size()} * 4;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (std::size_t step = 0; step < delays.size(); ++step)
+            placed += std::uint64_t{images[groups[g].images[chosen[g][step]]]->pixels.size()} * 4;
+    if (placed > std::max(held, kMaxRepeatedPixelBytes))
+        Fail(Format("its sizes' images repeated over its %zu steps would need %llu MB",
+                    delays.size(), static_cast<unsigned long long>(placed >> 20)));
     auto document = std::make_unique<TKAniCur>();
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const XcursorImage& image = *steps[i];
-        Bitmap32 argb(image.width, image.height);
-        std::transform(image.pixels.begin(), image.pixels.end(), argb.Pixels().begin(),
-                       Unpremultiply);
-        argb.SetMode(DrawMode::Blend);
-        auto frame = NewFrame(image.width, image.height, pf32bit);
+    for (std::size_t step = 0; step < delays.size(); ++step) {
+        auto frame = std::make_unique<TKExIcon>();
         frame->CursorMode = true;
-        frame->FromBitmap32(argb);
-        frame->Rate = jiffies[i];
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const std::size_t index = groups[g].images[chosen[g][step]];
+            if (g > 0) {
+                frame->AddImage(recordOf(index, groups[g].nominal));
+                continue;
+            }
+            frame->ReplaceWithImage(recordOf(index, groups[g].nominal));
+            frame->HotspotX = static_cast<std::uint16_t>(images[index]->hotspotX);
+            frame->HotspotY = static_cast<std::uint16_t>(images[index]->hotspotY);
+        }
+        frame->Rate = jiffies[step];
         document->AddFrame(std::move(frame));
     }
     for (const XcursorComment& comment : file.comments) {
@@ -423,8 +558,8 @@ std::unique_ptr<TKAniCur> XcursorToDocument(const XcursorFile& file,
         if (field.empty())
             field = comment.text;
     }
-    document->Pack(static_cast<std::uint16_t>(first.hotspotX),
-                   static_cast<std::uint16_t>(first.hotspotY));
+    // Each frame keeps its own hotspots: an animation may move them.
+    document->Pack(std::nullopt);
     return document;
 }
 

@@ -2,8 +2,10 @@
 
 #include "document/ani_cursor.h"
 #include "export/theme_fixtures.h"
+#include "export/xcursor_writer.h"
 #include "import/xcursor_file.h"
 #include "platform/errors.h"
+#include "platform/stream.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,7 @@ std::size_t Role(const char* registryName)
 std::size_t Steps(const std::string& path)
 {
     const XcursorFile file = ReadXcursorFile(path);
-    return XcursorToDocument(file, XcursorSizes(file).front())->StepCount();
+    return XcursorToDocument(file)->StepCount();
 }
 
 // The page's whole round: open a scheme, replace roles with a file and with the current
@@ -78,6 +80,33 @@ TEST(ThemeProject, ReplacedRolesReachTheBuiltTheme)
     EXPECT_THROW(again.Open(dir.File("empty")), Error);
     EXPECT_EQ(again.Name(), "Kiwi");
     EXPECT_TRUE(fs::exists(again.Roles()[Role("Wait")].file));
+}
+
+// An X theme draws its 24 on 32 pixels: opened as a project and built again, it still does,
+// until the role is replaced.
+TEST(ThemeProject, AnXThemeKeepsItsNominalSizesThroughTheProject)
+{
+    test::TemporaryFolder dir;
+    fs::create_directories(dir / "icons/Breezy/cursors");
+    {
+        XcursorFile file;
+        file.images.push_back({24, 32, 32, 4, 4, 50, std::vector<std::uint32_t>(32 * 32, ~0u)});
+        file.images.push_back({48, 64, 64, 8, 8, 50, std::vector<std::uint32_t>(64 * 64, ~0u)});
+        FileStream out(dir.File("icons/Breezy/cursors/left_ptr"), FileMode::Create);
+        WriteXcursor(file, out);
+    }
+    test::WriteText(dir.File("icons/Breezy/index.theme"), "[Icon Theme]\nName=Breezy\n");
+    ThemeProject project;
+    project.Open(dir.File("icons/Breezy"));
+    project.Build(dir.File("icons/Again"), {});
+    EXPECT_EQ(XcursorSizes(ReadXcursorFile(dir.File("icons/Again/cursors/left_ptr"))),
+              (std::vector<std::uint32_t>{24, 48}));
+
+    test::WriteCursor(dir.File("other.cur"));
+    project.Replace(Role("Arrow"), dir.File("other.cur"));
+    project.Build(dir.File("icons/Replaced"), {});
+    EXPECT_EQ(XcursorSizes(ReadXcursorFile(dir.File("icons/Replaced/cursors/left_ptr"))),
+              (std::vector<std::uint32_t>{32}));
 }
 
 } // namespace

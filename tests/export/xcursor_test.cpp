@@ -178,16 +178,6 @@ TEST(XcursorRoundTrip, DocumentToXcursorAndBackKeepsStepsLengthsAndPixels)
     }
 }
 
-TEST(XcursorReader, ChoosesTheNearestStoredSizeAndTheLargestByDefault)
-{
-    const XcursorFile file = BuildXcursor(*Animation(), {{24, 48}});
-    EXPECT_EQ(XcursorSizes(file), (std::vector<std::uint32_t>{24, 48}));
-    EXPECT_EQ(ChooseXcursorSize(file, std::nullopt), 48u);
-    EXPECT_EQ(ChooseXcursorSize(file, 30), 24u);
-    EXPECT_EQ(ChooseXcursorSize(file, 36), 48u); // equally near: the larger
-    EXPECT_EQ(XcursorToDocument(file, 20)->StepFrame(0).GetWidth(), 24);
-}
-
 TEST(XcursorReader, RefusesWhatTheFileCannotJustify)
 {
     // One comment ("ab") and one 2 x 2 image.
@@ -291,17 +281,26 @@ TEST(XcursorReader, ReadsADocumentByWhatItsHeadersState)
     EXPECT_EQ(doc->FrameCount(), 1);
     EXPECT_EQ(test::Argb(doc->StepFrame(kXcursorMaxToc - 1)).Pixel(0, 0), 0xFF112233u);
 
-    // A size too large for a frame is refused by its header; another size still reads.
+    // A size too large for a frame is left out by its header; a file of no other is refused.
     XcursorFile two;
     two.images.push_back({32, 32, 32, 0, 0, 50, std::vector<std::uint32_t>(32 * 32, 0xFF0000FF)});
     two.images.push_back({300, 300, 300, 0, 0, 50, std::vector<std::uint32_t>(300 * 300, 1)});
-    const std::string sizes = save("sizes", Encoded(two));
-    EXPECT_EQ(ReadXcursorDocument(sizes, 32)->StepFrame(0).GetWidth(), 32);
-    for (const std::optional<std::uint32_t> wanted :
-         {std::optional<std::uint32_t>(300), std::optional<std::uint32_t>()})
-        EXPECT_THAT([&] { ReadXcursorDocument(sizes, wanted); },
-                    ::testing::ThrowsMessage<XcursorReadError>(::testing::HasSubstr(
-                        "300 x 300 pixels; an animated cursor holds at most")));
+    const auto kept = ReadXcursorDocument(save("sizes", Encoded(two)));
+    EXPECT_EQ(kept->Sizes(), (std::vector<ImageSize>{{32, 32}}));
+    two.images.erase(two.images.begin());
+    EXPECT_THAT([&] { ReadXcursorDocument(save("large", Encoded(two))); },
+                ::testing::ThrowsMessage<XcursorReadError>(
+                    ::testing::HasSubstr("300 x 300 pixels; an animated cursor holds at most")));
+
+    // One large image repeated over the many steps of another size would need a gigabyte. The
+    // steps last a jiffy or more, so none is left out.
+    XcursorFile repeated;
+    for (int i = 0; i < 4096; ++i)
+        repeated.images.push_back({24, 1, 1, 0, 0, 20, {0xFF000000u + std::uint32_t(i)}});
+    repeated.images.push_back(
+        {48, 256, 256, 0, 0, 10, std::vector<std::uint32_t>(256 * 256, 0xFF0000FF)});
+    EXPECT_THAT([&] { XcursorToDocument(repeated); },
+                ::testing::ThrowsMessage<XcursorReadError>(::testing::HasSubstr("4096 steps")));
 
     // Not an X cursor at all: refused from its first bytes.
     const std::string zeros = save("zeros", {});
@@ -319,6 +318,19 @@ TEST(Thumbnail, FitsTheFirstStepCentredInTheSquare)
     ASSERT_EQ(thumbnail.Height(), 64);
     EXPECT_EQ(thumbnail.Pixel(32, 5), 0u);                           // above the picture
     EXPECT_EQ(thumbnail.Pixel(32, 32), MakeColor32(255, 200, 0, 0)); // inside it
+}
+
+TEST(Thumbnail, DrawsTheImageNearestTheSizeAsked)
+{
+    const Color32 red = MakeColor32(255, 200, 0, 0), blue = MakeColor32(255, 0, 0, 200);
+    auto frame = MakeFrame(pf32bit, 16, 16, [&](int, int) { return red; });
+    frame->AddImage(MakeFrame(pf32bit, 64, 64, [&](int, int) { return blue; })->Images().front());
+    const auto document = OneFrame(std::move(frame));
+    const std::pair<int, Color32> rows[] = {{16, red}, {48, blue}, {64, blue}};
+    for (const auto& [size, colour] : rows) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(RenderThumbnail(*document, size).Pixel(size / 2, size / 2), colour);
+    }
 }
 
 // --- the system's own Xcursor library and tool read what we write, and we read theirs ---
