@@ -240,189 +240,191 @@ TEST(AniWriter, StepsSharingRecordsPackAndSaveAsSeparateCopiesDo)
         EXPECT_EQ(shared->Sequence, copies->Sequence);
         EXPECT_EQ(Save(*shared), Save(*copies));
     }
-    // A nominal size other than the image's larger side (a theme's 24 drawn on 32 pixels) travels
-    // in a chunk of our own, written only then; frames differing only in it stay apart.
-    TEST(AniWriter, NominalSizesTravelInAChunkOfTheirOwn)
-    {
-        const auto find = [](const Bytes& bytes, const char* id) {
-            return std::search(bytes.begin(), bytes.end(), id, id + 4) != bytes.end();
-        };
-        TKAniCur plain;
-        plain.AddFrame(MakeFrame(pf32bit, 32, 32, 0));
-        plain.Pack(std::nullopt);
-        EXPECT_FALSE(find(Save(plain), kNominalSizesChunk));
+}
 
-        TKAniCur doc;
-        doc.AddFrame(MakeFrame(pf32bit, 32, 32, 0));
-        doc.AddFrame(MakeFrame(pf32bit, 32, 32, 0));
-        doc.Frames[0]->SetNominalSize(0, 24);
-        doc.Pack(std::nullopt);
-        ASSERT_EQ(doc.FrameCount(), 2);
-        Bytes bytes = Save(doc);
-        ASSERT_TRUE(find(bytes, kNominalSizesChunk));
-        TKAniCur back;
-        MemoryStream in(bytes);
-        back.LoadFromStream(in);
-        EXPECT_EQ(back.Frames[0]->NominalSizeOf(0), 24u);
-        EXPECT_EQ(back.Frames[1]->NominalSizeOf(0), 32u);
-
-        // A rebuilt picture keeps it; one of another size scales it.
-        back.Frames[0]->SetPixelFormat(pf8bit);
-        EXPECT_EQ(back.Frames[0]->NominalSizeOf(0), 24u);
-        back.Frames[0]->SetWidth(64);
-        back.Frames[0]->SetHeight(64);
-        EXPECT_EQ(back.Frames[0]->NominalSizeOf(0), 48u);
-
-        // Entries that do not describe the frames' images belong to other content: none is used.
-        const auto chunk =
-            std::search(bytes.begin(), bytes.end(), kNominalSizesChunk, kNominalSizesChunk + 4);
-        *(chunk + 8) = 31; // the first image's width
-        MemoryStream changed(bytes);
-        back.LoadFromStream(changed);
-        EXPECT_EQ(back.Frames[0]->NominalSizeOf(0), 32u);
-    }
-
-    TEST(AniWriter, PackOnAnEmptyDocumentRaisesTheListErrorAndChangesOnlyTheCounts)
-    {
-        TKAniCur doc;
-        doc.Header.NumFrames = 9;
-        doc.Header.NumSteps = 9;
-        doc.Header.DisplayRate = 4;
-        EXPECT_EQ(ErrorText([&] { doc.Pack(1, 1); }), "List index out of bounds (0)");
-        AniHeader expected;
-        expected.DisplayRate = 4;
-        EXPECT_EQ(doc.Header, expected);
-    }
-
-    class AniRoundTrip : public testing::TestWithParam<PixelFormat>
-    {
+// A nominal size other than the image's larger side (a theme's 24 drawn on 32 pixels) travels
+// in a chunk of our own, written only then; frames differing only in it stay apart.
+TEST(AniWriter, NominalSizesTravelInAChunkOfTheirOwn)
+{
+    const auto find = [](const Bytes& bytes, const char* id) {
+        return std::search(bytes.begin(), bytes.end(), id, id + 4) != bytes.end();
     };
+    TKAniCur plain;
+    plain.AddFrame(MakeFrame(pf32bit, 32, 32, 0));
+    plain.Pack(std::nullopt);
+    EXPECT_FALSE(find(Save(plain), kNominalSizesChunk));
 
-    TEST_P(AniRoundTrip, WriteThenReadGivesBackTheDocument)
+    TKAniCur doc;
+    doc.AddFrame(MakeFrame(pf32bit, 32, 32, 0));
+    doc.AddFrame(MakeFrame(pf32bit, 32, 32, 0));
+    doc.Frames[0]->SetNominalSize(0, 24);
+    doc.Pack(std::nullopt);
+    ASSERT_EQ(doc.FrameCount(), 2);
+    Bytes bytes = Save(doc);
+    ASSERT_TRUE(find(bytes, kNominalSizesChunk));
+    TKAniCur back;
+    MemoryStream in(bytes);
+    back.LoadFromStream(in);
+    EXPECT_EQ(back.Frames[0]->NominalSizeOf(0), 24u);
+    EXPECT_EQ(back.Frames[1]->NominalSizeOf(0), 32u);
+
+    // A rebuilt picture keeps it; one of another size scales it.
+    back.Frames[0]->SetPixelFormat(pf8bit);
+    EXPECT_EQ(back.Frames[0]->NominalSizeOf(0), 24u);
+    back.Frames[0]->SetWidth(64);
+    back.Frames[0]->SetHeight(64);
+    EXPECT_EQ(back.Frames[0]->NominalSizeOf(0), 48u);
+
+    // Entries that do not describe the frames' images belong to other content: none is used.
+    const auto chunk =
+        std::search(bytes.begin(), bytes.end(), kNominalSizesChunk, kNominalSizesChunk + 4);
+    *(chunk + 8) = 31; // the first image's width
+    MemoryStream changed(bytes);
+    back.LoadFromStream(changed);
+    EXPECT_EQ(back.Frames[0]->NominalSizeOf(0), 32u);
+}
+
+TEST(AniWriter, PackOnAnEmptyDocumentRaisesTheListErrorAndChangesOnlyTheCounts)
+{
+    TKAniCur doc;
+    doc.Header.NumFrames = 9;
+    doc.Header.NumSteps = 9;
+    doc.Header.DisplayRate = 4;
+    EXPECT_EQ(ErrorText([&] { doc.Pack(1, 1); }), "List index out of bounds (0)");
+    AniHeader expected;
+    expected.DisplayRate = 4;
+    EXPECT_EQ(doc.Header, expected);
+}
+
+class AniRoundTrip : public testing::TestWithParam<PixelFormat>
+{
+};
+
+TEST_P(AniRoundTrip, WriteThenReadGivesBackTheDocument)
+{
+    // 13 x 7: rows of every depth need padding, and the mask rows too.
+    auto doc = Packed(GetParam(), 13, 7, {0, 1, 0, 2}, {3, 7, 3, 3}, 4, 2);
+    doc->Title = "Spin";
+    doc->Author = "Quill";
+    ASSERT_EQ(doc->FrameCount(), 3);
+    MemoryStream stream(Save(*doc));
+    TKAniCur back;
+    back.LoadFromStream(stream);
+    EXPECT_EQ(back.Title, "Spin");
+    EXPECT_EQ(back.Author, "Quill");
+    EXPECT_EQ(back.Header, doc->Header);
+    EXPECT_EQ(back.Rates, doc->Rates);
+    EXPECT_EQ(back.Sequence, doc->Sequence);
+    ASSERT_EQ(back.FrameCount(), doc->FrameCount());
+    for (int i = 0; i < back.FrameCount(); ++i) {
+        SCOPED_TRACE(i);
+        TKExIcon& read = *back.Frames[i];
+        TKExIcon& written = *doc->Frames[i];
+        EXPECT_EQ(read.Image().Data, written.Image().Data);
+        EXPECT_EQ(read.Encode(), written.Encode());
+        EXPECT_EQ(read.GetWidth(), 13);
+        EXPECT_EQ(read.GetHeight(), 7);
+        EXPECT_EQ(read.GetPixelFormat(), GetParam());
+        EXPECT_EQ(read.HotspotX, 4);
+        EXPECT_EQ(read.HotspotY, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, AniRoundTrip,
+                         testing::Values(pf1bit, pf4bit, pf8bit, pf16bit, pf24bit, pf32bit),
+                         FormatName);
+
+TEST(AniWriter, FrameOf256PixelsKeepsItsSizeThroughWriteAndRead)
+{
+    auto doc = Packed(pf4bit, 256, 256, {1}, {10});
+    const Bytes file = Save(*doc);
+    MemoryStream stream(file);
+    TKAniCur back;
+    back.LoadFromStream(stream);
+    ASSERT_EQ(back.FrameCount(), 1);
+    EXPECT_EQ(back.Frames[0]->GetWidth(), 256);
+    EXPECT_EQ(back.Frames[0]->GetHeight(), 256);
+    EXPECT_EQ(back.Frames[0]->Encode(), doc->Frames[0]->Encode());
+    Bitmap32 written, read;
+    doc->Frames[0]->ToBitmap32(written);
+    back.Frames[0]->ToBitmap32(read);
+    EXPECT_EQ(read.Pixels(), written.Pixels());
+}
+
+TEST(AniWriter, FifteenBitFrameFailsBeforeAnythingIsWritten)
+{
+    TKAniCur doc;
+    doc.AddFrame(MakeFrame(pf4bit, 8, 8, 0));
+    doc.AddFrame(MakeFrame(pf15bit, 8, 8, 1));
+    MemoryStream out(Bytes{1, 2, 3});
+    out.Seek(0, SeekOrigin::End);
+    EXPECT_EQ(ErrorText([&] { doc.SaveToStream(out); }), "Invalid Icon or Cursor");
+    EXPECT_EQ(out.Bytes(), (Bytes{1, 2, 3}));
+}
+
+// Takes `limit` bytes, then refuses every write.
+class FullStream : public MemoryStream
+{
+public:
+    explicit FullStream(std::size_t limit) : m_limit(limit) {}
+    std::size_t Write(const void* buffer, std::size_t count) override
     {
-        // 13 x 7: rows of every depth need padding, and the mask rows too.
-        auto doc = Packed(GetParam(), 13, 7, {0, 1, 0, 2}, {3, 7, 3, 3}, 4, 2);
-        doc->Title = "Spin";
-        doc->Author = "Quill";
-        ASSERT_EQ(doc->FrameCount(), 3);
-        MemoryStream stream(Save(*doc));
-        TKAniCur back;
-        back.LoadFromStream(stream);
-        EXPECT_EQ(back.Title, "Spin");
-        EXPECT_EQ(back.Author, "Quill");
-        EXPECT_EQ(back.Header, doc->Header);
-        EXPECT_EQ(back.Rates, doc->Rates);
-        EXPECT_EQ(back.Sequence, doc->Sequence);
-        ASSERT_EQ(back.FrameCount(), doc->FrameCount());
-        for (int i = 0; i < back.FrameCount(); ++i) {
-            SCOPED_TRACE(i);
-            TKExIcon& read = *back.Frames[i];
-            TKExIcon& written = *doc->Frames[i];
-            EXPECT_EQ(read.Image().Data, written.Image().Data);
-            EXPECT_EQ(read.Encode(), written.Encode());
-            EXPECT_EQ(read.GetWidth(), 13);
-            EXPECT_EQ(read.GetHeight(), 7);
-            EXPECT_EQ(read.GetPixelFormat(), GetParam());
-            EXPECT_EQ(read.HotspotX, 4);
-            EXPECT_EQ(read.HotspotY, 2);
-        }
+        const auto size = static_cast<std::size_t>(Size());
+        const std::size_t room = size < m_limit ? m_limit - size : 0;
+        return room ? MemoryStream::Write(buffer, std::min(count, room)) : 0;
     }
 
-    INSTANTIATE_TEST_SUITE_P(Depths, AniRoundTrip,
-                             testing::Values(pf1bit, pf4bit, pf8bit, pf16bit, pf24bit, pf32bit),
-                             FormatName);
+private:
+    std::size_t m_limit;
+};
 
-    TEST(AniWriter, FrameOf256PixelsKeepsItsSizeThroughWriteAndRead)
+TEST(AniWriter, StreamFailuresBecomeTheWriteErrorExceptInsideAFrame)
+{
+    // The 842-byte file: headers up to byte 76, then the frame's 766 bytes.
+    const struct
     {
-        auto doc = Packed(pf4bit, 256, 256, {1}, {10});
-        const Bytes file = Save(*doc);
-        MemoryStream stream(file);
-        TKAniCur back;
-        back.LoadFromStream(stream);
-        ASSERT_EQ(back.FrameCount(), 1);
-        EXPECT_EQ(back.Frames[0]->GetWidth(), 256);
-        EXPECT_EQ(back.Frames[0]->GetHeight(), 256);
-        EXPECT_EQ(back.Frames[0]->Encode(), doc->Frames[0]->Encode());
-        Bitmap32 written, read;
-        doc->Frames[0]->ToBitmap32(written);
-        back.Frames[0]->ToBitmap32(read);
-        EXPECT_EQ(read.Pixels(), written.Pixels());
-    }
-
-    TEST(AniWriter, FifteenBitFrameFailsBeforeAnythingIsWritten)
-    {
-        TKAniCur doc;
-        doc.AddFrame(MakeFrame(pf4bit, 8, 8, 0));
-        doc.AddFrame(MakeFrame(pf15bit, 8, 8, 1));
-        MemoryStream out(Bytes{1, 2, 3});
-        out.Seek(0, SeekOrigin::End);
-        EXPECT_EQ(ErrorText([&] { doc.SaveToStream(out); }), "Invalid Icon or Cursor");
-        EXPECT_EQ(out.Bytes(), (Bytes{1, 2, 3}));
-    }
-
-    // Takes `limit` bytes, then refuses every write.
-    class FullStream : public MemoryStream
-    {
-    public:
-        explicit FullStream(std::size_t limit) : m_limit(limit) {}
-        std::size_t Write(const void* buffer, std::size_t count) override
-        {
-            const auto size = static_cast<std::size_t>(Size());
-            const std::size_t room = size < m_limit ? m_limit - size : 0;
-            return room ? MemoryStream::Write(buffer, std::min(count, room)) : 0;
-        }
-
-    private:
-        std::size_t m_limit;
+        std::size_t limit;
+        std::string message;
+    } rows[] = {
+        {0, "Error writing .ANI file"},  {30, "Error writing .ANI file"},
+        {70, "Error writing .ANI file"}, {76, "Stream write error"},
+        {800, "Stream write error"},
     };
-
-    TEST(AniWriter, StreamFailuresBecomeTheWriteErrorExceptInsideAFrame)
-    {
-        // The 842-byte file: headers up to byte 76, then the frame's 766 bytes.
-        const struct
-        {
-            std::size_t limit;
-            std::string message;
-        } rows[] = {
-            {0, "Error writing .ANI file"},  {30, "Error writing .ANI file"},
-            {70, "Error writing .ANI file"}, {76, "Stream write error"},
-            {800, "Stream write error"},
-        };
-        auto doc = Packed(pf4bit, 32, 32, {0}, {10});
-        for (const auto& row : rows) {
-            SCOPED_TRACE(row.limit);
-            FullStream out(row.limit);
-            EXPECT_EQ(ErrorText([&] { doc->SaveToStream(out); }), row.message);
-        }
+    auto doc = Packed(pf4bit, 32, 32, {0}, {10});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.limit);
+        FullStream out(row.limit);
+        EXPECT_EQ(ErrorText([&] { doc->SaveToStream(out); }), row.message);
     }
+}
 
-    TEST(AniDocument, StepAccessIsBoundedByItsLists)
-    {
-        TKAniCur doc;
-        EXPECT_EQ(doc.HotspotX(), 0);
-        EXPECT_EQ(doc.HotspotY(), 0);
-        for (int i = 0; i < 5; ++i) {
-            auto frame = MakeFrame(pf4bit, 4, 4, i);
-            frame->Rate = 10 + static_cast<std::uint32_t>(i);
-            TKExIcon* added = frame.get();
-            doc.AddFrame(std::move(frame));
-            EXPECT_EQ(added->Rate, 0u);
-        }
-        EXPECT_EQ(doc.Sequence, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
-        EXPECT_EQ(doc.StepRate(4), 14u);
-        EXPECT_EQ(ErrorText([&] { doc.StepRate(5); }), "List index out of bounds");
-        EXPECT_EQ(ErrorText([&] { doc.StepRate(-1); }), "List index out of bounds");
-        doc.Rates.clear();
-        EXPECT_EQ(doc.StepRate(1000), doc.Header.DisplayRate);
-
-        doc.Sequence.clear();
-        EXPECT_EQ(doc.StepFrameIndex(7), 7);
-        EXPECT_EQ(&doc.StepFrame(4), doc.Frames[4].get());
-        EXPECT_EQ(ErrorText([&] { doc.StepFrame(7); }), "List index out of bounds");
-        doc.Sequence = {0, 7};
-        EXPECT_EQ(ErrorText([&] { doc.StepFrame(1); }), "List index out of bounds (7)");
-        EXPECT_EQ(ErrorText([&] { doc.StepFrame(2); }), "List index out of bounds");
+TEST(AniDocument, StepAccessIsBoundedByItsLists)
+{
+    TKAniCur doc;
+    EXPECT_EQ(doc.HotspotX(), 0);
+    EXPECT_EQ(doc.HotspotY(), 0);
+    for (int i = 0; i < 5; ++i) {
+        auto frame = MakeFrame(pf4bit, 4, 4, i);
+        frame->Rate = 10 + static_cast<std::uint32_t>(i);
+        TKExIcon* added = frame.get();
+        doc.AddFrame(std::move(frame));
+        EXPECT_EQ(added->Rate, 0u);
     }
+    EXPECT_EQ(doc.Sequence, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(doc.StepRate(4), 14u);
+    EXPECT_EQ(ErrorText([&] { doc.StepRate(5); }), "List index out of bounds");
+    EXPECT_EQ(ErrorText([&] { doc.StepRate(-1); }), "List index out of bounds");
+    doc.Rates.clear();
+    EXPECT_EQ(doc.StepRate(1000), doc.Header.DisplayRate);
+
+    doc.Sequence.clear();
+    EXPECT_EQ(doc.StepFrameIndex(7), 7);
+    EXPECT_EQ(&doc.StepFrame(4), doc.Frames[4].get());
+    EXPECT_EQ(ErrorText([&] { doc.StepFrame(7); }), "List index out of bounds");
+    doc.Sequence = {0, 7};
+    EXPECT_EQ(ErrorText([&] { doc.StepFrame(1); }), "List index out of bounds (7)");
+    EXPECT_EQ(ErrorText([&] { doc.StepFrame(2); }), "List index out of bounds");
+}
 
 } // namespace
 } // namespace quillaby
