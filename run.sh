@@ -18,7 +18,7 @@ esac
 ./scripts/install-deps.sh >&2
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 # Only what is started here; ./test.sh builds the tests and benchmarks.
-programs=(quillaby-cli quillaby_avi_module)
+programs=(quillaby-cli quillaby_avi_module quillaby_archive_module)
 [ "${1:-}" = "--cli" ] || programs+=(quillaby)
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target "${programs[@]}" >&2
 

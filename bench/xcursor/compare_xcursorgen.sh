@@ -5,7 +5,8 @@
 # differs and has partial alpha) is timed: quillaby-cli building an X cursor file at sizes 24,
 # 32, 48 and 64 from the .ani, and xcursorgen building the same sizes from the 240 PNG files
 # we export for it (that export is not timed). Both read from disk and write a file. Prints the
-# median of RUNS runs of each and their ratio (below 1: we are faster).
+# best of RUNS alternating runs of each by wall and by CPU time, and the ratios (below 1: we
+# are faster).
 #
 # usage: bench/xcursor/compare_xcursorgen.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -81,24 +82,21 @@ for i in range(count):
 open(folder + "/config", "w").write("\n".join(lines) + "\n")
 PY
 
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-time_runs() {
-    for _ in $(seq "$runs"); do
-        local start end
-        start=$(date +%s%N)
-        "$@" >/dev/null
-        end=$(date +%s%N)
-        echo $(( (end - start) / 1000 ))
-    done | median
-}
-
-ours=$(time_runs "$cli" convert --quiet "$work/bench.ani" "$work/ours" --format xcursor --sizes "$sizes")
-theirs=$(time_runs xcursorgen "$work/config" "$work/theirs")
-start=$(time_runs "$cli" --version)
-echo "60 steps of 64 x 64 at sizes $sizes, median of $runs runs:"
-echo "  quillaby-cli convert --format xcursor: ${ours} us ($(stat -c %s "$work/ours") bytes)"
-echo "  xcursorgen from PNG files:             ${theirs} us ($(stat -c %s "$work/theirs") bytes)"
-echo "  quillaby-cli --version (process start):  ${start} us"
-awk -v a="$ours" -v b="$theirs" -v s="$start" 'BEGIN {
-    printf "  ratio quillaby / xcursorgen: %.2f (%.2f without quillaby-cli'"'"'s process start)\n",
-           a / b, (a - s) / b }'
+# Best of RUNS alternating runs, by wall and by CPU time (user + system, the steadier figure on
+# a shared machine), through the speed scripts' timer.
+python3 - "$(dirname "$0")/../speed" "$runs" "$sizes" "$work" "$cli" <<'PY'
+import os, sys
+sys.path.insert(0, sys.argv[1])
+import measure
+runs, sizes, work, cli = int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+best = measure.compare({
+    "xcursorgen from PNG files": ["xcursorgen", work + "/config", work + "/theirs"],
+    "quillaby-cli convert --format xcursor": [cli, "convert", "--quiet", work + "/bench.ani",
+                                              work + "/ours", "--format", "xcursor", "--sizes",
+                                              sizes],
+    "quillaby-cli --version (process start)": [cli, "--version"],
+}, runs)
+print(f"60 steps of 64 x 64 at sizes {sizes}, best of {runs} runs "
+      f"({os.path.getsize(work + '/ours')} bytes ours, {os.path.getsize(work + '/theirs')} theirs):")
+measure.report(best, "xcursorgen from PNG files")
+PY

@@ -3,9 +3,50 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <unordered_map>
 
 namespace quillaby {
+namespace {
+
+// All a frame's icon-file encoding depends on besides its records' bytes (a document's frames
+// are all icons, so only cursor mode picks the file type): frames with equal identities encode
+// to the same bytes, since a shared record never changes.
+struct EncodingIdentity
+{
+    explicit EncodingIdentity(const TKExIcon& frame) : cursorMode(frame.CursorMode)
+    {
+        records.reserve(frame.Images().size());
+        for (const ImagePtr& image : frame.Images())
+            records.push_back(image.get());
+        // Only cursor mode writes the hotspots.
+        if (cursorMode)
+            for (int i = 0; i < frame.ImageCount(); ++i)
+                hotspots.push_back(frame.ImageHotspot(i));
+    }
+
+    bool cursorMode = false;
+    std::vector<const TKExIconImage*> records;
+    std::vector<Hotspot> hotspots;
+
+    friend bool operator==(const EncodingIdentity&, const EncodingIdentity&) = default;
+    struct Hasher
+    {
+        std::size_t operator()(const EncodingIdentity& identity) const
+        {
+            std::size_t h = identity.cursorMode ? 1 : 0;
+            const auto mix = [&h](std::size_t v) { h = (h ^ v) * 0x100000001B3ull; };
+            for (const TKExIconImage* record : identity.records)
+                mix(std::hash<const void*>()(record));
+            for (const Hotspot& hotspot : identity.hotspots)
+                mix((std::size_t{hotspot.x} << 16) | hotspot.y);
+            return h;
+        }
+    };
+};
+
+} // namespace
 
 AniReadError::AniReadError(const std::string& detail)
     : Error(Format(texts::kAniReadError, detail.c_str()))
@@ -84,33 +125,62 @@ void TKAniCur::Pack(std::optional<Hotspot> hotspot)
     Header.NumFrames = count;
     if (Rates.empty())
         throw ListIndexError(0);
-    // Stamped first, so frames that differ only in their hotspots merge.
-    if (hotspot)
-        for (auto& frame : Frames)
+    // Stamped first, so frames that differ only in their hotspots merge. Stamping copies the
+    // records of the images after the first; frames that shared records share the copies too,
+    // so they still encode once below. The originals are held meanwhile, so no new record
+    // can take the address of one still looked up.
+    if (hotspot) {
+        std::map<std::vector<ImagePtr>, const TKExIcon*> stamped;
+        for (auto& frame : Frames) {
+            const auto [done, added] = stamped.emplace(frame->Images(), frame.get());
+            if (!added) {
+                const TColor key = frame->TransparentColor;
+                const int index = frame->ImageIndex();
+                frame->Assign(*done->second);
+                frame->TransparentColor = key;
+                frame->SetImageIndex(index);
+            }
             frame->SetEveryHotspot(*hotspot, frame->SizeOf(0));
+        }
+    }
 
     // Every frame is encoded once, up front, so an encoding error changes nothing, and each
     // frame learns the lowest earlier frame with the same bytes from one hash lookup instead
-    // of being encoded again for every pair.
+    // of being encoded again for every pair. Frames made of the same records share one
+    // encoding, hash and comparison: a long sequence over one large picture costs that
+    // picture once, not once a step.
     std::vector<int> firstEqual(count, -1);
     if (count > 1) {
-        std::vector<IconEncoding> encodings;
-        encodings.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i)
-            encodings.push_back(Frames[i]->EncodeParts());
-        // hash -> the first frames seen with it, one per distinct encoding
-        std::unordered_multimap<std::uint64_t, std::uint32_t> firstOf;
-        firstOf.reserve(count);
+        std::vector<std::int64_t> sameRecordsAs(count, -1);
+        std::unordered_map<EncodingIdentity, std::uint32_t, EncodingIdentity::Hasher> byIdentity;
+        byIdentity.reserve(count);
+        std::vector<std::pair<std::uint32_t, IconEncoding>> encodings;
         for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint64_t hash = encodings[i].Hash();
+            const auto [known, added] = byIdentity.emplace(EncodingIdentity(*Frames[i]), i);
+            if (added)
+                encodings.emplace_back(i, Frames[i]->EncodeParts());
+            else
+                sameRecordsAs[i] = known->second;
+        }
+        // hash -> the first frames seen with it, one per distinct encoding
+        std::unordered_multimap<std::uint64_t, std::size_t> firstOf;
+        firstOf.reserve(encodings.size());
+        for (std::size_t e = 0; e < encodings.size(); ++e) {
+            const auto& [i, encoding] = encodings[e];
+            const std::uint64_t hash = encoding.Hash();
             const auto [begin, end] = firstOf.equal_range(hash);
             for (auto it = begin; it != end && firstEqual[i] < 0; ++it)
-                if (encodings[it->second].SameBytes(encodings[i]) &&
-                    SameNominalSizes(*Frames[it->second], *Frames[i]))
-                    firstEqual[i] = static_cast<int>(it->second);
+                if (encodings[it->second].second.SameBytes(encoding) &&
+                    SameNominalSizes(*Frames[encodings[it->second].first], *Frames[i]))
+                    firstEqual[i] = static_cast<int>(encodings[it->second].first);
             if (firstEqual[i] < 0)
-                firstOf.emplace(hash, i);
+                firstOf.emplace(hash, e);
         }
+        // The first frame of a set of records is the lowest of them, so the lowest frame with
+        // its bytes is its own first equal, or itself.
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (const std::int64_t r = sameRecordsAs[i]; r >= 0)
+                firstEqual[i] = firstEqual[r] >= 0 ? firstEqual[r] : static_cast<int>(r);
     }
 
     const std::uint32_t first = Rates[0];

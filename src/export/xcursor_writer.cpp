@@ -52,18 +52,17 @@ int ScaledHotspot(int hotspot, int length, int scaledLength)
     return static_cast<int>(std::clamp<std::int64_t>(at, 0, scaledLength - 1));
 }
 
-std::vector<std::uint32_t> PremultipliedPixels(const Bitmap32& argb)
-{
-    std::vector<std::uint32_t> pixels(argb.Pixels().size());
-    std::transform(argb.Pixels().begin(), argb.Pixels().end(), pixels.begin(), Premultiply);
-    return pixels;
-}
-
-std::vector<std::uint32_t> Resample(const Bitmap32& argb, int width, int height)
+// Clear pixels, common in cursors, skip the arithmetic; they premultiply to 0 anyway.
+Bitmap32 Premultiplied(const Bitmap32& argb)
 {
     Bitmap32 premultiplied(argb.Width(), argb.Height());
     std::transform(argb.Pixels().begin(), argb.Pixels().end(), premultiplied.Pixels().begin(),
-                   Premultiply);
+                   [](Color32 p) { return p < 0x01000000 ? 0 : Premultiply(p); });
+    return premultiplied;
+}
+
+std::vector<std::uint32_t> Resample(const Bitmap32& premultiplied, int width, int height)
+{
     Bitmap32 scaled = FilteredRescaleArgb(premultiplied, width, height, MitchellKernel());
     // The filter overshoots at edges; a premultiplied channel may not exceed its alpha.
     for (Color32& p : scaled.Pixels()) {
@@ -75,12 +74,13 @@ std::vector<std::uint32_t> Resample(const Bitmap32& argb, int width, int height)
     return std::move(scaled.Pixels());
 }
 
-// `own` is the nominal size the picture stands for (its larger side unless a theme listed it
-// under another); another size scales it by the ratio of the two.
-XcursorImage RenderAt(const Bitmap32& argb, Hotspot hotspot, std::uint32_t nominalSize,
+// From premultiplied pixels: every size of a frame starts from the same ones. `own` is the
+// nominal size the picture stands for (its larger side unless a theme listed it under another);
+// another size scales it by the ratio of the two.
+XcursorImage RenderAt(const Bitmap32& premultiplied, Hotspot hotspot, std::uint32_t nominalSize,
                       std::uint32_t own = 0)
 {
-    const int width = argb.Width(), height = argb.Height();
+    const int width = premultiplied.Width(), height = premultiplied.Height();
     if (width <= 0 || height <= 0)
         throw Error(texts::kSourceBitmapTooSmall);
     const int side = own != 0 ? static_cast<int>(own) : std::max(width, height);
@@ -89,11 +89,11 @@ XcursorImage RenderAt(const Bitmap32& argb, Hotspot hotspot, std::uint32_t nomin
     if (static_cast<std::uint32_t>(side) == nominalSize) {
         image.width = width;
         image.height = height;
-        image.pixels = PremultipliedPixels(argb);
+        image.pixels = premultiplied.Pixels();
     } else {
         image.width = Scaled(width, nominalSize, side);
         image.height = Scaled(height, nominalSize, side);
-        image.pixels = Resample(argb, image.width, image.height);
+        image.pixels = Resample(premultiplied, image.width, image.height);
     }
     image.hotspotX = ScaledHotspot(hotspot.x, width, image.width);
     image.hotspotY = ScaledHotspot(hotspot.y, height, image.height);
@@ -169,7 +169,7 @@ XcursorImage RenderXcursorImage(const TKExIconCursor& frame, std::uint32_t nomin
 XcursorImage RenderXcursorImage(const TKExIconCursor& frame, const Bitmap32& argb,
                                 std::uint32_t nominalSize)
 {
-    return RenderAt(argb, Hotspot{frame.HotspotX, frame.HotspotY}, nominalSize);
+    return RenderAt(Premultiplied(argb), Hotspot{frame.HotspotX, frame.HotspotY}, nominalSize);
 }
 
 XcursorFile BuildXcursor(const TKAniCur& document, const XcursorOptions& options,
@@ -197,8 +197,8 @@ XcursorFile BuildXcursor(const TKAniCur& document, const XcursorOptions& options
 
     const int total = steps * static_cast<int>(sizes.size());
     int done = 0;
-    // Each stored image is decoded once, and rendered once per size, however often the
-    // sequence shows it.
+    // Each stored image is decoded and premultiplied once, and rendered once per size, however
+    // often the sequence shows it.
     std::map<std::pair<std::int64_t, int>, Bitmap32> decoded;
     const auto pictureOf = [&](std::int64_t index, const TKExIcon& frame,
                                int image) -> const Bitmap32& {
@@ -208,7 +208,7 @@ XcursorFile BuildXcursor(const TKAniCur& document, const XcursorOptions& options
             if (image < frame.ImageCount())
                 TKExIconCursor::ToVisibleBitmap32(*frame.Images()[static_cast<std::size_t>(image)],
                                                   argb);
-            found = decoded.emplace(std::pair{index, image}, std::move(argb)).first;
+            found = decoded.emplace(std::pair{index, image}, Premultiplied(argb)).first;
         }
         return found->second;
     };

@@ -5,6 +5,7 @@
 #include "imaging/median_cut.h"
 
 #include <algorithm>
+#include <map>
 
 namespace quillaby {
 namespace {
@@ -93,16 +94,33 @@ DocumentProperties DocumentProperties::Of(const TKAniCur& document)
 
 std::unique_ptr<TKAniCur> RebuildDocument(const TKAniCur& document,
                                           const DocumentProperties& properties, TColor key,
-                                          const ImageChange& change, const ProgressFn& progress)
+                                          const ImageChange& change, const ProgressFn& progress,
+                                          const ChangeKind& kindOf)
 {
     auto result = std::make_unique<TKAniCur>();
     result->Title = properties.title;
     result->Author = properties.author;
     const int steps = document.StepCount();
+    // (stored frame, kind of change) -> the first step's new frame
+    std::map<std::pair<std::int64_t, int>, const TKExIcon*> done;
     for (int step = 0; step < steps; ++step) {
-        auto changed = ChangeEveryImage(document.StepFrame(step), step, key, change);
-        if (!changed)
-            return nullptr;
+        const std::pair<std::int64_t, int> made{document.StepFrameIndex(step),
+                                                kindOf ? kindOf(step) : 0};
+        std::unique_ptr<TKExIcon> changed;
+        if (const auto found = done.find(made); found != done.end()) {
+            const TKExIcon& first = *found->second;
+            changed = std::make_unique<TKExIcon>();
+            changed->Assign(first);
+            changed->HotspotX = first.HotspotX;
+            changed->HotspotY = first.HotspotY;
+            changed->CursorMode = first.CursorMode;
+            changed->BadFormat = first.BadFormat;
+        } else {
+            changed = ChangeEveryImage(document.StepFrame(step), step, key, change);
+            if (!changed)
+                return nullptr;
+            done.emplace(made, changed.get());
+        }
         changed->Rate = document.StepRate(step);
         result->AddFrame(std::move(changed));
         if (progress)

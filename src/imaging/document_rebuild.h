@@ -35,11 +35,15 @@ TColor FindUnusedDocumentColor(const TKAniCur& document);
 // and a frame holding one image of the step's frame, keyed with `key`, and returns that image's
 // new frame (or null to give up: the result is then null). A step's new frame holds the new
 // images in the order of the old ones and keeps its length and current image. The source
-// document is not changed.
+// document is not changed. Steps that show the same stored frame and that `kindOf` puts in the
+// same kind (all of them, without it) are changed once and share the new pictures, so a long
+// sequence over one frame holds one changed copy, not one a step.
 using ImageChange =
     std::function<std::unique_ptr<TKExIcon>(int step, std::unique_ptr<TKExIcon> keyedImage)>;
+using ChangeKind = std::function<int(int step)>;
 std::unique_ptr<TKAniCur> RebuildDocument(const TKAniCur& document,
                                           const DocumentProperties& properties, TColor key,
-                                          const ImageChange& change, const ProgressFn& progress);
+                                          const ImageChange& change, const ProgressFn& progress,
+                                          const ChangeKind& kindOf = nullptr);
 
 } // namespace quillaby

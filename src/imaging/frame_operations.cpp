@@ -283,7 +283,7 @@ ApplyFrameOperation(const TKAniCur& document, const DocumentProperties& properti
                 return nullptr;
             return frame;
         },
-        progress);
+        progress, [&steps](int step) { return steps.count(step) ? 1 : 0; });
 }
 
 } // namespace quillaby

@@ -106,6 +106,8 @@ struct WeightTable
     std::vector<int> count;
     std::vector<int> pixel;
     std::vector<double> weight;
+    // The weights in 14-bit fixed point as two's complement words, for the 32-bit filter.
+    std::vector<std::uint64_t> fixed;
 
     explicit WeightTable(const std::vector<std::vector<Contribution>>& lists)
     {
@@ -115,6 +117,8 @@ struct WeightTable
             for (const Contribution& c : list) {
                 pixel.push_back(c.pixel);
                 weight.push_back(c.weight);
+                fixed.push_back(
+                    static_cast<std::uint64_t>(std::int64_t{std::lround(c.weight * 16384)}));
             }
         }
     }
@@ -245,6 +249,54 @@ std::shared_ptr<const WeightTable> CachedTable(int sourceSize, int destinationSi
     return kept.front().table;
 }
 
+// Two channels of a 32-bit pixel in one 64-bit word, 32 bits apart (blue with red, green with
+// alpha), so a tap costs two multiplications instead of four. Every sum fits a signed 32-bit
+// lane, so the low lane's sign can be taken back out of the high one: each lane ends up with
+// exactly the sum its channel would have alone.
+struct LanePair
+{
+    std::uint64_t low;  // blue, red
+    std::uint64_t high; // green, alpha
+
+    // The weight as a two's complement word: a negative one subtracts from both lanes alike.
+    void Add(const LanePair& p, std::uint64_t weight)
+    {
+        low += p.low * weight;
+        high += p.high * weight;
+    }
+    // Each lane's sum shifted out of fixed point and clamped to a byte.
+    Color32 Bytes() const
+    {
+        const auto lane = [](std::uint64_t sum, int shift) -> Color32 {
+            const auto first = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
+            const auto second =
+                static_cast<std::int64_t>(sum - static_cast<std::uint64_t>(std::int64_t{first})) >>
+                32;
+            const auto byte = [](std::int64_t v) {
+                v >>= 14;
+                // Rarely taken: only overshooting edges leave the byte range.
+                if (static_cast<std::uint64_t>(v) > 255)
+                    v = v < 0 ? 0 : 255;
+                return static_cast<Color32>(v);
+            };
+            return byte(first) << shift | byte(second) << (shift + 16);
+        };
+        return lane(low, 0) | lane(high, 8);
+    }
+};
+
+// The rounding half of a 14-bit fixed-point sum, in both lanes.
+constexpr std::uint64_t kHalfInBothLanes = (std::uint64_t{8192} << 32) | 8192;
+
+// Multiplying by 1 + 2^16 copies the byte at bit 16 to bit 32, where the mask keeps it.
+LanePair Spread(Color32 p)
+{
+    constexpr std::uint64_t kLanes = 0x000000FF000000FFull;
+    constexpr std::uint64_t kCopy = 0x10001;
+    return {(std::uint64_t{p & 0x00FF00FFu} * kCopy) & kLanes,
+            (std::uint64_t{(p >> 8) & 0x00FF00FFu} * kCopy) & kLanes};
+}
+
 Bitmap Filled(int width, int height, TColor color)
 {
     Bitmap b(width, height, pf24bit);
@@ -318,44 +370,66 @@ Bitmap32 FilteredRescaleArgb(const Bitmap32& source, int width, int height,
     if (source.Empty())
         throw Error(texts::kSourceBitmapTooSmall);
     const int sw = source.Width(), sh = source.Height();
-    Bitmap32 temporary(width, sh), destination(width, height);
+    Bitmap32 destination(width, height);
+    if (width <= 0 || height <= 0)
+        return destination;
     // Each pass rounds to bytes between, as the 24-bit filter does. Weights are fixed point
     // (14 bits): a cursor theme resamples hundreds of frames and integer sums are several
     // times faster, at a difference of at most one step in a channel.
-    struct Tap
-    {
-        int pixel;
-        std::int32_t weight;
-    };
-    const auto taps = [&](int from, int to) {
-        std::vector<std::vector<Tap>> all;
-        for (const auto& list : Contributions(from, to, kernel)) {
-            auto& out = all.emplace_back();
-            for (const Contribution& c : list)
-                out.push_back({c.pixel, static_cast<std::int32_t>(std::lround(c.weight * 16384))});
+    const auto acrossTable = CachedTable(sw, width, kernel);
+    const auto downTable = CachedTable(sh, height, kernel);
+    const WeightTable& across = *acrossTable;
+    const WeightTable& down = *downTable;
+    const std::size_t dw = static_cast<std::size_t>(width);
+
+    // Two rows, then two columns, at a time: a tap's pixel number and weight are read once for
+    // both, and the column sums stay out of memory.
+    std::vector<LanePair> rows(2 * static_cast<std::size_t>(sw));
+    std::vector<LanePair> middle(dw * static_cast<std::size_t>(sh));
+    const Color32* in = source.Pixels().data();
+    for (int y = 0; y < sh; y += 2) {
+        // An odd last row is paired with itself and only once written.
+        const bool pair = y + 1 < sh;
+        const Color32* in0 = in + static_cast<std::size_t>(y) * sw;
+        const Color32* in1 = pair ? in0 + sw : in0;
+        LanePair* row0 = rows.data();
+        LanePair* row1 = row0 + sw;
+        for (int x = 0; x < sw; ++x) {
+            row0[x] = Spread(in0[x]);
+            row1[x] = Spread(in1[x]);
         }
-        return all;
-    };
-    const auto pass = [](const std::vector<std::vector<Tap>>& contributions, int lines,
-                         const Color32* in, std::ptrdiff_t inLine, std::ptrdiff_t inStep,
-                         Color32* out, std::ptrdiff_t outLine, std::ptrdiff_t outStep) {
-        for (int line = 0; line < lines; ++line)
-            for (std::size_t i = 0; i < contributions.size(); ++i) {
-                std::int32_t sum[4] = {8192, 8192, 8192, 8192};
-                for (const Tap& t : contributions[i]) {
-                    const Color32 p = in[line * inLine + t.pixel * inStep];
-                    for (int k = 0; k < 4; ++k)
-                        sum[k] += static_cast<std::int32_t>((p >> (8 * k)) & 0xFF) * t.weight;
-                }
-                Color32 result = 0;
-                for (int k = 0; k < 4; ++k)
-                    result |= static_cast<Color32>(std::clamp(sum[k] >> 14, 0, 255)) << (8 * k);
-                out[line * outLine + static_cast<std::ptrdiff_t>(i) * outStep] = result;
+        LanePair* out0 = middle.data() + static_cast<std::size_t>(y) * dw;
+        for (std::size_t i = 0; i < dw; ++i) {
+            LanePair sum0{kHalfInBothLanes, kHalfInBothLanes}, sum1 = sum0;
+            for (int k = across.first[i], end = k + across.count[i]; k < end; ++k) {
+                const auto p = static_cast<std::size_t>(across.pixel[k]);
+                const std::uint64_t w = across.fixed[k];
+                sum0.Add(row0[p], w);
+                sum1.Add(row1[p], w);
             }
-    };
-    pass(taps(sw, width), sh, source.Pixels().data(), sw, 1, temporary.Pixels().data(), width, 1);
-    pass(taps(sh, height), width, temporary.Pixels().data(), 1, width, destination.Pixels().data(),
-         1, width);
+            out0[i] = Spread(sum0.Bytes());
+            if (pair)
+                out0[dw + i] = Spread(sum1.Bytes());
+        }
+    }
+    Color32* out = destination.Pixels().data();
+    for (int i = 0; i < height; ++i) {
+        const int first = down.first[i], end = first + down.count[i];
+        Color32* target = out + static_cast<std::size_t>(i) * dw;
+        for (std::size_t x = 0; x < dw; x += 2) {
+            // An odd last column is paired with itself and only once written.
+            const std::size_t x1 = x + 1 < dw ? x + 1 : x;
+            LanePair sum0{kHalfInBothLanes, kHalfInBothLanes}, sum1 = sum0;
+            for (int k = first; k < end; ++k) {
+                const LanePair* line = middle.data() + static_cast<std::size_t>(down.pixel[k]) * dw;
+                const std::uint64_t w = down.fixed[k];
+                sum0.Add(line[x], w);
+                sum1.Add(line[x1], w);
+            }
+            target[x] = sum0.Bytes();
+            target[x1] = sum1.Bytes();
+        }
+    }
     return destination;
 }
 

@@ -4,8 +4,8 @@
 #include "platform/temporary_files.h"
 #include "platform/text.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "import/archive_module_api.h"
+#include "import/program_module.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,9 +51,37 @@ std::string StemOf(const std::string& path)
     return stem.empty() || stem == "." || stem == ".." ? std::string("archive") : stem;
 }
 
+#ifdef _WIN32
+constexpr const char* kModuleFile = "quillaby-archive.dll";
+#else
+constexpr const char* kModuleFile = "quillaby-archive.so";
+#endif
+
+const QuillabyArchiveModule& Library()
+{
+    static std::mutex lock;
+    static const QuillabyArchiveModule* loaded = nullptr;
+    std::lock_guard guard(lock);
+    if (loaded)
+        return *loaded;
+#ifdef QUILLABY_ARCHIVE_MODULE_DIR
+    const char* buildFolder = QUILLABY_ARCHIVE_MODULE_DIR;
+#else
+    const char* buildFolder = nullptr;
+#endif
+    std::string problem;
+    loaded = static_cast<const QuillabyArchiveModule*>(
+        LoadProgramModule({kModuleFile, "QUILLABY_ARCHIVE_MODULE", buildFolder,
+                           kQuillabyArchiveEntryPoint, kQuillabyArchiveModuleVersion, "archive"},
+                          problem));
+    if (!loaded)
+        throw Error("Archives cannot be read: the archive module is missing (" + problem + ")");
+    return *loaded;
+}
+
 struct ArchiveCloser
 {
-    void operator()(archive* a) const { archive_read_free(a); }
+    void operator()(archive* a) const { Library().read_free(a); }
 };
 
 struct Descriptor
@@ -163,6 +192,7 @@ bool IsArchiveName(const std::string& path)
 
 UnpackedArchive::UnpackedArchive(const std::string& archivePath, const ArchiveLimits& limits)
 {
+    const QuillabyArchiveModule& lib = Library();
     Descriptor input;
     input.fd = ::open(archivePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (input.fd < 0)
@@ -185,16 +215,16 @@ UnpackedArchive::UnpackedArchive(const std::string& archivePath, const ArchiveLi
     try {
         const fs::path root = fs::path(m_temporary) / StemOf(archivePath);
         fs::create_directory(root);
-        std::unique_ptr<archive, ArchiveCloser> reader(archive_read_new());
-        archive_read_support_filter_all(reader.get());
-        archive_read_support_format_zip(reader.get());
-        archive_read_support_format_tar(reader.get());
+        std::unique_ptr<archive, ArchiveCloser> reader(lib.read_new());
+        lib.read_support_filter_all(reader.get());
+        lib.read_support_format_zip(reader.get());
+        lib.read_support_format_tar(reader.get());
         const auto failed = [&](const char* doing) {
-            const char* why = archive_error_string(reader.get());
+            const char* why = lib.error_string(reader.get());
             return Error(Format("\"%s\" cannot be %s: %s", archivePath.c_str(), doing,
                                 why ? why : "it is not a .zip or tar archive"));
         };
-        if (archive_read_open_fd(reader.get(), input.fd, 64 * 1024) != ARCHIVE_OK)
+        if (lib.read_open_fd(reader.get(), input.fd, 64 * 1024) != ARCHIVE_OK)
             throw failed("read as an archive");
 
         const auto TooLarge = [&](const std::string& shown) {
@@ -208,7 +238,7 @@ UnpackedArchive::UnpackedArchive(const std::string& archivePath, const ArchiveLi
         std::array<char, 64 * 1024> buffer{};
         archive_entry* entry = nullptr;
         while (true) {
-            const int status = archive_read_next_header(reader.get(), &entry);
+            const int status = lib.read_next_header(reader.get(), &entry);
             if (status == ARCHIVE_EOF)
                 break;
             if (status < ARCHIVE_WARN)
@@ -216,14 +246,14 @@ UnpackedArchive::UnpackedArchive(const std::string& archivePath, const ArchiveLi
             if (++count > limits.entries)
                 throw Error(Format("\"%s\" holds more than %zu entries: it is not unpacked.",
                                    archivePath.c_str(), limits.entries));
-            const char* rawName = archive_entry_pathname(entry);
+            const char* rawName = lib.entry_pathname(entry);
             const auto relative = Inside(archivePath, rawName ? rawName : "");
             if (!relative)
                 continue;
             MakeParents(archivePath, root, *relative);
             const fs::path path = root / *relative;
             const std::string shown = relative->string();
-            if (const char* hardlink = archive_entry_hardlink(entry)) {
+            if (const char* hardlink = lib.entry_hardlink(entry)) {
                 // Another name of a file unpacked before: a copy of it, when it is one.
                 const auto original = Inside(archivePath, hardlink);
                 struct stat source
@@ -244,7 +274,7 @@ UnpackedArchive::UnpackedArchive(const std::string& archivePath, const ArchiveLi
                 fs::copy_file(root / *original, path);
                 continue;
             }
-            switch (archive_entry_filetype(entry)) {
+            switch (lib.entry_filetype(entry)) {
             case AE_IFDIR: {
                 struct stat existing
                 {
@@ -258,7 +288,7 @@ UnpackedArchive::UnpackedArchive(const std::string& archivePath, const ArchiveLi
                 break;
             }
             case AE_IFLNK: {
-                const char* target = archive_entry_symlink(entry);
+                const char* target = lib.entry_symlink(entry);
                 if (!target || !StaysInside(target)) {
                     m_warnings.push_back(shown + " is left out: it links to \"" +
                                          (target ? target : "") +
@@ -274,8 +304,8 @@ UnpackedArchive::UnpackedArchive(const std::string& archivePath, const ArchiveLi
             case AE_IFREG: {
                 // A size the header admits to is refused before a byte is written; the count
                 // below catches a header that understates it.
-                const auto declared = static_cast<std::uint64_t>(archive_entry_size(entry));
-                if (archive_entry_size_is_set(entry) && declared > limits.entryBytes)
+                const auto declared = static_cast<std::uint64_t>(lib.entry_size(entry));
+                if (lib.entry_size_is_set(entry) && declared > limits.entryBytes)
                     throw TooLarge(shown);
                 Clear(archivePath, path, *relative);
                 Descriptor out;
@@ -287,7 +317,7 @@ UnpackedArchive::UnpackedArchive(const std::string& archivePath, const ArchiveLi
                 std::uint64_t size = 0;
                 while (true) {
                     const la_ssize_t got =
-                        archive_read_data(reader.get(), buffer.data(), buffer.size());
+                        lib.read_data(reader.get(), buffer.data(), buffer.size());
                     if (got == 0)
                         break;
                     if (got < 0)

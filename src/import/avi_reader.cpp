@@ -1,6 +1,7 @@
 #include "import/avi_reader.h"
 
 #include "import/avi_module_api.h"
+#include "import/program_module.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,13 +10,6 @@
 #include <filesystem>
 #include <mutex>
 #include <utility>
-
-#ifdef _WIN32
-#define NOMINMAX
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 namespace quillaby {
 namespace {
@@ -59,64 +53,6 @@ constexpr const char* kModuleFile = "quillaby-avi.dll";
 constexpr const char* kModuleFile = "quillaby-avi.so";
 #endif
 
-std::filesystem::path ProgramFolder()
-{
-    std::error_code error;
-#ifdef _WIN32
-    wchar_t buffer[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    if (length == 0 || length == MAX_PATH)
-        return {};
-    return std::filesystem::path(std::wstring(buffer, length)).parent_path();
-#else
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : self.parent_path();
-#endif
-}
-
-std::vector<std::filesystem::path> ModuleCandidates()
-{
-    if (const char* chosen = std::getenv("QUILLABY_AVI_MODULE"); chosen && *chosen)
-        return {chosen};
-    std::vector<std::filesystem::path> candidates;
-    const auto folder = ProgramFolder();
-    if (!folder.empty()) {
-        candidates.push_back(folder / kModuleFile);
-        candidates.push_back(folder.parent_path() / "lib" / "quillaby2" / kModuleFile);
-    }
-#ifdef QUILLABY_AVI_MODULE_DIR
-    candidates.push_back(std::filesystem::path(QUILLABY_AVI_MODULE_DIR) / kModuleFile);
-#endif
-    return candidates;
-}
-
-const QuillabyAviModule* TryLoad(const std::filesystem::path& path, std::string& problem)
-{
-#ifdef _WIN32
-    HMODULE handle = LoadLibraryW(path.c_str());
-    if (!handle) {
-        problem = "cannot be loaded";
-        return nullptr;
-    }
-    auto entry = reinterpret_cast<QuillabyAviEntry>(GetProcAddress(handle, kQuillabyAviEntryPoint));
-#else
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        problem = why ? why : "cannot be loaded";
-        return nullptr;
-    }
-    auto entry = reinterpret_cast<QuillabyAviEntry>(dlsym(handle, kQuillabyAviEntryPoint));
-#endif
-    const QuillabyAviModule* module = entry ? entry() : nullptr;
-    if (!module || module->version != kQuillabyAviModuleVersion) {
-        problem = path.string() + " is not a matching AVI module of this program";
-        return nullptr;
-    }
-    // Stays loaded for the rest of the run: clips may be opened again.
-    return module;
-}
-
 const QuillabyAviModule& LoadModule()
 {
     static std::mutex lock;
@@ -124,20 +60,19 @@ const QuillabyAviModule& LoadModule()
     std::lock_guard guard(lock);
     if (loaded)
         return *loaded;
+#ifdef QUILLABY_AVI_MODULE_DIR
+    const char* buildFolder = QUILLABY_AVI_MODULE_DIR;
+#else
+    const char* buildFolder = nullptr;
+#endif
     std::string problem;
-    const auto candidates = ModuleCandidates();
-    for (const auto& candidate : candidates) {
-        std::error_code error;
-        if (candidates.size() > 1 && !std::filesystem::exists(candidate, error))
-            continue;
-        loaded = TryLoad(candidate, problem);
-        if (loaded)
-            return *loaded;
-        break;
-    }
-    if (problem.empty())
-        problem = std::string(kModuleFile) + " was not found beside the program";
-    throw AviError(std::string(texts::kAviModuleMissing) + " (" + problem + ")");
+    loaded = static_cast<const QuillabyAviModule*>(
+        LoadProgramModule({kModuleFile, "QUILLABY_AVI_MODULE", buildFolder, kQuillabyAviEntryPoint,
+                           kQuillabyAviModuleVersion, "AVI"},
+                          problem));
+    if (!loaded)
+        throw AviError(std::string(texts::kAviModuleMissing) + " (" + problem + ")");
+    return *loaded;
 }
 
 // ---- Frames into bitmaps ----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "app/document_jobs.h"
 #include "app/frame_commands.h"
 #include "app/menu_commands.h"
+#include "platform/stream.h"
 
 #include "support/documents.h"
 #include "support/recording_prompts.h"
@@ -72,6 +73,30 @@ TEST_F(SavingTest, ANamedDocumentIsWrittenStraightBack)
     EXPECT_EQ(test::Slurp(horse), expected);
     EXPECT_FALSE(session.Modified());
     EXPECT_EQ(session.saveFileName, horse);
+}
+
+// A long document over one picture, as edits and saves build it, holds that picture once:
+// the swapped and saved file is the one the swapped steps give when built afresh.
+TEST_F(SavingTest, ALongSequenceOverOnePictureSavesAsBuiltAfresh)
+{
+    test::CursorRecipe recipe;
+    recipe.pictures.assign(1000, 0);
+    recipe.pictures[500] = 1;
+    recipe.rates.assign(1000, 6);
+    recipe.rates[500] = 9;
+    const std::string path = folder.File("long.ani");
+    test::WriteCursor(path, recipe);
+    ASSERT_TRUE(app.Open(path));
+
+    SwapFrames(session, 0, 500);
+    std::swap(recipe.pictures[0], recipe.pictures[500]);
+    std::swap(recipe.rates[0], recipe.rates[500]);
+    const std::string swapped = folder.File("swapped.ani");
+    session.WriteCopy(swapped);
+    MemoryStream afresh;
+    test::BuildCursor(recipe)->SaveToStream(afresh);
+    EXPECT_EQ(test::Slurp(swapped), afresh.TakeBytes());
+    EXPECT_EQ(session.Document().FrameCount(), 2);
 }
 
 TEST_F(SavingTest, DocumentsWithoutAFileGoThroughTheDialog)

@@ -11,8 +11,9 @@ share=$prefix/share
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 "$prefix/bin/quillaby-cli" --version
-# The AVI decoding module goes where the installed programs look for it.
+# The AVI decoding and archive modules go where the installed programs look for them.
 test -f "$prefix/lib/quillaby2/quillaby-avi.so"
+test -f "$prefix/lib/quillaby2/quillaby-archive.so"
 if [ "$gui" = ON ]; then
     test -x "$prefix/bin/quillaby"
 fi

@@ -4,6 +4,7 @@
 #include "platform/stream.h"
 
 #include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,70 @@ TEST(AniWriter, PackDoesNotMergeEqualPicturesWithDifferentCursorSettings)
         doc.Pack(row.packedWith);
         EXPECT_EQ(doc.FrameCount(), row.framesAfter);
         EXPECT_EQ(doc.Sequence.size(), row.framesAfter == 1 ? 2u : 0u);
+    }
+}
+
+// Steps made of one frame's records are encoded once for them all: Pack and the file must come
+// out as they do from separate copies of the same pictures, which are each encoded.
+TEST(AniWriter, StepsSharingRecordsPackAndSaveAsSeparateCopiesDo)
+{
+    struct Step
+    {
+        int picture;
+        bool shared;
+        std::uint16_t hotspotX = 0;
+        int changedTo = -1; // the picture a shared step is given afterwards
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+        int framesAfter;
+    } rows[] = {
+        {"one picture over many steps", std::vector<Step>(2000, {0, true}), 1},
+        {"a copy of its own first, then shared steps",
+         {{0, false}, {0, true}, {1, true}, {0, true}, {1, false}, {1, true}},
+         2},
+        {"shared records, one step with another hotspot",
+         {{0, true, 1}, {0, true, 1}, {0, true, 4}, {0, true, 1}},
+         2},
+        {"shared steps given new pictures afterwards",
+         {{0, true}, {0, true, 0, 2}, {0, true}, {0, true, 0, 0}, {1, true, 0, 2}},
+         2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto build = [&row](bool share) {
+            std::map<int, std::unique_ptr<TKExIcon>> originals;
+            auto doc = std::make_unique<TKAniCur>();
+            for (const Step& step : row.steps) {
+                auto frame = MakeFrame(pf32bit, 32, 32, step.picture);
+                if (share && step.shared) {
+                    auto& original = originals[step.picture];
+                    if (!original)
+                        original = MakeFrame(pf32bit, 32, 32, step.picture);
+                    frame = std::make_unique<TKExIcon>();
+                    frame->Assign(*original);
+                    if (step.changedTo >= 0)
+                        frame->ReplaceWithImage(
+                            MakeFrame(pf32bit, 32, 32, step.changedTo)->Images()[0]);
+                } else if (step.changedTo >= 0) {
+                    frame = MakeFrame(pf32bit, 32, 32, step.changedTo);
+                }
+                frame->CursorMode = true;
+                frame->HotspotX = step.hotspotX;
+                frame->Rate = 5;
+                doc->AddFrame(std::move(frame));
+            }
+            doc->Pack(std::nullopt);
+            return doc;
+        };
+        const auto shared = build(true);
+        const auto copies = build(false);
+        EXPECT_EQ(shared->FrameCount(), row.framesAfter);
+        EXPECT_EQ(copies->FrameCount(), row.framesAfter);
+        EXPECT_EQ(shared->Sequence, copies->Sequence);
+        EXPECT_EQ(Save(*shared), Save(*copies));
     }
 }
 

@@ -124,6 +124,33 @@ TEST(SeveralSizes, AGivenHotspotSetsEveryImageOfEveryFrameScaledToItsSize)
         EXPECT_EQ(Hotspots(*frame), (std::vector<Hotspot>{{5, 6}, {8, 9}, {10, 12}}));
 }
 
+// Stamping a hotspot copies the records of a frame's later images: the steps of a long
+// sequence over one several-size frame must still save as one frame, as copies of it do.
+TEST(SeveralSizes, StepsSharingAFrameTakeAGivenHotspotAlike)
+{
+    const Bytes a = ThreeSizes(0, {1, 2}, {3, 4}, {5, 6});
+    const Bytes b = ThreeSizes(3, {1, 2}, {3, 4}, {5, 6});
+    constexpr std::uint32_t kSteps = 300;
+    Bytes sequence, icons;
+    for (std::uint32_t step = 0; step < kSteps; ++step) {
+        const Bytes number = U32s({step == 7 ? 1u : 0u});
+        sequence.insert(sequence.end(), number.begin(), number.end());
+        const Bytes icon = Icon(step == 7 ? b : a);
+        icons.insert(icons.end(), icon.begin(), icon.end());
+    }
+    const auto shared = Read(Ani(
+        {Anih(2, kSteps, 10, 3), Chunk("seq ", sequence), List("fram", Join({Icon(a), Icon(b)}))}));
+    const auto copies = Read(Ani({Anih(kSteps, kSteps), List("fram", icons)}));
+    const auto sharedSaved = BuildSavedDocument(*shared, "", "", Hotspot{5, 6});
+    const auto copiesSaved = BuildSavedDocument(*copies, "", "", Hotspot{5, 6});
+    EXPECT_EQ(sharedSaved->FrameCount(), 2);
+    EXPECT_EQ(Hotspots(*sharedSaved->Frames[0]), (std::vector<Hotspot>{{5, 6}, {8, 9}, {10, 12}}));
+    MemoryStream sharedBytes, copiesBytes;
+    sharedSaved->SaveToStream(sharedBytes);
+    copiesSaved->SaveToStream(copiesBytes);
+    EXPECT_EQ(sharedBytes.TakeBytes(), copiesBytes.TakeBytes());
+}
+
 TEST(SeveralSizes, FramesMayHoldDifferentSetsOfSizes)
 {
     // The document's sizes are every size met, in the order first met; a frame without a size

@@ -80,6 +80,46 @@ TEST(FilteredRescale, SourceWithoutPixelsIsTooSmall)
                     testing::ThrowsMessage<Error>(testing::StrEq("Source bitmap too small")));
 }
 
+// Hard edges make sums overshoot below 0 and above 255 in every channel: each channel must come
+// out as it does alone, and the same whichever byte of the pixel carries it.
+TEST(FilteredRescaleArgb, EveryChannelIsFilteredAloneAndAlike)
+{
+    const auto rotated = [](Color32 p) { return p << 8 | p >> 24; };
+    const int sizes[][4] = {{16, 16, 5, 7}, {9, 4, 23, 11}, {64, 64, 24, 24}, {1, 3, 4, 1}};
+    for (const ResampleKernel* kernel : kKernels)
+        for (const auto& s : sizes) {
+            SCOPED_TRACE(testing::Message()
+                         << s[0] << "x" << s[1] << " to " << s[2] << "x" << s[3]);
+            Bitmap32 picture(s[0], s[1]);
+            for (int y = 0; y < s[1]; ++y)
+                for (int x = 0; x < s[0]; ++x) {
+                    Color32 p = 0;
+                    for (int k = 0; k < 4; ++k)
+                        if ((x * (k + 1) + y * (3 - k)) % 3 == 0)
+                            p |= Color32{0xFF} << (8 * k);
+                    picture.SetPixel(x, y, p);
+                }
+            const Bitmap32 all = FilteredRescaleArgb(picture, s[2], s[3], *kernel);
+            ASSERT_EQ(all.Width(), s[2]);
+            ASSERT_EQ(all.Height(), s[3]);
+            for (int k = 0; k < 4; ++k) {
+                const Color32 mask = Color32{0xFF} << (8 * k);
+                Bitmap32 alone = picture;
+                for (Color32& p : alone.Pixels())
+                    p &= mask;
+                const Bitmap32 result = FilteredRescaleArgb(alone, s[2], s[3], *kernel);
+                for (std::size_t i = 0; i < all.Pixels().size(); ++i)
+                    ASSERT_EQ(result.Pixels()[i], all.Pixels()[i] & mask) << "channel " << k;
+            }
+            Bitmap32 turned = picture;
+            for (Color32& p : turned.Pixels())
+                p = rotated(p);
+            const Bitmap32 result = FilteredRescaleArgb(turned, s[2], s[3], *kernel);
+            for (std::size_t i = 0; i < all.Pixels().size(); ++i)
+                ASSERT_EQ(result.Pixels()[i], rotated(all.Pixels()[i]));
+        }
+}
+
 TEST(PlacePicture, CentreTruncatesTowardsZeroAndCropKeepsTheTopLeft)
 {
     EXPECT_EQ(CenterOffset(15, 32), -8);

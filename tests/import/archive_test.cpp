@@ -5,6 +5,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -100,6 +101,25 @@ protected:
     test::TemporaryFolder dir;
     std::optional<std::string> saved;
 };
+
+// First of the file: the module is loaded once a run, so this must come before any unpacking.
+TEST_F(Archives, AMissingArchiveModuleIsAClearErrorThatLeavesNothingBehind)
+{
+    const std::string zip = (dir / "Kiwi.zip").string();
+    WriteArchive(zip, {{"Kiwi/index.theme", 'f', "[Icon Theme]\n"}}, true);
+    ::setenv("QUILLABY_ARCHIVE_MODULE", (dir / "absent.so").c_str(), 1);
+    std::string message;
+    try {
+        UnpackedArchive unpacked(zip);
+    }
+    catch (const Error& error) {
+        message = error.what();
+    }
+    ::unsetenv("QUILLABY_ARCHIVE_MODULE");
+    EXPECT_THAT(message, testing::HasSubstr("archive module"));
+    EXPECT_THAT(message, testing::HasSubstr("absent.so"));
+    EXPECT_TRUE(TemporaryEmpty());
+}
 
 TEST_F(Archives, UnpackAThemeWithItsLinksAndRemoveItAfterwards)
 {
