@@ -135,7 +135,7 @@ TEST(ThemePage, ABuildAppearsWholeOrNotAtAll)
     EXPECT_EQ(built.message, "Built cursor theme \"Lime\" in " + target + " with 3 of 17 roles.");
     const auto steps = [&](const char* name) {
         const XcursorFile file = ReadXcursorFile(target + "/cursors/" + name);
-        return XcursorToDocument(file, XcursorSizes(file).front())->StepCount();
+        return XcursorToDocument(file)->StepCount();
     };
     EXPECT_EQ(steps("left_ptr"), 2);
     EXPECT_EQ(steps("help"), 3);

@@ -38,7 +38,7 @@ std::size_t Role(const char* registryName)
 std::size_t Steps(const std::string& path)
 {
     const XcursorFile file = ReadXcursorFile(path);
-    return XcursorToDocument(file, XcursorSizes(file).front())->StepCount();
+    return XcursorToDocument(file)->StepCount();
 }
 
 std::vector<std::string> Names(const fs::path& folder)
