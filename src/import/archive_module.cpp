@@ -27,7 +27,7 @@ extern "C"
 #else
     __attribute__((visibility("default")))
 #endif
-        const QuillabyArchiveModule* QuillabyArchiveModuleEntry()
+        const void* QuillabyArchiveModuleEntry()
 {
     return &kModule;
 }

@@ -698,7 +698,7 @@ extern "C"
 #else
     __attribute__((visibility("default")))
 #endif
-        const QuillabyAviModule* QuillabyAviModuleEntry()
+        const void* QuillabyAviModuleEntry()
 {
     return &quillaby::kModule;
 }

@@ -64,6 +64,8 @@ struct QuillabyAviModule
 inline constexpr std::uint32_t kQuillabyAviModuleVersion = 1;
 inline constexpr const char* kQuillabyAviEntryPoint = "QuillabyAviModuleEntry";
 
-using QuillabyAviEntry = const QuillabyAviModule* (*)();
+// Each module's entry point returns its table as `const void*`, so one loader calls every
+// module through the one function type it was defined with.
+using QuillabyAviEntry = const void* (*)();
 
 } // extern "C"
