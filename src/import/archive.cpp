@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,18 +58,13 @@ constexpr const char* kModuleFile = "quillaby-archive.so";
 
 const QuillabyArchiveModule& Library()
 {
-    static std::mutex lock;
-    static const QuillabyArchiveModule* loaded = nullptr;
-    std::lock_guard guard(lock);
-    if (loaded)
-        return *loaded;
 #ifdef QUILLABY_ARCHIVE_MODULE_DIR
     const char* buildFolder = QUILLABY_ARCHIVE_MODULE_DIR;
 #else
     const char* buildFolder = nullptr;
 #endif
     std::string problem;
-    loaded = static_cast<const QuillabyArchiveModule*>(
+    const auto* loaded = static_cast<const QuillabyArchiveModule*>(
         LoadProgramModule({kModuleFile, "QUILLABY_ARCHIVE_MODULE", buildFolder,
                            kQuillabyArchiveEntryPoint, kQuillabyArchiveModuleVersion, "archive"},
                           problem));

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <utility>
 
 namespace quillaby {
@@ -55,18 +54,13 @@ constexpr const char* kModuleFile = "quillaby-avi.so";
 
 const QuillabyAviModule& LoadModule()
 {
-    static std::mutex lock;
-    static const QuillabyAviModule* loaded = nullptr;
-    std::lock_guard guard(lock);
-    if (loaded)
-        return *loaded;
 #ifdef QUILLABY_AVI_MODULE_DIR
     const char* buildFolder = QUILLABY_AVI_MODULE_DIR;
 #else
     const char* buildFolder = nullptr;
 #endif
     std::string problem;
-    loaded = static_cast<const QuillabyAviModule*>(
+    const auto* loaded = static_cast<const QuillabyAviModule*>(
         LoadProgramModule({kModuleFile, "QUILLABY_AVI_MODULE", buildFolder, kQuillabyAviEntryPoint,
                            kQuillabyAviModuleVersion, "AVI"},
                           problem));

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #ifdef _WIN32
@@ -73,9 +75,7 @@ const void* TryLoad(const ProgramModule& module, const std::filesystem::path& pa
     return table;
 }
 
-} // namespace
-
-const void* LoadProgramModule(const ProgramModule& module, std::string& problem)
+const void* FindAndLoad(const ProgramModule& module, std::string& problem)
 {
     const auto candidates = Candidates(module);
     for (const auto& candidate : candidates) {
@@ -86,6 +86,23 @@ const void* LoadProgramModule(const ProgramModule& module, std::string& problem)
     }
     problem = std::string(module.file) + " was not found beside the program";
     return nullptr;
+}
+
+} // namespace
+
+const void* LoadProgramModule(const ProgramModule& module, std::string& problem)
+{
+    // One load a module for the whole run, whichever thread asks first; a failed load is tried
+    // again on the next request.
+    static std::mutex lock;
+    static std::map<std::string, const void*> loaded;
+    std::lock_guard guard(lock);
+    if (const auto found = loaded.find(module.file); found != loaded.end())
+        return found->second;
+    const void* table = FindAndLoad(module, problem);
+    if (table)
+        loaded.emplace(module.file, table);
+    return table;
 }
 
 } // namespace quillaby
