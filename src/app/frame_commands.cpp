@@ -225,6 +225,28 @@ bool MoveToStep(EditFrameResult closed, int steps, int& index)
     return true;
 }
 
+// Next and Previous move on from the frame shown until a window is cancelled or closed, or the
+// walk would run off either end; `show` shows one frame and commits what changed there.
+template <typename ShowFrame>
+FrameCommandResult WalkFrames(DocumentSession& session, const StepSelection& selection,
+                              ShowFrame show)
+{
+    if (selection.empty())
+        throw Refusal(texts::kSelectFrameToEdit);
+    FrameCommandResult result;
+    int index = FirstSelected(selection);
+    for (;;) {
+        const int steps = session.Document().StepCount();
+        if (index < 0 || index >= steps)
+            break;
+        const EditFrameResult closed = show(index, steps, result);
+        if (closed == EditFrameResult::Cancel || !MoveToStep(closed, steps, index))
+            break;
+        result.selection = StepSelection{index};
+    }
+    return result;
+}
+
 } // namespace
 
 StepSelection RestoredSelection(const StepSelection& before, int stepCount)
@@ -276,14 +298,7 @@ FrameCommandResult AddFrames(DocumentSession& session, Prompts& prompts, FrameEd
 FrameCommandResult EditFrames(DocumentSession& session, Prompts& prompts, ProgramOptions& options,
                               const StepSelection& selection)
 {
-    if (selection.empty())
-        throw Refusal(texts::kSelectFrameToEdit);
-    FrameCommandResult result;
-    int index = FirstSelected(selection);
-    for (;;) {
-        const int steps = session.Document().StepCount();
-        if (index < 0 || index >= steps)
-            break;
+    return WalkFrames(session, selection, [&](int index, int steps, FrameCommandResult& result) {
         FrameEditor editor(prompts, options);
         const auto working = WorkingFrame(session, index);
         editor.SetFrame(*working);
@@ -293,31 +308,21 @@ FrameCommandResult EditFrames(DocumentSession& session, Prompts& prompts, Progra
         const EditFrameView view{Caption(*working, index, steps), index<steps - 1, index> 0};
         const EditFrameResult closed = prompts.RunEditFrame(editor, view);
         if (closed == EditFrameResult::Cancel)
-            break;
+            return closed;
         Frames frames = session.StepFrames();
         auto edited = Edited(prompts, *working, editor.Frame());
         edited->Rate = static_cast<std::uint32_t>(std::max(editor.timing, 0));
         frames[static_cast<std::size_t>(index)] = std::move(edited);
         CommitEdited(session, std::move(frames), "Edit frame", editor.movedHotspot, editor.Frame());
         result = Committed(StepSelection{index});
-        if (!MoveToStep(closed, steps, index))
-            break;
-        result.selection = StepSelection{index};
-    }
-    return result;
+        return closed;
+    });
 }
 
 FrameCommandResult DrawFrames(DocumentSession& session, Prompts& prompts, ProgramOptions& options,
                               const StepSelection& selection)
 {
-    if (selection.empty())
-        throw Refusal(texts::kSelectFrameToEdit);
-    FrameCommandResult result;
-    int index = FirstSelected(selection);
-    for (;;) {
-        const int steps = session.Document().StepCount();
-        if (index < 0 || index >= steps)
-            break;
+    return WalkFrames(session, selection, [&](int index, int steps, FrameCommandResult& result) {
         const auto frame = WorkingFrame(session, index);
         const drawing::Point hotspot = DrawnHotspot(*frame);
         DrawFrameRequest request{
@@ -326,26 +331,21 @@ FrameCommandResult DrawFrames(DocumentSession& session, Prompts& prompts, Progra
             DrawingContextOf(session.Document(), index, hotspot, ChosenImages(session)),
             &options};
         const EditFrameResult closed = prompts.RunDrawFrame(request);
-        if (closed == EditFrameResult::Cancel)
-            break;
-        // Closing without a change leaves the history alone.
-        if (request.editor.Modified()) {
-            Frames frames = session.StepFrames();
-            auto drawn = CopyFrame(*frame);
-            drawing::StoreCanvasInFrame(request.editor.Result(), *drawn);
-            auto edited = Edited(prompts, *frame, *drawn);
-            edited->Rate = session.Document().StepRate(index);
-            frames[static_cast<std::size_t>(index)] = std::move(edited);
-            const drawing::Point moved = request.editor.Hotspot();
-            CommitEdited(session, std::move(frames), texts::kDrawFrameLabel,
-                         moved != hotspot ? std::optional(moved) : std::nullopt, *frame);
-            result = Committed(StepSelection{index});
-        }
-        if (!MoveToStep(closed, steps, index))
-            break;
-        result.selection = StepSelection{index};
-    }
-    return result;
+        // Cancelling, or closing without a change, leaves the history alone.
+        if (closed == EditFrameResult::Cancel || !request.editor.Modified())
+            return closed;
+        Frames frames = session.StepFrames();
+        auto drawn = CopyFrame(*frame);
+        drawing::StoreCanvasInFrame(request.editor.Result(), *drawn);
+        auto edited = Edited(prompts, *frame, *drawn);
+        edited->Rate = session.Document().StepRate(index);
+        frames[static_cast<std::size_t>(index)] = std::move(edited);
+        const drawing::Point moved = request.editor.Hotspot();
+        CommitEdited(session, std::move(frames), texts::kDrawFrameLabel,
+                     moved != hotspot ? std::optional(moved) : std::nullopt, *frame);
+        result = Committed(StepSelection{index});
+        return closed;
+    });
 }
 
 FrameCommandResult RemoveFrames(DocumentSession& session, Prompts& prompts,
